@@ -1,0 +1,91 @@
+#include "analyzer/vimora_tag.h"
+
+#include <new>
+
+#include "config/xml_config.h"
+#include "log/switches.h"
+#include "log/vt_log.h"
+
+namespace QVVimoraTag {
+
+VimoraTag::VimoraTag() {
+  mCurFrameTag.score.scoreType = 2;
+  // A run can never be longer than the window, so these never grow later.
+  mTransTimes4.reserve(kFrameTagQueueMax);
+  mTransTimes3.reserve(kFrameTagQueueMax);
+}
+
+VimoraTag::~VimoraTag() { DeinitHandle(); }
+
+int32_t VimoraTag::InitHandle(const InitParam* param) {
+  VT_LOGD("config path is %s.", param->configPath);
+  if (GetXMLConfig(this, param->configPath) != 0) {
+    VT_LOGE("get XML Failed");
+    return -1;
+  }
+  for (int32_t i = 0; i < MAX_CAMERA_NUM; ++i) {
+    VT_LOGD("mLightThresh config %d is %d.", i, mLightThresh[i]);
+  }
+  VT_LOGD("mCategoryConfig size is %ld.", static_cast<long>(mCategoryConfig.size()));
+  if (IsLogOn()) {
+    for (const auto& entry : mCategoryConfig) {
+      VT_LOGD("mCategoryConfig %s is %f.", entry.first.c_str(), entry.second);
+    }
+  }
+  if (ThemeAlgoInit() != 0) {
+    VT_LOGE("ThemeAlgoInit failed.");
+    return -1;
+  }
+  if (IsDumpOn()) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(mImgWidth) * static_cast<std::size_t>(mImgHeight);
+    mSavedImg = new (std::nothrow) uint8_t[bytes];
+    if (mSavedImg == nullptr) {
+      VT_LOGW("Malloc savedImg Failed.");
+    } else {
+      mSavedImgSize = bytes;
+    }
+  }
+  return 0;
+}
+
+int32_t VimoraTag::ResetHandle() {
+  mLastJumpTime = -1;
+  mLuxRes = 1;
+  mHistoryLuxQueue.clear();
+  transClipRes = 0;
+  mScoreResult = 0.0f;
+  mClarityWeight = 0.5f;
+  mScoreImgWidth = 0;
+  mScoreImgHeight = 0;
+  mTagTransitionCnt = 0;
+  mAllInTransition = false;
+  ThemeClearData();
+  mLiveStartTime = 0;
+  mLiveEndTime = 0;
+  mCaptureTime = 0;
+  frameTagQueue.clear();
+  mSimResult = 1;
+  simFeatureQueue.clear();
+  return 0;
+}
+
+int32_t VimoraTag::DeinitHandle() {
+  mLastJumpTime = -1;
+  transClipRes = 0;
+  mLuxRes = 1;
+  mLiveStartTime = 0;
+  mLiveEndTime = 0;
+  mCaptureTime = 0;
+  frameTagQueue.clear();
+  simFeatureQueue.clear();
+  ThemeAlgoDeinit();
+  delete[] mSavedImg;
+  mSavedImg = nullptr;
+  mSavedImgSize = 0;
+  return 0;
+}
+
+void VimoraTag::PushFrameTag() { frameTagQueue.push_back(mCurFrameTag); }
+
+}  // namespace QVVimoraTag

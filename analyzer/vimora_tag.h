@@ -1,0 +1,211 @@
+// The analyzer: all state of one camera stream. The exported functions hold a
+// pointer to one of these as their opaque handle.
+//
+// Members are declared in a fixed order (destruction releases them in
+// reverse). Each subsystem implements its member functions in its own folder;
+// the comments name where.
+#ifndef VIMORATAG_ANALYZER_VIMORA_TAG_H
+#define VIMORATAG_ANALYZER_VIMORA_TAG_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QvVimoraTag.h"
+#include "analyzer/fixed_ring.h"
+#include "analyzer/frame_tag.h"
+#include "config/tables.h"
+#include "score/composition.h"
+#include "theme/dynamic_rhythm_detection.h"
+#include "theme/main_hue_detection.h"
+
+namespace QVVimoraTag {
+
+constexpr std::size_t kFrameTagQueueMax = 120;
+constexpr std::size_t kSimFeatureQueueMax = 10;
+constexpr std::size_t kLuxHistoryMax = 5;
+constexpr int32_t kThemeFrameBufferBytes = 640 * 480 * 3 / 2;  // 460800
+
+using ConfigMap = std::map<std::string, float, std::less<>>;
+using CountMap = std::map<std::string, int32_t, std::less<>>;
+
+// The frame tags of one clip window, oldest first. Generators only read the
+// tags, so the window points into the queue instead of copying 5652-byte tags.
+struct FrameTagWindow {
+  const FrameTag* tags[kFrameTagQueueMax] = {};
+  std::size_t count = 0;
+};
+
+// One (name, count) pair of the clip scene decision.
+struct SceneCount {
+  std::string name;
+  int32_t count;
+};
+
+struct TagTheme {
+  int32_t single;
+  int32_t clipScene;
+  int32_t themeScene;
+};
+
+class VimoraTag {
+ public:
+  VimoraTag();
+  virtual ~VimoraTag();
+  VimoraTag(const VimoraTag&) = delete;
+  VimoraTag& operator=(const VimoraTag&) = delete;
+
+  // ---- lifecycle (analyzer/vimora_tag.cpp) ----
+  int32_t InitHandle(const InitParam* param);
+  int32_t ResetHandle();
+  int32_t DeinitHandle();
+
+  // ---- per-frame pipeline (analyzer/pipeline.cpp) ----
+  int32_t setHeatEscape(uint8_t heatEscape);
+  int32_t SetInputData(const FrameInputInfo* input);
+  int32_t Process();
+  int32_t VmtProcess();
+  int32_t SetOutputData(FrameOutputInfo* output);
+  void PushFrameTag();
+
+  // ---- light level (analyzer/lux.cpp) ----
+  int32_t GetSmoothLux();
+
+  // ---- transitions (transition/) ----
+  int32_t GetTransClip();
+  int32_t GetTrans();
+  int32_t GenerateVMTTransSlice(const FrameTagWindow& window);
+
+  // ---- image hash (similarity/) ----
+  int32_t GetFeature();
+
+  // ---- face and frame score (score/) ----
+  int32_t GetHumanFaceScore();
+  int32_t AvgFaceScore(int32_t faceNum, int32_t personNum);
+  int32_t GetFaceScore(PersonInfo& face);
+  float GetScaleWeightS4(float faceSizeScale);
+  int32_t GetScore();
+  int32_t UpdateFrameScore();
+  int32_t GenerateVMTScore(const FrameTagWindow& window);
+
+  // ---- similarity decision (similarity/) ----
+  float GetSimilarity(const SimFeature& a, const SimFeature& b);
+  int32_t GenerateVMTSim();
+
+  // ---- theme (theme/) ----
+  int32_t GetTheme();
+  int32_t ThemeAlgoInit();
+  int32_t ThemeAlgoDeinit();
+  int32_t ThemeClearData();
+  int32_t GenerateVMTTheme(const FrameTagWindow& window);
+  int32_t ThemeProcess(const ThemeFrameTag& block);
+  int32_t SnippetSceneDetection(const ThemeFrameTag& block);
+  int32_t VideoWholeSceneDetection();
+  std::string GetSceneByClassRecall(const std::vector<SceneCount>& pairs, int32_t n,
+                                    const std::vector<std::string>& candidates);
+
+  // ---- tag request (tag/) ----
+  int32_t setTagInput(const TagInputInfo* input);
+  int32_t GetTag();
+  int32_t CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& window);
+  int32_t SetTagOutput(TagOutputInfo* output);
+
+  // ---- diagnostics (diag/) ----
+  // The per-frame dump of SetInputData; never fails the frame.
+  void DumpFrame();
+
+  // ---- image and dump ----
+  int32_t mImgWidth = 640;
+  int32_t mImgHeight = 480;
+  uint8_t* mSavedImg = nullptr;
+  std::size_t mSavedImgSize = 0;  // bytes allocated for mSavedImg
+  const uint8_t* mCurImg = nullptr;
+  bool mHeatEscape = false;
+  std::string mDumpImgPath = "/data/vendor/camera/VimoraTag/dump_img/";
+  std::string mOfflineDataPath = "/data/vendor/camera/VimoraTag/offline_data/";
+
+  // ---- configuration and light ----
+  int32_t motionDelayFrame = 10;
+  int64_t mLastJumpTime = -1;
+  int32_t mLightThresh1 = 10;
+  int32_t mLightThresh2 = 20;
+  int32_t darkDisable = 1;
+  int32_t mLightThresh[MAX_CAMERA_NUM] = {};
+  FixedRing<int32_t, kLuxHistoryMax> mHistoryLuxQueue;
+  int32_t mLuxRes = 1;
+  float motionThresh1 = 0.0f;
+  float motionThresh2 = 0.0f;
+  float motionThresh3 = 0.0f;
+  float motionThresh4 = 0.0f;
+  int32_t transClipRes = 0;
+
+  // ---- face and composition ----
+  float mNoFacePenalty = 20.0f;
+  float mScaleMean[4] = {0.0f, 0.1287f, 0.3819f, 0.65f};
+  float mScaleBound[3] = {0.0f, 0.1963f, 0.578f};
+  float mScaleK[4] = {0.0f, 9.5f, 3.5f, 9.5f};
+  float mFaceNumWeight[7] = {0.0f, 1.0f, 0.55f, 0.4f, 0.325f, 0.28f, 0.24f};
+  uint32_t mScoreImgWidth = 0;
+  uint32_t mScoreImgHeight = 0;
+  float mClarityWeight = 0.7f;
+  bool mAllInTransition = false;
+  PersonInfo mHumanFaces[VIMORATAG_MAX_OBJECTS] = {};
+  SubjectInfo mPersonSubjects[VIMORATAG_MAX_OBJECTS] = {};
+  FaceInfo mPersonFaces[VIMORATAG_MAX_OBJECTS] = {};
+  SubjectInfo mAnimalSubjects[VIMORATAG_MAX_OBJECTS] = {};
+  FaceInfo mAnimalFaces[VIMORATAG_MAX_OBJECTS] = {};
+
+  // ---- theme ----
+  float mConfigParameters = 0.9f;
+  float mAIClassRecallH = 0.2f;
+  float mAIClassRecallL = 0.1f;
+  float mSceneThdDec = 0.15f;
+  float mOtherClassRecall = 0.5f;
+  int32_t mTopK = 3;
+  int32_t mFrameBlock = 15;
+  ConfigMap mCategoryConfig;
+  ConfigMap mConfigParamMap;
+  bool mFirstScene = true;
+  uint8_t* mInFrameBuffer = nullptr;
+  int32_t mFrameCnt = 0;
+  int32_t mVideoTimeAddUp = 0;
+  int32_t mSnippetTimeAddUp = 0;
+  CountMap mVideoTagCnt;
+  CountMap mSnippetTagCnt;
+  int32_t mCropLength = 5;
+  int32_t mSnippetTagTotal = 0;
+  DynamicRhythmDetection mDynamicRhythmDetection;
+  MainHueDetection mMainHueDetection;
+
+  // ---- current frame ----
+  FrameInputInfo mCurInput = {};
+  FrameTag mCurFrameTag = {};
+
+  // ---- queue and tag request ----
+  FixedRing<FrameTag, kFrameTagQueueMax> frameTagQueue;
+  std::vector<int64_t> mTransTimes4;
+  std::vector<int64_t> mTransTimes3;
+  ClipRecord mClipRecord = {};
+  FixedRing<ClipRecord, kSimFeatureQueueMax> simFeatureQueue;
+  int64_t mLiveStartTime = 0;
+  int64_t mLiveEndTime = 0;
+  int64_t mCaptureTime = 0;
+  uint8_t mSimResult = 1;
+  float simThresh = 0.8f;
+  float scoreDiff = 3.0f;
+  int64_t SIM_TIME_MIN = 500;
+  float mScoreResult = 0.0f;
+  TransSlice mTagTransition[VIMORATAG_MAX_TRANS_SLICES] = {};
+  int32_t mTagTransitionCnt = 0;
+  TagTheme mTagTheme = {};
+
+  // Window of the current tag request; kept here so a request allocates
+  // nothing for it.
+  FrameTagWindow mWindow;
+};
+
+}  // namespace QVVimoraTag
+
+#endif  // VIMORATAG_ANALYZER_VIMORA_TAG_H
