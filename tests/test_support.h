@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +89,79 @@ inline void ClearSwitches() {
     unsetenv(p);
   }
 }
+
+
+// A valid frame input record (main camera, angle 0) over its own NV12 buffer.
+struct TestFrame {
+  std::vector<uint8_t> image;
+  FrameInputInfo info{};
+  FrameOutputInfo output{};
+  ProcessParam param{};
+
+  explicit TestFrame(uint32_t w = 640, uint32_t h = 480, uint8_t luma = 128, uint8_t chroma = 128) {
+    Resize(w, h, luma, chroma);
+    info.cameraid = 0;
+    info.angle = 0;
+    info.iqa.clarity = 80.0f;
+    info.iqa.layout = 50.0f;
+  }
+
+  void Resize(uint32_t w, uint32_t h, uint8_t luma = 128, uint8_t chroma = 128) {
+    image.assign(static_cast<size_t>(w) * h * 3 / 2, chroma);
+    std::memset(image.data(), luma, static_cast<size_t>(w) * h);
+    info.image.data = image.data();
+    info.image.ds = image.size();
+    info.image.w = w;
+    info.image.h = h;
+    info.image.stridew = w;
+  }
+
+  ProcessParam* Param(uint8_t heatEscape = 0) {
+    param = ProcessParam{};
+    param.heatEscape = heatEscape;
+    param.inputInfo = &info;
+    param.outputInfo = &output;
+    return &param;
+  }
+};
+
+// An analyzer created through the exported functions and destroyed with the test.
+class ApiAnalyzer {
+ public:
+  explicit ApiAnalyzer(const std::string& config = DefaultConfigPath()) : mConfig(config) {
+    InitParam p{};
+    p.configPath = mConfig.c_str();
+    mInitResult = VimoraTagInit(&mHandle, &p, sizeof(p));
+  }
+  ~ApiAnalyzer() {
+    if (mHandle != nullptr) VimoraTagDeinit(&mHandle);
+  }
+  ApiAnalyzer(const ApiAnalyzer&) = delete;
+  ApiAnalyzer& operator=(const ApiAnalyzer&) = delete;
+
+  int32_t initResult() const { return mInitResult; }
+  void* handle() const { return mHandle; }
+  int32_t Process(TestFrame& frame, uint8_t heatEscape = 0) {
+    return VimoraTagProcess(mHandle, frame.Param(heatEscape), sizeof(ProcessParam));
+  }
+  int32_t GetTag(int32_t id, int64_t start, int64_t end, int64_t capture, TagOutputInfo* out) {
+    TagInputInfo in{};
+    in.id = id;
+    in.startTimestamp = start;
+    in.endTimestamp = end;
+    in.captureTimestamp = capture;
+    GetTagParam p{};
+    p.inputInfo = &in;
+    p.outputInfo = out;
+    return VimoraTagGetTag(mHandle, &p, sizeof(p));
+  }
+  int32_t Reset() { return VimoraTagReset(mHandle); }
+
+ private:
+  std::string mConfig;
+  void* mHandle = nullptr;
+  int32_t mInitResult = -1;
+};
 
 }  // namespace vt_test
 
