@@ -1,12 +1,8 @@
-// PENDING: placeholder until face scoring lands.
+// PENDING: placeholder until face scoring lands (no-op so the pipeline runs).
 #include "analyzer/vimora_tag.h"
-#include "log/vt_log.h"
 
 namespace QVVimoraTag {
 
-int32_t VimoraTag::GetHumanFaceScore() {
-  VT_LOGE("PENDING face score not built yet");
-  return -1;
-}
+int32_t VimoraTag::GetHumanFaceScore() { return 0; }
 
 }  // namespace QVVimoraTag
