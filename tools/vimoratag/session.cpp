@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "tools/vimoratag/session_fields.h"
 
@@ -30,6 +32,74 @@ std::string DescribeParseError(const json::parse_error& e) {
   const auto column = what.find("column ");
   return "invalid JSON at " + (column == std::string::npos ? what : what.substr(column));
 }
+
+// The JSON reader keeps the last of two equal keys; a session must not lose
+// the first one unnoticed, so a SAX pass finds duplicates with their path.
+class DuplicateKeyFinder : public nlohmann::json_sax<json> {
+ public:
+  const std::string& Duplicate() const { return mDuplicate; }
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    mLevels.push_back(Level{true, {}, 0, ""});
+    return true;
+  }
+  bool key(string_t& name) override {
+    Level& level = mLevels.back();
+    if (!level.keys.insert(name).second) {
+      const std::string outer = PathOfOuterLevels();
+      mDuplicate = outer.empty() ? name : outer + "." + name;
+      return false;
+    }
+    level.current = name;
+    return true;
+  }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override {
+    mLevels.push_back(Level{false, {}, 0, ""});
+    return true;
+  }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Level {
+    bool object;
+    std::set<std::string> keys;
+    std::size_t index;
+    std::string current;
+  };
+  // Where the innermost object sits: keys and indices of the levels around it.
+  std::string PathOfOuterLevels() const {
+    std::string path;
+    for (std::size_t i = 0; i + 1 < mLevels.size(); ++i) {
+      const Level& level = mLevels[i];
+      if (level.object) {
+        if (!level.current.empty()) path += (path.empty() ? "" : ".") + level.current;
+      } else {
+        path += "[" + std::to_string(level.index) + "]";
+      }
+    }
+    return path;
+  }
+  bool Value() {
+    if (!mLevels.empty() && !mLevels.back().object) ++mLevels.back().index;
+    return true;
+  }
+  bool Leave() {
+    mLevels.pop_back();
+    return Value();
+  }
+
+  std::vector<Level> mLevels;
+  std::string mDuplicate;
+};
 
 }  // namespace
 
@@ -70,6 +140,8 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
   } catch (const json::parse_error& e) {
     return fail("", DescribeParseError(e));
   }
+  DuplicateKeyFinder finder;
+  if (!json::sax_parse(text, &finder) && !finder.Duplicate().empty()) return fail(finder.Duplicate(), "duplicate key");
   if (!line.is_object()) {
     return fail("", std::string("expected one event object per line, got ") + line.type_name());
   }
