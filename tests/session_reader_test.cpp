@@ -19,6 +19,13 @@ using vimoratag_tool::ReadStatus;
 using vimoratag_tool::SessionEvent;
 using vimoratag_tool::SessionReader;
 
+// The records are packed: a field is compared by value, never bound to a reference.
+#define EXPECT_FIELD(field, expected)  \
+  do {                                 \
+    const auto value_ = (field);       \
+    EXPECT_EQ(value_, expected) << #field; \
+  } while (0)
+
 // A scratch folder with session and image files, removed with the test.
 class SessionFiles : public testing::Test {
  protected:
@@ -144,47 +151,47 @@ TEST_F(SessionFiles, FillsEveryNamedFieldAndLeavesTheRestZero) {
   const FrameInputInfo& f = events[0].frame;
   EXPECT_EQ(events[0].kind, EventKind::kFrame);
   EXPECT_EQ(events[0].heatEscape, 3);
-  EXPECT_EQ(f.cameraid, 15);
-  EXPECT_EQ(f.isFront, 1);
-  EXPECT_EQ(f.angle, 270);
-  EXPECT_EQ(f.exposureTime, 0);
+  EXPECT_FIELD(f.cameraid, 15);
+  EXPECT_FIELD(f.isFront, 1);
+  EXPECT_FIELD(f.angle, 270);
+  EXPECT_FIELD(f.exposureTime, 0);
   const float lux = f.luxIndex;
   EXPECT_TRUE(std::isnan(lux));
-  EXPECT_EQ(f.frameTime, -5);
-  EXPECT_EQ(f.frameNumber, 7);
-  EXPECT_EQ(f.gyroInfo.x, 1.5f);
-  EXPECT_EQ(f.gyroInfo.y, 0.0f);
-  EXPECT_EQ(f.gyroInfo.z, -2.0f);
-  EXPECT_EQ(f.image.data, nullptr);  // no image source: the null pointer a faulty caller passes
-  EXPECT_EQ(f.image.ds, 0u);
-  EXPECT_EQ(f.iqa.faceScore, -40);
-  EXPECT_EQ(f.trans.type, 3);
-  EXPECT_EQ(f.trans.reserved[0], 9);
-  EXPECT_EQ(f.trans.reserved[1], 8);
-  EXPECT_EQ(f.trans.reserved[2], 0);
-  EXPECT_EQ(f.action.isJump, 3);
-  EXPECT_EQ(f.action.jumpTime, 9007199254740993);  // beyond a double's exact integers
-  EXPECT_EQ(f.motion.morphy, 0.1);
-  EXPECT_EQ(f.object.personCnt, 2);
-  EXPECT_EQ(f.object.person[0].person_id, 0);
-  EXPECT_EQ(f.object.person[1].person_id, 4);
-  EXPECT_EQ(f.object.person[1].faceArea, 0.09);
-  EXPECT_EQ(f.object.person[1].person_pose[2], 3);
-  EXPECT_EQ(f.object.person[1].person_bodyBbox.xmax, 300);
-  EXPECT_EQ(f.object.person[1].person_bodyBbox.conf, 0.5f);
-  EXPECT_EQ(f.object.person[1].person_bodyKpts[1].score, 0.75f);
-  EXPECT_EQ(f.object.animal[0].animal_cls, 2);
-  EXPECT_EQ(f.object.ordinaryObj[0].cls, 6);
-  EXPECT_EQ(f.theme.detFrame, 1);
-  EXPECT_EQ(f.theme.cnt, 1);
-  EXPECT_EQ(f.theme.theme[0].scene, 18);
-  EXPECT_EQ(f.theme.theme[0].confidence, 0.95f);
+  EXPECT_FIELD(f.frameTime, -5);
+  EXPECT_FIELD(f.frameNumber, 7);
+  EXPECT_FIELD(f.gyroInfo.x, 1.5f);
+  EXPECT_FIELD(f.gyroInfo.y, 0.0f);
+  EXPECT_FIELD(f.gyroInfo.z, -2.0f);
+  EXPECT_FIELD(f.image.data, nullptr);  // no image source: the null pointer a faulty caller passes
+  EXPECT_FIELD(f.image.ds, 0u);
+  EXPECT_FIELD(f.iqa.faceScore, -40);
+  EXPECT_FIELD(f.trans.type, 3);
+  EXPECT_FIELD(f.trans.reserved[0], 9);
+  EXPECT_FIELD(f.trans.reserved[1], 8);
+  EXPECT_FIELD(f.trans.reserved[2], 0);
+  EXPECT_FIELD(f.action.isJump, 3);
+  EXPECT_FIELD(f.action.jumpTime, 9007199254740993);  // beyond a double's exact integers
+  EXPECT_FIELD(f.motion.morphy, 0.1);
+  EXPECT_FIELD(f.object.personCnt, 2);
+  EXPECT_FIELD(f.object.person[0].person_id, 0);
+  EXPECT_FIELD(f.object.person[1].person_id, 4);
+  EXPECT_FIELD(f.object.person[1].faceArea, 0.09);
+  EXPECT_FIELD(f.object.person[1].person_pose[2], 3);
+  EXPECT_FIELD(f.object.person[1].person_bodyBbox.xmax, 300);
+  EXPECT_FIELD(f.object.person[1].person_bodyBbox.conf, 0.5f);
+  EXPECT_FIELD(f.object.person[1].person_bodyKpts[1].score, 0.75f);
+  EXPECT_FIELD(f.object.animal[0].animal_cls, 2);
+  EXPECT_FIELD(f.object.ordinaryObj[0].cls, 6);
+  EXPECT_FIELD(f.theme.detFrame, 1);
+  EXPECT_FIELD(f.theme.cnt, 1);
+  EXPECT_FIELD(f.theme.theme[0].scene, 18);
+  EXPECT_FIELD(f.theme.theme[0].confidence, 0.95f);
   EXPECT_EQ(events[1].kind, EventKind::kTag);
   EXPECT_EQ(events[1].line, 3);  // the blank line is counted, not reported
-  EXPECT_EQ(events[1].tag.id, 9);
-  EXPECT_EQ(events[1].tag.startTimestamp, 10);
-  EXPECT_EQ(events[1].tag.endTimestamp, 20);
-  EXPECT_EQ(events[1].tag.captureTimestamp, 15);
+  EXPECT_FIELD(events[1].tag.id, 9);
+  EXPECT_FIELD(events[1].tag.startTimestamp, 10);
+  EXPECT_FIELD(events[1].tag.endTimestamp, 20);
+  EXPECT_FIELD(events[1].tag.captureTimestamp, 15);
   EXPECT_EQ(events[2].kind, EventKind::kReset);
 }
 
@@ -208,7 +215,7 @@ TEST_F(SessionFiles, DrawsPatternsAndReadsVideoFrames) {
           R"("data":{"pattern":"gradient","axis":"y","y0":0,"y1":70}}}})" + "\n")));
   SessionEvent event;
   ASSERT_EQ(reader.Next(event), ReadStatus::kEvent);
-  EXPECT_EQ(event.frame.image.ds, 192u);
+  EXPECT_FIELD(event.frame.image.ds, 192u);
   // Moved left by 2: columns 0-1 end the first square, 2-5 are the next one.
   EXPECT_EQ(ImageBytes(event, 0, 8), (std::vector<uint8_t>{10, 10, 20, 20, 20, 20, 10, 10}));
   EXPECT_EQ(ImageBytes(event, 16 * 4, 4), (std::vector<uint8_t>{20, 20, 10, 10}));  // next row of squares
@@ -248,8 +255,8 @@ TEST_F(SessionFiles, VideoSourceRequestsEachClipAndTheShorterLastOne) {
   SessionEvent event;
   while (source.Next(event) == ReadStatus::kEvent) {
     if (event.kind == EventKind::kFrame) {
-      EXPECT_EQ(event.frame.image.w, 4u);
-      EXPECT_EQ(event.frame.image.ds, 12u);
+      EXPECT_FIELD(event.frame.image.w, 4u);
+      EXPECT_FIELD(event.frame.image.ds, 12u);
       const float gyro = event.frame.gyroInfo.x;
       EXPECT_EQ(gyro, 0.0f);
       seen.push_back("F" + std::to_string(event.frame.frameTime));
