@@ -1,12 +1,12 @@
 # End-to-end replay: runs `vimoratag replay SESSION [--frames]` with the
 # library's log in a file and compares standard output byte for byte with
 # the expected file. Every line of the log must be one whole library line.
-#   cmake -DTOOL=... -DSESSION=... -DEXPECTED=... -DOUT=... [-DFRAMES=ON] -P replay_sample.cmake
+#   cmake -DTOOL=... -DSESSION=... -DEXPECTED=... -DOUT=... [-DFRAMES=ON] [-DEMULATOR=...] -P replay_sample.cmake
 set(args replay ${SESSION} --log ${OUT}.log)
 if(FRAMES)
   list(APPEND args --frames)
 endif()
-execute_process(COMMAND ${TOOL} ${args} OUTPUT_FILE ${OUT} ERROR_VARIABLE err RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${args} OUTPUT_FILE ${OUT} ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vimoratag replay exited with ${rc}: ${err}")
 endif()
