@@ -95,7 +95,8 @@ void VimoraTag::DumpFrame() {
   const bool planeFits = mImgWidth <= 0 || mImgHeight <= 0 ||
                          static_cast<uint64_t>(mImgWidth) * static_cast<uint64_t>(mImgHeight) <= mSavedImgSize;
   if (IsDrawBoxOn() && planeFits) {
-    const int32_t persons = std::min<int32_t>(mCurInput.object.personCnt, VIMORATAG_MAX_OBJECTS);
+    const int32_t personCnt = mCurInput.object.personCnt;
+    const int32_t persons = std::min<int32_t>(personCnt, VIMORATAG_MAX_OBJECTS);
     for (int32_t i = 0; i < persons; ++i) {
       const auto value = static_cast<uint8_t>((i % 6) * 50);
       const PersonInfo& person = mCurInput.object.person[i];
