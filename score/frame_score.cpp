@@ -188,7 +188,8 @@ int32_t VimoraTag::GetScore() {
   int32_t scoreType = 2;
   if (mCurInput.object.personCnt >= 1) {
     // Penalties can push the face score below zero; the total never rewards that.
-    faceScore = static_cast<float>(std::max(mCurInput.iqa.faceScore, 0));
+    const int32_t computedFaceScore = mCurInput.iqa.faceScore;  // a copy: std::max takes references
+    faceScore = static_cast<float>(std::max(computedFaceScore, 0));
     scoreType = 0;
   } else if (counts.mainAnimalCnt >= 1) {
     faceScore = 100.0f;

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Packed fields may be unaligned; gtest's macros take references, so compare
+// through a copy.
+template <typename T>
+T Val(T v) {
+  return v;
+}
+
 using QVVimoraTag::VimoraTag;
 
 // A valid main person with a smiling, eyes-open face: face score 60.
@@ -99,7 +106,7 @@ TEST_F(FaceScoreTest, FacesSortedLargestFirstKeepingTies) {
   Score();
   const int32_t expectedIds[] = {4, 2, 1, 3};
   for (int32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(vt->mHumanFaces[i].person_id, expectedIds[i]) << i;
+    EXPECT_EQ(Val(vt->mHumanFaces[i].person_id), expectedIds[i]) << i;
   }
 }
 
@@ -148,7 +155,7 @@ TEST_F(FaceScoreTest, SingleFaceScore) {
     face.person_isValidPeople = c.valid;
     face.person_isMainPeople = c.main;
     EXPECT_EQ(vt->GetFaceScore(face), c.expected) << c.what;
-    EXPECT_FLOAT_EQ(face.person_smileScore, c.smileAfter) << c.what;
+    EXPECT_FLOAT_EQ(Val(face.person_smileScore), c.smileAfter) << c.what;
   }
 }
 

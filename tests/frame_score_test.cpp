@@ -12,6 +12,13 @@
 
 namespace {
 
+// Packed fields may be unaligned; gtest's macros take references, so compare
+// through a copy.
+template <typename T>
+T Val(T v) {
+  return v;
+}
+
 using QVVimoraTag::FrameTag;
 using QVVimoraTag::OrdinarySceneFrameScoreCal;
 using QVVimoraTag::ScoreBlock;
@@ -91,14 +98,14 @@ TEST_F(FrameScoreTest, OrdinarySceneBlockAndInfoLine) {
                           gap + "transThresh is 2.500000, transType is 3, moveFast res is 1."));
   EXPECT_EQ(vt->mScoreImgWidth, 640u);
   EXPECT_EQ(vt->mScoreImgHeight, 480u);
-  EXPECT_FLOAT_EQ(Block().basicScore, 70.25f);
-  EXPECT_FLOAT_EQ(Block().totalScore, 70.25f);
-  EXPECT_EQ(Block().compScore, 0.0f);
-  EXPECT_EQ(Block().faceScore, 0.0f);
-  EXPECT_EQ(Block().scoreType, 2);
-  EXPECT_EQ(Block().isJump, 0);
-  EXPECT_EQ(Block().jumpTime, 0);
-  EXPECT_EQ(Block().jumpScore, 0.0f);
+  EXPECT_FLOAT_EQ(Val(Block().basicScore), 70.25f);
+  EXPECT_FLOAT_EQ(Val(Block().totalScore), 70.25f);
+  EXPECT_EQ(Val(Block().compScore), 0.0f);
+  EXPECT_EQ(Val(Block().faceScore), 0.0f);
+  EXPECT_EQ(Val(Block().scoreType), 2);
+  EXPECT_EQ(Val(Block().isJump), 0);
+  EXPECT_EQ(Val(Block().jumpTime), 0);
+  EXPECT_EQ(Val(Block().jumpScore), 0.0f);
 }
 
 TEST_F(FrameScoreTest, CentredPersonWithoutFace) {
@@ -107,18 +114,18 @@ TEST_F(FrameScoreTest, CentredPersonWithoutFace) {
   vt->mCurInput.iqa.faceScore = 17;
   vt->mCurInput.iqa.clarity = 70.0f;
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_FLOAT_EQ(Block().compScore, 88.75f);
-  EXPECT_NEAR(Block().totalScore, 38.375f, 1e-4f);  // 8.875 + 8.5 + 21
-  EXPECT_EQ(Block().faceScore, 17.0f);
-  EXPECT_EQ(Block().basicScore, 70.0f);
-  EXPECT_EQ(Block().scoreType, 0);
+  EXPECT_FLOAT_EQ(Val(Block().compScore), 88.75f);
+  EXPECT_NEAR(Val(Block().totalScore), 38.375f, 1e-4f);  // 8.875 + 8.5 + 21
+  EXPECT_EQ(Val(Block().faceScore), 17.0f);
+  EXPECT_EQ(Val(Block().basicScore), 70.0f);
+  EXPECT_EQ(Val(Block().scoreType), 0);
   EXPECT_EQ(vt->mPersonSubjects[0].poseType, 6);
   EXPECT_FLOAT_EQ(vt->mPersonSubjects[0].area, 40000.0f);
 
   vt->mCurInput.iqa.faceScore = -13;  // penalties never lower the total
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_EQ(Block().faceScore, 0.0f);
-  EXPECT_NEAR(Block().totalScore, 8.875f + 21.0f, 1e-4f);
+  EXPECT_EQ(Val(Block().faceScore), 0.0f);
+  EXPECT_NEAR(Val(Block().totalScore), 8.875f + 21.0f, 1e-4f);
 }
 
 TEST_F(FrameScoreTest, SubjectsSortedByAreaAndFacesByAngle) {
@@ -144,10 +151,10 @@ TEST_F(FrameScoreTest, AnimalsScoredWithoutValidPersons) {
   // The animal face box is centred, so its composition matches the centred person.
   AddAnimal(7, kCentredBox);
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_FLOAT_EQ(Block().compScore, 88.75f);
-  EXPECT_EQ(Block().scoreType, 1);
-  EXPECT_EQ(Block().faceScore, 100.0f);
-  EXPECT_NEAR(Block().totalScore, 0.25f * 88.75f + (25.0f + 40.0f), 1e-4f);
+  EXPECT_FLOAT_EQ(Val(Block().compScore), 88.75f);
+  EXPECT_EQ(Val(Block().scoreType), 1);
+  EXPECT_EQ(Val(Block().faceScore), 100.0f);
+  EXPECT_NEAR(Val(Block().totalScore), 0.25f * 88.75f + (25.0f + 40.0f), 1e-4f);
 
   // Persons listed but none valid: face scoring set 0, the animal gives the composition.
   PersonInfo invalid = BoxedPerson(1, BoxInfo{});
@@ -156,14 +163,14 @@ TEST_F(FrameScoreTest, AnimalsScoredWithoutValidPersons) {
   AddPerson(invalid);
   ASSERT_EQ(vt->GetHumanFaceScore(), 0);
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_EQ(Block().scoreType, 0);
-  EXPECT_EQ(Block().faceScore, 0.0f);
-  EXPECT_NEAR(Block().totalScore, 0.25f * 88.75f + 0.5f * 80.0f, 1e-4f);
+  EXPECT_EQ(Val(Block().scoreType), 0);
+  EXPECT_EQ(Val(Block().faceScore), 0.0f);
+  EXPECT_NEAR(Val(Block().totalScore), 0.25f * 88.75f + 0.5f * 80.0f, 1e-4f);
 
   // A negative person count means none: the animal scoring applies.
   vt->mCurInput.object.personCnt = -1;
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_EQ(Block().scoreType, 1);
+  EXPECT_EQ(Val(Block().scoreType), 1);
 }
 
 TEST_F(FrameScoreTest, IllegalBoxAreasFailTheFrame) {
@@ -229,7 +236,7 @@ TEST_F(FrameScoreTest, NonFiniteInputsNeverFail) {
   vt->mCurInput.iqa.clarity = nan;
   vt->mCurInput.iqa.layout = inf;
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_TRUE(std::isnan(Block().totalScore));
+  EXPECT_TRUE(std::isnan(Val(Block().totalScore)));
 
   PersonInfo p = BoxedPerson(1, kCentredBox);
   for (auto& kpt : p.person_bodyKpts) {
@@ -276,22 +283,22 @@ TEST_F(JumpUpdateTest, RewritesTheTagThreeBackOnce) {
   Report(1007, 0.5f, 5);
   ASSERT_EQ(vt->UpdateFrameScore(), 0);
   // 0.6 x 50 + (0.3 x 67 + 0.05 x 20 + 0.05 x 80)
-  EXPECT_NEAR(At(7).totalScore, 30.0f + 20.1f + 1.0f + 4.0f, 1e-4f);
-  EXPECT_EQ(At(7).isJump, 5);
-  EXPECT_EQ(At(7).jumpTime, 1007);
-  EXPECT_FLOAT_EQ(At(7).jumpScore, 50.0f);
-  EXPECT_EQ(At(7).basicScore, 67.0f);
-  EXPECT_EQ(At(7).scoreType, 0);
+  EXPECT_NEAR(Val(At(7).totalScore), 30.0f + 20.1f + 1.0f + 4.0f, 1e-4f);
+  EXPECT_EQ(Val(At(7).isJump), 5);
+  EXPECT_EQ(Val(At(7).jumpTime), 1007);
+  EXPECT_FLOAT_EQ(Val(At(7).jumpScore), 50.0f);
+  EXPECT_EQ(Val(At(7).basicScore), 67.0f);
+  EXPECT_EQ(Val(At(7).scoreType), 0);
   EXPECT_EQ(vt->mLastJumpTime, 1007);
   for (size_t i : {6u, 8u}) {
-    EXPECT_EQ(At(i).totalScore, 50.0f);
-    EXPECT_EQ(At(i).isJump, 0);
+    EXPECT_EQ(Val(At(i).totalScore), 50.0f);
+    EXPECT_EQ(Val(At(i).isJump), 0);
   }
 
   const float before = At(7).totalScore;
   Report(1007, 0.9f);  // the same jump reported again
   EXPECT_EQ(vt->UpdateFrameScore(), 0);
-  EXPECT_EQ(At(7).totalScore, before);
+  EXPECT_EQ(Val(At(7).totalScore), before);
 }
 
 TEST_F(JumpUpdateTest, NoJumpChangesNothing) {
@@ -299,7 +306,7 @@ TEST_F(JumpUpdateTest, NoJumpChangesNothing) {
   Report(1002, 0.5f, 0);
   EXPECT_EQ(vt->UpdateFrameScore(), 0);
   EXPECT_EQ(vt->mLastJumpTime, -1);
-  EXPECT_EQ(At(2).totalScore, 50.0f);
+  EXPECT_EQ(Val(At(2).totalScore), 50.0f);
 }
 
 TEST_F(JumpUpdateTest, SearchesOnlyTheNewestMotionDelayFrames) {
@@ -352,7 +359,7 @@ TEST(ScoreResetTest, ResetRestoresScoreState) {
   EXPECT_EQ(vt->mScoreImgWidth, 0u);
   EXPECT_EQ(vt->mScoreImgHeight, 0u);
   ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_FLOAT_EQ(vt->mCurFrameTag.score.basicScore, 65.75f);  // w = 0.525 at clarity 80
+  EXPECT_FLOAT_EQ(Val(vt->mCurFrameTag.score.basicScore), 65.75f);  // w = 0.525 at clarity 80
 }
 
 }  // namespace
