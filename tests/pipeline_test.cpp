@@ -21,6 +21,13 @@ using QVVimoraTag::VimoraTag;
 using vt_test::HasLine;
 using vt_test::TestFrame;
 
+// Copies a field of a packed record: gtest binds its arguments to references,
+// which must not point at unaligned members.
+template <typename T>
+T Val(T value) {
+  return value;
+}
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -134,18 +141,18 @@ TEST_F(Pipeline, StagesRunInOrderAndTheTagIsQueued) {
   EXPECT_LT(push, out);
   EXPECT_LT(out, lines.size());
 
-  EXPECT_EQ(f.output.results[0].value, 1);
-  EXPECT_EQ(f.output.results[1].value, 0);
+  EXPECT_EQ(Val(f.output.results[0].value), 1);
+  EXPECT_EQ(Val(f.output.results[1].value), 0);
   ASSERT_EQ(a->frameTagQueue.size(), 2u);
   const QVVimoraTag::FrameTag& tag = a->frameTagQueue.back();
-  EXPECT_EQ(tag.frameTime, 777);
-  EXPECT_EQ(tag.frameNumber, 42);
+  EXPECT_EQ(Val(tag.frameTime), 777);
+  EXPECT_EQ(Val(tag.frameNumber), 42);
   EXPECT_EQ(std::memcmp(&tag.frameTrans, &f.info.trans, sizeof(TransInfo)), 0);
   int32_t hash[144];
   ASSERT_EQ(QVVimoraTag::AHash12x12(f.image.data(), 640, 480, hash), 0);
   EXPECT_EQ(std::memcmp(tag.aHash, hash, sizeof(hash)), 0);
-  EXPECT_EQ(tag.aHash[71], 0);
-  EXPECT_EQ(tag.aHash[72], 1);
+  EXPECT_EQ(Val(tag.aHash[71]), 0);
+  EXPECT_EQ(Val(tag.aHash[72]), 1);
 }
 
 // Front-camera and heat-escape frames get both answers but are not analysed
@@ -183,12 +190,12 @@ TEST_F(Pipeline, EarlyExits) {
     EXPECT_EQ(Run(f, c.heatEscape), 0);
     const auto lines = log.Lines();
     const std::string what = "camera " + std::to_string(c.cameraid) + " heat " + std::to_string(c.heatEscape);
-    EXPECT_EQ(f.output.results[0].type, 1) << what;
-    EXPECT_EQ(f.output.results[0].value, 1) << what;
-    EXPECT_EQ(f.output.results[1].type, 2) << what;
-    EXPECT_EQ(f.output.results[1].value, c.light) << what;
+    EXPECT_EQ(Val(f.output.results[0].type), 1) << what;
+    EXPECT_EQ(Val(f.output.results[0].value), 1) << what;
+    EXPECT_EQ(Val(f.output.results[1].type), 2) << what;
+    EXPECT_EQ(Val(f.output.results[1].value), c.light) << what;
     EXPECT_EQ(a->frameTagQueue.size(), c.queued ? 2u : 1u) << what;
-    EXPECT_EQ(a->frameTagQueue.back().frameTime, c.queued ? 2 : 1) << what;
+    EXPECT_EQ(Val(a->frameTagQueue.back().frameTime), c.queued ? 2 : 1) << what;
     EXPECT_EQ(IndexOf(lines, "GetTrans", "VimoraTrans Enter") < lines.size(), c.queued) << what;
     if (c.line != nullptr) {
       EXPECT_TRUE(HasLine(lines, 'D', "D", "VmtProcess", c.line)) << what;
@@ -227,7 +234,7 @@ TEST_F(Pipeline, RefusedImageLeavesQueueAndOutputUntouched) {
     EXPECT_TRUE(HasLine(lines, 'E', "E", "Process", "vimoratag Error"));
     EXPECT_TRUE(HasLine(lines, 'E', "E", "VimoraTagProcess", "process failed"));
     ASSERT_EQ(a->frameTagQueue.size(), 1u);
-    EXPECT_EQ(a->frameTagQueue.back().frameTime, 1);
+    EXPECT_EQ(Val(a->frameTagQueue.back().frameTime), 1);
     const std::vector<uint8_t> untouched(sizeof(f.output), 0xAB);
     EXPECT_EQ(std::memcmp(&f.output, untouched.data(), untouched.size()), 0);
 
@@ -235,7 +242,7 @@ TEST_F(Pipeline, RefusedImageLeavesQueueAndOutputUntouched) {
     next.info.frameTime = 3;
     EXPECT_EQ(RunQuiet(next), 0);
     ASSERT_EQ(a->frameTagQueue.size(), 2u);
-    EXPECT_EQ(a->frameTagQueue.back().frameTime, 3);
+    EXPECT_EQ(Val(a->frameTagQueue.back().frameTime), 3);
   }
 }
 
@@ -247,13 +254,13 @@ TEST_F(Pipeline, QueueKeepsTheNewest120Frames) {
     ASSERT_EQ(RunQuiet(f), 0);
     if (i == 120) {
       ASSERT_EQ(a->frameTagQueue.size(), 120u);
-      EXPECT_EQ(a->frameTagQueue.front().frameTime, 1001);
+      EXPECT_EQ(Val(a->frameTagQueue.front().frameTime), 1001);
     }
   }
   ASSERT_EQ(a->frameTagQueue.size(), 120u);
-  EXPECT_EQ(a->frameTagQueue.front().frameTime, 1005);
-  EXPECT_EQ(a->frameTagQueue.front().frameNumber, 5);
-  EXPECT_EQ(a->frameTagQueue.back().frameTime, 1124);
+  EXPECT_EQ(Val(a->frameTagQueue.front().frameTime), 1005);
+  EXPECT_EQ(Val(a->frameTagQueue.front().frameNumber), 5);
+  EXPECT_EQ(Val(a->frameTagQueue.back().frameTime), 1124);
 }
 
 TEST_F(Pipeline, OutputWritesOnlyTypeAndValue) {
@@ -350,8 +357,8 @@ TEST_F(Pipeline, NonFiniteLuxAndGyro) {
   f.info.luxIndex = kNaN;
   f.info.gyroInfo = GyroInfo{kNaN, -kInf, kNaN};
   ASSERT_EQ(RunQuiet(f), 0);
-  EXPECT_EQ(f.output.results[0].value, 1);  // NaN is not above |gy|: infinity against 0.5
-  EXPECT_EQ(f.output.results[1].value, 1);  // NaN is never dark
+  EXPECT_EQ(Val(f.output.results[0].value), 1);  // NaN is not above |gy|: infinity against 0.5
+  EXPECT_EQ(Val(f.output.results[1].value), 1);  // NaN is never dark
   EXPECT_EQ(a->frameTagQueue.size(), 1u);
 }
 
@@ -386,7 +393,7 @@ TEST_F(Pipeline, NonFiniteFloatsEverywhere) {
   TestFrame clean;
   clean.info.frameTime = 99;
   ASSERT_EQ(RunQuiet(clean), 0);
-  EXPECT_EQ(a->frameTagQueue.back().frameTime, 99);
+  EXPECT_EQ(Val(a->frameTagQueue.back().frameTime), 99);
 }
 
 }  // namespace
