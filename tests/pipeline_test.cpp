@@ -246,6 +246,60 @@ TEST_F(Pipeline, RefusedImageLeavesQueueAndOutputUntouched) {
   }
 }
 
+// A stage failing after the hash fails the call the same way: its line, then
+// "vimoratag Error"; the queue keeps what it had.
+TEST_F(Pipeline, LaterFailingStagesLeaveTheQueueUnchanged) {
+  struct Case {
+    void (*spoil)(FrameInputInfo&);
+    const char* stageLine;
+  };
+  const Case cases[] = {
+      {[](FrameInputInfo& in) {
+         AddSubjects(in);
+         in.object.person[1].person_bodyBbox.xmax = in.object.person[1].person_bodyBbox.xmin;
+       },
+       "GetScore Error"},
+      {[](FrameInputInfo& in) {
+         in.action.isJump = 1;
+         in.action.jumpTime = 12345;  // no queued frame has this time
+       },
+       "updateFrameScore Error"},
+  };
+  for (const Case& c : cases) {
+    a->ResetHandle();
+    TestFrame first;
+    first.info.frameTime = 1;
+    ASSERT_EQ(RunQuiet(first), 0);
+    TestFrame f;
+    f.info.frameTime = 2;
+    c.spoil(f.info);
+    vt_test::LogCapture log;
+    EXPECT_EQ(Run(f), -1);
+    const auto lines = log.Lines();
+    EXPECT_TRUE(HasLine(lines, 'E', "E", "VmtProcess", c.stageLine)) << c.stageLine;
+    EXPECT_TRUE(HasLine(lines, 'E', "E", "Process", "vimoratag Error"));
+    ASSERT_EQ(a->frameTagQueue.size(), 1u);
+    EXPECT_EQ(Val(a->frameTagQueue.back().frameTime), 1);
+
+    TestFrame next;
+    next.info.frameTime = 3;
+    EXPECT_EQ(RunQuiet(next), 0);
+    EXPECT_EQ(a->frameTagQueue.size(), 2u);
+  }
+}
+
+// The face score runs only when the frame lists persons; it replaces the
+// caller's iqa.faceScore in the analyzer's copy.
+TEST_F(Pipeline, FaceScoreOnlyWithPersons) {
+  TestFrame f;
+  f.info.iqa.faceScore = -12345;
+  ASSERT_EQ(RunQuiet(f), 0);
+  EXPECT_EQ(Val(a->mCurInput.iqa.faceScore), -12345);
+  AddSubjects(f.info);
+  ASSERT_EQ(RunQuiet(f), 0);
+  EXPECT_NE(Val(a->mCurInput.iqa.faceScore), -12345);
+}
+
 TEST_F(Pipeline, QueueKeepsTheNewest120Frames) {
   TestFrame f;
   for (int32_t i = 0; i < 125; ++i) {
