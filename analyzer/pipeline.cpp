@@ -1,5 +1,6 @@
 // The per-frame pipeline: copy the caller's record in, run the stages in their
 // fixed order, queue the finished frame tag and answer the caller.
+#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "config/tables.h"
@@ -76,8 +77,8 @@ int32_t VimoraTag::SetInputData(const FrameInputInfo* input) {
   mLightThresh1 = mLightThresh[index];
   mLightThresh2 = mLightThresh[index + 1];
 
-  mImgWidth = static_cast<int32_t>(mCurInput.image.w);
-  mImgHeight = static_cast<int32_t>(mCurInput.image.h);
+  mImgWidth = Wrap32(static_cast<int64_t>(mCurInput.image.w));
+  mImgHeight = Wrap32(static_cast<int64_t>(mCurInput.image.h));
 
   mConfigParameters = GetParamByString("mConfigParameters", mConfigParamMap);
   mAIClassRecallH = GetParamByString("mAIClassRecallH", mConfigParamMap);
