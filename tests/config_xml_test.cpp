@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ struct PairCase {
   const char* value2;
   const char* message;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class XmlPairTest : public XmlConfigTest, public testing::WithParamInterface<PairCase> {};
 
