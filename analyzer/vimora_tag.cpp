@@ -56,6 +56,8 @@ int32_t VimoraTag::ResetHandle() {
   transClipRes = 0;
   mScoreResult = 0.0f;
   mClarityWeight = 0.5f;
+  mScoreImgWidth = 0;
+  mScoreImgHeight = 0;
   mTagTransitionCnt = 0;
   mAllInTransition = false;
   ThemeClearData();

@@ -46,6 +46,8 @@ void Dirty(VimoraTag& algo) {
   algo.mHistoryLuxQueue.push_back(0);
   algo.transClipRes = 1;
   algo.mScoreResult = 55.0f;
+  algo.mScoreImgWidth = 640;
+  algo.mScoreImgHeight = 480;
   algo.mTagTransitionCnt = 2;
   algo.mTagTransition[0].transType = 3;
   algo.mAllInTransition = true;
@@ -73,6 +75,8 @@ TEST(ResetHandle, RestoresThePerStreamStateOnly) {
   EXPECT_EQ(algo->transClipRes, 0);
   EXPECT_EQ(algo->mScoreResult, 0.0f);
   EXPECT_EQ(algo->mClarityWeight, 0.5f);
+  EXPECT_EQ(algo->mScoreImgWidth, 0u);
+  EXPECT_EQ(algo->mScoreImgHeight, 0u);
   EXPECT_EQ(algo->mTagTransitionCnt, 0);
   EXPECT_FALSE(algo->mAllInTransition);
   EXPECT_EQ(algo->mLiveStartTime, 0);
