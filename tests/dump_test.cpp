@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -417,3 +418,91 @@ TEST(DrawLine, EmptyPlaneSkipsEveryPixel) {
 }
 
 }  // namespace
+
+// ---- through the exported functions ----
+
+// An analyzer created by VimoraTagInit under the given switches, dumping under
+// a fresh temporary root.
+class ApiDumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vimoratag_dump_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mRoot = pattern;
+    fs::create_directory(mRoot / "dump_img");
+    fs::create_directory(mRoot / "offline_data");
+  }
+  void TearDown() override {
+    mApi.reset();
+    vt_test::ClearSwitches();
+    QVVimoraTag::ReadSwitches();
+    fs::remove_all(mRoot);
+  }
+
+  VimoraTag& Init(std::initializer_list<const char*> switches) {
+    for (const char* property : switches) vt_test::SetSwitch(property, "1");
+    mApi = std::make_unique<vt_test::ApiAnalyzer>();
+    EXPECT_EQ(mApi->initResult(), 0);
+    auto* analyzer = static_cast<VimoraTag*>(mApi->handle());
+    analyzer->mDumpImgPath = (mRoot / "dump_img").string() + "/";
+    analyzer->mOfflineDataPath = (mRoot / "offline_data").string() + "/";
+    return *analyzer;
+  }
+
+  std::size_t FileCount() const {
+    std::size_t n = 0;
+    for (const char* dir : {"dump_img", "offline_data"}) {
+      n += static_cast<std::size_t>(std::distance(fs::directory_iterator(mRoot / dir), fs::directory_iterator()));
+    }
+    return n;
+  }
+
+  fs::path mRoot;
+  std::unique_ptr<vt_test::ApiAnalyzer> mApi;
+};
+
+TEST_F(ApiDumpTest, ProcessDumpsEveryFrameWithItsBoxes) {
+  VimoraTag& analyzer = Init({"vendor.qvVimoraTag.enableDump", "vendor.qvVimoraTag.enableDrawBox"});
+  EXPECT_EQ(analyzer.mSavedImgSize, kPlane);
+  TestFrame frame(kW, kH, kBackground);
+  FillPattern(frame);
+  frame.info.frameNumber = 41;
+  frame.info.object.personCnt = 1;
+  SetBox(frame.info.object.person[0].person_faceBox, 30, 40, 60, 80);
+  const std::vector<uint8_t> original = frame.image;
+  ASSERT_EQ(mApi->Process(frame), 0);
+
+  const std::vector<uint8_t> boxed = ReadFile(mRoot / "dump_img" / "41.raw");
+  ASSERT_EQ(boxed.size(), kPlane);
+  EXPECT_EQ(boxed[40 * kW + 30], 0);
+  EXPECT_EQ(boxed[41 * kW + 45], original[41 * kW + 45]);
+  EXPECT_EQ(ReadFile(mRoot / "offline_data" / "41.raw"), original);
+  // A heat-escape frame is dumped too.
+  frame.info.frameNumber = 42;
+  ASSERT_EQ(mApi->Process(frame, 1), 0);
+  EXPECT_EQ(FileCount(), 4u);
+}
+
+TEST_F(ApiDumpTest, OversizedFrameIsSkippedWhileProcessSucceeds) {
+  Init({"vendor.qvVimoraTag.enableDump"});
+  TestFrame frame(720, 480);
+  LogCapture log;
+  EXPECT_EQ(mApi->Process(frame), 0);
+  EXPECT_TRUE(HasLine(log.Lines(), 'E', "E", "SetInputData", "memcpy_s failed, err = 162."));
+  EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(ApiDumpTest, DrawBoxSwitchAloneWritesNothing) {
+  VimoraTag& analyzer = Init({"vendor.qvVimoraTag.enableDrawBox"});
+  EXPECT_EQ(analyzer.mSavedImg, nullptr);
+  TestFrame frame;
+  frame.info.object.personCnt = 1;
+  SetBox(frame.info.object.person[0].person_bodyBbox, 10, 20, 100, 200);
+  LogCapture log;
+  EXPECT_EQ(mApi->Process(frame), 0);
+  EXPECT_EQ(FileCount(), 0u);
+  EXPECT_EQ(analyzer.mCurImg, nullptr);
+  for (const auto& line : log.Lines()) {
+    EXPECT_EQ(line.find("draw"), std::string::npos) << line;
+  }
+}
