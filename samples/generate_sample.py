@@ -81,22 +81,27 @@ def person(pid, k, x0, main=True):
     x = x0 + 2 * k
     smiling = (k // 30) % 2 == 0
     face = box(x + 40, 80, x + 100, 150, 0.95)
-    p = {
-        "person_id": pid,
-        "person_isBodyExist": True,
-        "person_isFaceExist": True,
-        "person_isSmile": smiling,
-        "person_isOpenEye": k % 15 != 7,
-        "person_isDecorous": True,
-        "person_isMainPeople": main,
-        "person_isValidPeople": True,
+    flags = {
+        "person_isBodyExist": 1,
+        "person_isFaceExist": 1,
+        "person_isSmile": int(smiling),
+        "person_isOpenEye": int(k % 15 != 7),
+        "person_isDecorous": int(main),
+        "person_isMainPeople": int(main),
+        "person_isValidPeople": 1,
+    }
+    # Omitted fields are zero: only the set flags are written.
+    p = {"person_id": pid}
+    p.update({name: 1 for name, value in flags.items() if value})
+    p.update({
         "person_smileScore": 0.8 if smiling else 0.2,
         "openEyeScore": 0.9,
-        "decorousScore": 0.7,
         "faceArea": round(0.02 + 0.001 * (k % 40), 4),
         "person_faceBox": face,
         "person_bodyBbox": box(x, 60, x + 140, 420, 0.9),
-    }
+    })
+    if main:
+        p["decorousScore"] = 0.7
     if k % 4 == 0:
         # Head and neck visible: the pose type that places the mass point there.
         p["person_bodyKpts"] = [{"x": x + 70, "y": 115, "score": 0.9}, {"x": x + 70, "y": 170, "score": 0.8}]
@@ -128,13 +133,13 @@ def cat(i, k):
                    wave(k, 50, 80, 30), 65)
     x = 200 + k
     f["object"] = {"animalCnt": 1, "animal": [{
-        "animal_id": 3, "animal_isFaceExist": True, "animal_cls": 1,
+        "animal_id": 3, "animal_isFaceExist": 1, "animal_cls": 1,
         "animal_faceBox": box(x, 180, x + 90, 260, 0.9),
         "animal_bodyBbox": box(x - 30, 170, x + 200, 380, 0.85)}]}
     scenes(f, 11, 0.85)
     if k == 33:
         # The detector reports the jump a few frames after the frame that shows it.
-        f["action"] = {"isJump": True, "jumpTime": (i - 3) * FRAME_MS, "jumpScore": 0.9}
+        f["action"] = {"isJump": 1, "jumpTime": (i - 3) * FRAME_MS, "jumpScore": 0.9}
     return f
 
 
@@ -158,7 +163,7 @@ def night(i, k):
     scenes(f, 8, 0.85)
     if k == 15:
         f["cameraid"] = 15
-        f["isFront"] = True
+        f["isFront"] = 1
     return f
 
 
