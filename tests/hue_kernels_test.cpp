@@ -2,6 +2,7 @@
 // that reaches them, and the worked colour conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -52,6 +53,20 @@ TEST(HueKernels, NegativeChannelsClampBeforeConversion) {
   EXPECT_EQ(rgb.r, 177);
   EXPECT_EQ(rgb.g, 0);
   EXPECT_EQ(rgb.b, 224);
+}
+
+TEST(HueKernels, ChromaOffsetsMatchTheIntegerConversion) {
+  for (int32_t u = -128; u < 128; ++u) {
+    for (int32_t v = -128; v < 128; ++v) {
+      const QVVimoraTag::ChromaOffsets off = QVVimoraTag::ChromaOffsetsOf(u, v);
+      for (const int32_t l : {0, 1, 37, 128, 200, 254, 255}) {
+        const RgbPixel want = RgbFromYuv(l, u, v);
+        ASSERT_EQ(want.r, std::clamp(l + off.r, 0, 255)) << l << "," << u << "," << v;
+        ASSERT_EQ(want.g, std::clamp(l + off.g, 0, 255)) << l << "," << u << "," << v;
+        ASSERT_EQ(want.b, std::clamp(l + off.b, 0, 255)) << l << "," << u << "," << v;
+      }
+    }
+  }
 }
 
 void ExpectSameHsv(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {

@@ -25,6 +25,81 @@ bool CopyRow(uint8_t* dst, const uint8_t* src, int32_t width) {
   return true;
 }
 
+// Blocks are converted a chunk at a time: the colour conversion runs over
+// fixed-size arrays (so the compiler can use vector instructions), the hue
+// and saturation of coloured pixels are then taken one by one.
+constexpr int32_t kBlockChunk = 16;
+
+struct BlockChunk {
+  // Pixel i of each block: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
+  int32_t luma[4][kBlockChunk];
+  int32_t offR[kBlockChunk];  // chroma terms of the block (ChromaOffsetsOf)
+  int32_t offG[kBlockChunk];
+  int32_t offB[kBlockChunk];
+  int32_t r[4][kBlockChunk];
+  int32_t g[4][kBlockChunk];
+  int32_t b[4][kBlockChunk];
+  int32_t mx[4][kBlockChunk];
+  int32_t spread[4][kBlockChunk];
+};
+
+int32_t GatherBlocks(BlockChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x0,
+                     int32_t width, int32_t step) {
+  int32_t k = 0;
+  for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
+    chunk.luma[0][k] = luma0[x];
+    chunk.luma[1][k] = luma0[x + 1];
+    chunk.luma[2][k] = luma1[x];
+    chunk.luma[3][k] = luma1[x + 1];
+    const ChromaOffsets off = ChromaOffsetsOf(chroma[x] - 128, chroma[x + 1] - 128);
+    chunk.offR[k] = off.r;
+    chunk.offG[k] = off.g;
+    chunk.offB[k] = off.b;
+  }
+  for (int32_t rest = k; rest < kBlockChunk; ++rest) {
+    chunk.luma[0][rest] = chunk.luma[1][rest] = chunk.luma[2][rest] = chunk.luma[3][rest] = 0;
+    chunk.offR[rest] = chunk.offG[rest] = chunk.offB[rest] = 0;
+  }
+  return k;
+}
+
+inline int32_t Clamp255(int32_t value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
+
+// RgbFromYuv over the chunk, as luma plus the block's chroma offsets.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void ConvertBlocks(BlockChunk& c) {
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t k = 0; k < kBlockChunk; ++k) {
+      const int32_t luma = c.luma[i][k];
+      const int32_t r = Clamp255(luma + c.offR[k]);
+      const int32_t g = Clamp255(luma + c.offG[k]);
+      const int32_t b = Clamp255(luma + c.offB[k]);
+      const int32_t mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+      const int32_t mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+      c.r[i][k] = r;
+      c.g[i][k] = g;
+      c.b[i][k] = b;
+      c.mx[i][k] = mx;
+      c.spread[i][k] = mx - mn;
+    }
+  }
+}
+
+void StoreBlocks(const BlockChunk& c, int32_t blocks, uint8_t* hue, int32_t step, const HsvDivisors& div) {
+  static constexpr int32_t kPixelOffset[4] = {0, 1, kHsvPlaneSide, kHsvPlaneSide + 1};
+  for (int32_t k = 0; k < blocks; ++k) {
+    for (int32_t i = 0; i < 4; ++i) {
+      const HsvPixel hsv = HsvFromRgbSpread(c.r[i][k], c.g[i][k], c.b[i][k], c.mx[i][k], c.spread[i][k], div);
+      uint8_t* const at = hue + k * step + kPixelOffset[i];
+      at[0] = hsv.hue;
+      at[kHsvPlaneBytes] = hsv.sat;
+      at[2 * kHsvPlaneBytes] = hsv.val;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left, int32_t src_stride,
@@ -94,27 +169,16 @@ bool MainHueDetection::NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, i
             static_cast<const void*>(inFrame), static_cast<const void*>(outhsvFrame), height, width);
     return false;
   }
-  uint8_t* const huePlane = outhsvFrame;
-  uint8_t* const satPlane = outhsvFrame + kHsvPlaneBytes;
-  uint8_t* const valPlane = outhsvFrame + 2 * kHsvPlaneBytes;
   const std::ptrdiff_t rowPitch = pitch;
-  for (int32_t y = 0; y < height - 1; y += mSampleStep) {
+  const int32_t step = mSampleStep;
+  for (int32_t y = 0; y < height - 1; y += step) {
     const uint8_t* const luma0 = inFrame + rowPitch * y;
-    const uint8_t* const luma1 = luma0 + rowPitch;
     const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
-    for (int32_t x = 0; x < width; x += mSampleStep) {
-      const int32_t u = chroma[x] - 128;
-      const int32_t v = chroma[x + 1] - 128;
-      const int32_t lumas[4] = {luma0[x], luma0[x + 1], luma1[x], luma1[x + 1]};
-      const int32_t offsets[4] = {x + kHsvPlaneSide * y, x + 1 + kHsvPlaneSide * y,
-                                  x + kHsvPlaneSide * (y + 1), x + 1 + kHsvPlaneSide * (y + 1)};
-      for (int32_t i = 0; i < 4; ++i) {
-        const RgbPixel rgb = RgbFromYuv(lumas[i], u, v);
-        const HsvPixel hsv = HsvFromRgbFast(rgb.r, rgb.g, rgb.b, mDivisors);
-        huePlane[offsets[i]] = hsv.hue;
-        satPlane[offsets[i]] = hsv.sat;
-        valPlane[offsets[i]] = hsv.val;
-      }
+    for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
+      BlockChunk chunk;
+      const int32_t blocks = GatherBlocks(chunk, luma0, luma0 + rowPitch, chroma, x0, width, step);
+      ConvertBlocks(chunk);
+      StoreBlocks(chunk, blocks, outhsvFrame + x0 + kHsvPlaneSide * y, step, mDivisors);
     }
   }
   return true;
