@@ -60,19 +60,20 @@ TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
   frame.info.theme.theme[4].scene = 99;  // beyond cnt, still copied
   frame.info.gyroInfo = {0.5f, -1.25f, 2.0f};
   ASSERT_EQ(Run(frame), 0);
+  // Packed fields are compared by value: gtest binds references.
   const QVVimoraTag::ThemeFrameTag& block = tag->mCurFrameTag.themeFrameTag;
-  EXPECT_EQ(block.personCnt, 3);
-  EXPECT_EQ(block.animalCnt, 3);
-  EXPECT_EQ(block.gyroX, 0.5f);
-  EXPECT_EQ(block.gyroY, -1.25f);
-  EXPECT_EQ(block.gyroZ, 2.0f);
+  EXPECT_EQ(int32_t{block.personCnt}, 3);
+  EXPECT_EQ(int32_t{block.animalCnt}, 3);
+  EXPECT_EQ(float{block.gyroX}, 0.5f);
+  EXPECT_EQ(float{block.gyroY}, -1.25f);
+  EXPECT_EQ(float{block.gyroZ}, 2.0f);
   EXPECT_EQ(0, std::memcmp(block.person, frame.info.object.person, sizeof(block.person)));
   EXPECT_EQ(0, std::memcmp(&block.theme, &frame.info.theme, 49));
 
   frame.info.object.animalCnt = 2;
   frame.info.object.animalBodyCnt = 5;
   ASSERT_EQ(Run(frame), 0);
-  EXPECT_EQ(tag->mCurFrameTag.themeFrameTag.animalCnt, 2);
+  EXPECT_EQ(int32_t{tag->mCurFrameTag.themeFrameTag.animalCnt}, 2);  // packed: by value
 }
 
 TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {

@@ -170,7 +170,8 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
   mFrameCnt = 1;
 
   // The block holds ten person slots whatever personCnt says.
-  const int32_t personCnt = std::min<int32_t>(block.personCnt, VIMORATAG_MAX_OBJECTS);
+  const int32_t blockPersons = block.personCnt;  // packed field: read by value
+  const int32_t personCnt = std::min<int32_t>(blockPersons, VIMORATAG_MAX_OBJECTS);
   const int32_t childCnts = ChildDetection(block.person, personCnt);
   const int32_t validCnt = HumanResDetection(block.person, personCnt);
   VT_LOGD("SceneCls function:, invalidHumanCnts: %d, childCnts: %d, personCnt: %d", validCnt, childCnts,
@@ -181,7 +182,8 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
   FrameNames frameTags;
   bool petSeen = false;
   const ThemeInfo& theme = block.theme;
-  const int32_t sceneCnt = std::min<int32_t>(theme.cnt, VIMORATAG_MAX_SCENES);
+  const int32_t blockScenes = theme.cnt;
+  const int32_t sceneCnt = std::min<int32_t>(blockScenes, VIMORATAG_MAX_SCENES);
   for (int32_t i = 0; i < sceneCnt; ++i) {
     const SceneConf& result = theme.theme[i];
     const char* name = ClassNameOfId(result.scene);
