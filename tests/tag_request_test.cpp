@@ -90,7 +90,7 @@ TEST_F(TagRequest, HeatEscapeRepeatsThePreviousResult) {
   TagOutputInfo first;
   std::memset(&first, 0, sizeof(first));
   ASSERT_EQ(algo->SetTagOutput(&first), 0);
-  ASSERT_EQ(first.transCount, 1);
+  ASSERT_EQ(+first.transCount, 1);
 
   algo->mHeatEscape = true;
   algo->frameTagQueue.clear();  // not even the queue is looked at
@@ -117,7 +117,7 @@ TEST_F(TagRequest, FreshAnalyzerInHeatEscapeReportsTheStartValues) {
   EXPECT_EQ(+out.single, 0);
   EXPECT_EQ(+out.clipScene, 0);
   EXPECT_EQ(+out.themeScene, 0);
-  EXPECT_EQ(out.transSlice[0].reserved0, 0x5A5A5A5A);
+  EXPECT_EQ(+out.transSlice[0].reserved0, 0x5A5A5A5A);
 }
 
 TEST_F(TagRequest, HistoryKeepsTheLastTenClipsAfterTheDecision) {

@@ -30,7 +30,10 @@ int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
     }
     // Both lists were reserved for a full window, so this never allocates.
     std::vector<int64_t>& run = type == kTransTypeA ? mTransTimes3 : mTransTimes4;
-    run.push_back(window.tags[i]->frameTime);
+    // Copied out first: push_back takes a reference, and the packed tag's
+    // field may be unaligned.
+    const int64_t frameTime = window.tags[i]->frameTime;
+    run.push_back(frameTime);
     if (i + 1 < n && window.tags[i + 1]->frameTrans.type == type) {
       continue;
     }
