@@ -148,5 +148,3 @@ BENCHMARK_TEMPLATE(BM_ShiftedHashDistance, QVVimoraTag::ShiftedHashDistanceRefer
     ->ReportAggregatesOnly(true);
 
 }  // namespace
-
-BENCHMARK_MAIN();

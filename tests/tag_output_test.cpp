@@ -22,6 +22,7 @@ TEST(TagOutput, WindowWithoutTransitionsLeavesEverySlotAsTheCallerWroteIt) {
   auto algo = NewAnalyzer();
   for (int i = 0; i < 3; ++i) algo->frameTagQueue.push_back(MakeTag(100 + i, 50.0f));
   ASSERT_EQ(RunRequest(*algo, 7, 100, 102, 101), 0);
+  algo->mTagTheme = {0, 118, 125};
   TagOutputInfo out = CallerRecord();
   vt_test::LogCapture log;
   ASSERT_EQ(algo->SetTagOutput(&out), 0);
@@ -36,7 +37,7 @@ TEST(TagOutput, WindowWithoutTransitionsLeavesEverySlotAsTheCallerWroteIt) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
                                "Vimora id is 7, trans count is 0, sim result is 0, score result is 50.000000, theme "
-                               "result is single:0, clip:0, theme:0."));
+                               "result is single:0, clip:118, theme:125."));
 }
 
 TEST(TagOutput, OnlyTheValidSlotsAreWrittenAndLogged) {
