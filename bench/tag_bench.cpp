@@ -54,6 +54,7 @@ std::vector<int32_t> RandomHash(std::mt19937& rng) {
 // frames and varied totals, as a busy preview stream leaves them.
 void FillQueue(VimoraTag& algo, std::mt19937& rng) {
   std::uniform_real_distribution<float> total(20.0f, 90.0f);
+  std::uniform_real_distribution<float> gyro(-0.8f, 0.8f);
   for (int i = 0; i < 120; ++i) {
     FrameTag tag{};
     tag.frameTime = 1000 + 33 * i;
@@ -67,6 +68,10 @@ void FillQueue(VimoraTag& algo, std::mt19937& rng) {
     tag.score.faceScore = tag.score.scoreType == 0 ? total(rng) : 0.0f;
     tag.themeFrameTag.personCnt = tag.score.scoreType == 0 ? 1 : 0;
     tag.themeFrameTag.person[0].person_id = i;
+    // A moving hand-held camera: the rhythm detector refuses a zero reading.
+    tag.themeFrameTag.gyroX = gyro(rng);
+    tag.themeFrameTag.gyroY = gyro(rng);
+    tag.themeFrameTag.gyroZ = gyro(rng);
     algo.frameTagQueue.push_back(tag);
   }
 }
