@@ -36,22 +36,11 @@ void PaintPattern(TestFrame& frame, unsigned seed) {
   }
 }
 
-// True while the per-frame pipeline is still the placeholder that refuses
-// every frame; these tests need frames in the queue.
-bool PipelinePending() {
-  ApiAnalyzer probe;
-  TestFrame f;
-  LogCapture log;
-  probe.Process(f);
-  return HasLine(log.Lines(), 'E', "E", "SetInputData", "PENDING per-frame pipeline not built yet");
-}
-
 class TagEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     vt_test::ClearSwitches();
     ASSERT_EQ(api.initResult(), 0);
-    if (PipelinePending()) GTEST_SKIP() << "per-frame pipeline not built yet";
   }
 
   // One ordinary-scene frame; clarity equal to layout makes its total the
