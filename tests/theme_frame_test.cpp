@@ -203,3 +203,24 @@ TEST(ThemeClear, ResetsCountersAndFillsBothMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThemeThroughProcess, FrameWhoseCropDoesNotFitIsNotQueued) {
+  vt_test::ClearSwitches();
+  vt_test::ApiAnalyzer api;
+  ASSERT_EQ(api.initResult(), 0);
+  for (const uint32_t w : {1280u, 641u}) {
+    TestFrame frame(w, w == 1280u ? 720u : 480u);
+    LogCapture log;
+    EXPECT_EQ(api.Process(frame), -1) << w;
+    const auto lines = log.Lines();
+    EXPECT_TRUE(HasLine(lines, 'E', "E", "VmtProcess", "GetTheme Error")) << w;
+  }
+  EXPECT_EQ(static_cast<VimoraTag*>(api.handle())->frameTagQueue.size(), 0u);
+  TestFrame ok;
+  EXPECT_EQ(api.Process(ok), 0);
+  EXPECT_EQ(static_cast<VimoraTag*>(api.handle())->frameTagQueue.size(), 1u);
+}
+
+}  // namespace
