@@ -2,12 +2,6 @@
 # library's log in a file and compares standard output byte for byte with
 # the expected file. Every line of the log must be one whole library line.
 #   cmake -DTOOL=... -DSESSION=... -DEXPECTED=... -DOUT=... [-DFRAMES=ON] [-DEMULATOR=...] -P replay_sample.cmake
-file(READ ${EXPECTED} expected_head LIMIT 64)
-if(expected_head MATCHES "^PENDING:")
-  # Placeholder until the library is complete; the test reports itself skipped.
-  message("expected output is PENDING: run samples/regenerate_expected.sh")
-  return()
-endif()
 set(args replay ${SESSION} --log ${OUT}.log)
 if(FRAMES)
   list(APPEND args --frames)
