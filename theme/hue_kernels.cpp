@@ -87,6 +87,21 @@ HsvDivisors::HsvDivisors() : hue{}, sat{}, hueDrop{}, satDrop{} {
   }
 }
 
+void FillHueByDifference(uint8_t* table, const HsvDivisors& div) {
+  for (int32_t rg = -255; rg <= 255; ++rg) {
+    for (int32_t gb = -255; gb <= 255; ++gb) {
+      // Channels (rg + gb, gb, 0) shifted so that the smallest is 0.
+      const int32_t lowest = std::min(0, std::min(gb, rg + gb));
+      const int32_t r = rg + gb - lowest;
+      const int32_t g = gb - lowest;
+      const int32_t b = -lowest;
+      const int32_t mx = std::max(r, std::max(g, b));
+      const int32_t index = ((rg + 255) << kHueDifferenceShift) + (gb + 255);
+      table[index] = mx <= 255 ? static_cast<uint8_t>(HueByteFromSpread(r, g, b, mx, mx, div)) : 0;
+    }
+  }
+}
+
 float AddThousandthsPlain(float value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     value = AddThousandth(value);
