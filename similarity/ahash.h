@@ -19,8 +19,14 @@ int32_t AHash12x12(const uint8_t* src, int32_t width, int32_t height, int32_t* o
 
 // Same contract and the same output, bit for bit: while a block's sum cannot
 // reach 2^24 every float partial sum is an exact integer, so integer sums give
-// the same values; larger blocks take the plain path.
+// the same values in any order (block widths of a multiple of 8 are summed
+// row by row across the whole grid); larger blocks take the plain path.
 int32_t AHash12x12Fast(const uint8_t* src, int32_t width, int32_t height, int32_t* out);
+
+// The first stage of each form: the 144 block values, before the comparison
+// with their mean. Same checks and return values; the two agree bit for bit.
+int32_t AHash12x12BlockValues(const uint8_t* src, int32_t width, int32_t height, int32_t* values);
+int32_t AHash12x12BlockValuesFast(const uint8_t* src, int32_t width, int32_t height, int32_t* values);
 
 }  // namespace QVVimoraTag
 

@@ -151,11 +151,17 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
   }
 }
 
-// The fast form must reproduce the plain form on any content and size.
+// The fast form must reproduce the plain form on any content and size: the
+// block values themselves, not only the cells. The sizes reach each way of
+// summing: block widths of a multiple of 8 with even and odd block heights
+// (640, 480, 160, 1920; 3360 is the widest summed by rows, 3520 just beyond),
+// other widths, empty blocks and very long or very tall blocks (3276 x 1,
+// 1 x 3276).
 TEST(AHash, FastFormMatchesPlainForm) {
   std::mt19937 rng(1234);
-  const std::pair<int32_t, int32_t> sizes[] = {{12, 12},  {20, 20},   {37, 53},    {100, 77},   {239, 181},
-                                               {640, 480}, {641, 479}, {480, 640}, {1920, 1080}};
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {12, 12},   {20, 20},    {37, 53},   {100, 77},  {160, 60},   {239, 181},  {640, 480},   {640, 500},  {641, 479},
+      {480, 640}, {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60}, {4000, 30}, {65536, 20}, {20, 65536}};
   for (const auto& s : sizes) {
     Plane p(s.first, s.second);
     for (int pattern = 0; pattern < 3; ++pattern) {
@@ -164,7 +170,36 @@ TEST(AHash, FastFormMatchesPlainForm) {
         v = pattern == 0 ? static_cast<uint8_t>(r) : pattern == 1 ? static_cast<uint8_t>(r % 3 + 126)
                                                                   : static_cast<uint8_t>((r & 1) * 255);
       }
+      std::vector<int32_t> plain(144, -1);
+      std::vector<int32_t> fast(144, -2);
+      ASSERT_EQ(QVVimoraTag::AHash12x12BlockValues(p.px.data(), p.width, p.height, plain.data()), 0);
+      ASSERT_EQ(QVVimoraTag::AHash12x12BlockValuesFast(p.px.data(), p.width, p.height, fast.data()), 0);
+      EXPECT_EQ(fast, plain) << s.first << " x " << s.second << " pattern " << pattern;
       HashOf(p);
+    }
+  }
+}
+
+// A bright column at the first and at the last pixel of every block column:
+// a run summed across block boundaries must credit each byte to its block.
+TEST(AHash, BlockEdgesOfRowSums) {
+  for (auto wh : {std::pair<int32_t, int32_t>{640, 480}, {160, 40}, {3360, 60}}) {
+    Plane p(wh.first, wh.second, 10);
+    std::vector<int32_t> values(144);
+    ASSERT_EQ(QVVimoraTag::AHash12x12BlockValuesFast(p.px.data(), p.width, p.height, values.data()), 0);
+    const int32_t bw = static_cast<int32_t>(static_cast<float>(p.width) * 0.6f / 12.0f);
+    const int32_t left = static_cast<int32_t>(static_cast<float>(p.width) * 0.2f);
+    for (int32_t c = 0; c < 12; c += 2) {
+      p.FillRect(left + c * bw, 0, left + c * bw, p.height - 1, 255);  // first column of even blocks
+    }
+    for (int32_t c = 1; c < 12; c += 2) {
+      p.FillRect(left + c * bw + bw - 1, 0, left + c * bw + bw - 1, p.height - 1, 255);  // last of odd ones
+    }
+    std::vector<int32_t> lit(144);
+    ASSERT_EQ(QVVimoraTag::AHash12x12BlockValuesFast(p.px.data(), p.width, p.height, lit.data()), 0);
+    for (int32_t i = 0; i < 144; ++i) {
+      EXPECT_EQ(values[i], 10) << i;
+      EXPECT_EQ(lit[i], (10 * (bw - 1) + 255) / bw) << wh.first << " block " << i;  // one column of 255
     }
   }
 }
