@@ -152,6 +152,12 @@ int32_t GatherHueBlocks(HueChunk& chunk, const uint8_t* luma0, const uint8_t* lu
 // within 16 bits and an arithmetic right shift is the floor.
 inline int16_t RedOffset(int16_t v) { return static_cast<int16_t>(v + (static_cast<int16_t>(205 * v) >> 9)); }
 inline int16_t BlueOffset(int16_t u) { return static_cast<int16_t>(2 * u + (static_cast<int16_t>(-235 * u) >> 10)); }
+// The green term needs 32 bits (|348 u + 727 v| < 2^18); the shift is the
+// floor of FloorDiv1024 without its branches.
+inline int16_t GreenOffset(int16_t u, int16_t v) {
+  return static_cast<int16_t>((-348 * static_cast<int32_t>(u) - 727 * static_cast<int32_t>(v)) >> 10);
+}
+static_assert((-1 >> 1) == -1, "the offsets take >> on negative values as the floor");
 
 inline int16_t ClampByte(int16_t value) { return std::min<int16_t>(std::max<int16_t>(value, 0), 255); }
 
@@ -164,7 +170,7 @@ void IndexHueBlocks(HueChunk& c) {
   for (int32_t k = 0; k < kBlockChunk; ++k) {
     c.offR[k] = RedOffset(c.v[k]);
     c.offB[k] = BlueOffset(c.u[k]);
-    c.offG[k] = static_cast<int16_t>(FloorDiv1024(-348 * c.u[k] - 727 * c.v[k]));
+    c.offG[k] = GreenOffset(c.u[k], c.v[k]);
   }
   for (int32_t i = 0; i < 4; ++i) {
     for (int32_t k = 0; k < kBlockChunk; ++k) {
@@ -180,12 +186,12 @@ void IndexHueBlocks(HueChunk& c) {
 // The hue bytes NV12toHSV would write for the sampled blocks, counted per
 // byte value. The blocks, their pixels and their chroma pairs are read from
 // exactly the same bytes and converted alike; the hue comes from the
-// difference table.
+// difference table. The four pixels of a block share their chroma and mostly
+// their hue: each pixel position counts into its own table, so that
+// successive increments rarely wait for one another.
 void CountSampledHues(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch, int32_t step,
                       const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
-  for (uint32_t& count : hueCounts) {
-    count = 0;
-  }
+  uint32_t counts[4][256] = {};
   const std::ptrdiff_t rowPitch = pitch;
   for (int32_t y = 0; y < height - 1; y += step) {
     const uint8_t* const luma0 = inFrame + rowPitch * y;
@@ -195,11 +201,15 @@ void CountSampledHues(const uint8_t* inFrame, int32_t width, int32_t height, int
       const int32_t blocks = GatherHueBlocks(chunk, luma0, luma0 + rowPitch, chroma, x0, width, step);
       IndexHueBlocks(chunk);
       for (int32_t k = 0; k < blocks; ++k) {
-        for (int32_t i = 0; i < 4; ++i) {
-          ++hueCounts[hueByDifference[chunk.index[i][k]]];
-        }
+        ++counts[0][hueByDifference[chunk.index[0][k]]];
+        ++counts[1][hueByDifference[chunk.index[1][k]]];
+        ++counts[2][hueByDifference[chunk.index[2][k]]];
+        ++counts[3][hueByDifference[chunk.index[3][k]]];
       }
     }
+  }
+  for (int32_t hue = 0; hue < 256; ++hue) {
+    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
   }
 }
 
