@@ -1,6 +1,7 @@
 #include "theme/hue_kernels.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace QVVimoraTag {
 
@@ -45,6 +46,21 @@ HsvPixel HsvFromRgbPlain(int32_t r, int32_t g, int32_t b) {
 namespace {
 
 uint64_t CeilReciprocal(uint64_t q) { return ((uint64_t{1} << kHsvReciprocalShift) + q - 1) / q; }
+
+// frexp's exponent of a normal positive float, read from its bits.
+int BinadeTopExponent(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return static_cast<int>((bits >> 23) & 0xFFu) - 126;
+}
+
+// 2^e for -1022 <= e <= 1023, built from its bits (ldexp without the call).
+double PowerOfTwo(int e) {
+  const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
 
 void SetBit(uint64_t* bits, int32_t index) { bits[index >> 6] |= uint64_t{1} << (index & 63); }
 
@@ -120,11 +136,10 @@ float AddThousandthsFast(float value, uint32_t count) {
       --count;
       continue;
     }
-    int exponent = 0;
-    std::frexp(value, &exponent);  // value in [2^(exponent-1), 2^exponent)
+    const int exponent = BinadeTopExponent(value);  // value in [2^(exponent-1), 2^exponent)
     const double f = value;
-    const double top = std::ldexp(1.0, exponent);
-    const double ulp = std::ldexp(1.0, exponent - 24);
+    const double top = PowerOfTwo(exponent);
+    const double ulp = PowerOfTwo(exponent - 24);
     const double sum = f + 0.001;                           // below top when next is
     // sum - f is exact (both in one binade) and positive, and dividing by the
     // power of two ulp is exact: its fraction is 1/2 exactly at a halfway sum.
