@@ -27,7 +27,7 @@ constexpr int kMaxFrames = 400;
 // Wrapping addition: the harness itself must not overflow on extreme times.
 int64_t Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 
-enum class Op : uint8_t { kNewRecord, kRepeat, kPoke, kTagAnyWindow, kTagRecentWindow, kReset, kLast = kReset };
+enum class Op : uint8_t { kNewRecord, kRepeat, kPoke, kTagAnyWindow, kTagRecentWindow, kReset, kMaxValue = kReset };
 
 // The caller's image: allocated at exactly the claimed size, so that any read
 // past it is caught by AddressSanitizer. The pixels are a fixed pattern; the
@@ -109,7 +109,9 @@ class Session {
   void NewRecord() {
     // A short input fills the start of the record; the rest keeps the last one.
     const std::vector<uint8_t> bytes = mIn.ConsumeBytes<uint8_t>(sizeof(FrameInputInfo));
-    std::memcpy(&mRecord, bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+      std::memcpy(&mRecord, bytes.data(), bytes.size());
+    }
     ProcessOne(mIn.ConsumeIntegral<uint8_t>());
   }
 
@@ -150,7 +152,9 @@ class Session {
   void TagAnyWindow() {
     TagInputInfo req{};
     const std::vector<uint8_t> bytes = mIn.ConsumeBytes<uint8_t>(sizeof(req));
-    std::memcpy(&req, bytes.data(), bytes.size());
+    if (!bytes.empty()) {
+      std::memcpy(&req, bytes.data(), bytes.size());
+    }
     GetTag(req);
   }
 
