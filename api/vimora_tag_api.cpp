@@ -3,6 +3,7 @@
 // Nothing may escape across the C boundary: every entry point catches what the
 // standard library could throw (allocation failure inside a map, say) and
 // reports it as an ordinary failure.
+#include <memory>
 #include <new>
 
 #include "QvVimoraTag.h"
@@ -59,7 +60,9 @@ int32_t InitImpl(void** handle, const InitParam* param, uint64_t paramSize) {
     VT_LOGE_AS(kFunc, "CheckInitParam Failed! checkRet = %d.", -1);
     return -1;
   }
-  VimoraTag* algo = new (std::nothrow) VimoraTag();
+  // Owned here until Init succeeds, so that an exception thrown while the
+  // configuration is read (caught at the boundary) does not leak it.
+  std::unique_ptr<VimoraTag> algo(new (std::nothrow) VimoraTag());
   if (algo == nullptr) {
     VT_LOGE_AS(kFunc, "handle is nullptr, create VimoraTag Algo Failed.");
     return -1;
@@ -67,12 +70,11 @@ int32_t InitImpl(void** handle, const InitParam* param, uint64_t paramSize) {
   const int32_t ret = algo->InitHandle(param);
   if (ret != 0) {
     VT_LOGE_AS(kFunc, "initHandle Failed.");
-    delete algo;
     return ret;
   }
-  *handle = algo;
+  *handle = algo.release();
   VT_LOGI_AS(kFunc, "Init success. handle address [%p], VimoraTagAlgo address [%p].", static_cast<void*>(handle),
-             static_cast<void*>(algo));
+             *handle);
   return 0;
 }
 

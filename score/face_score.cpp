@@ -1,8 +1,114 @@
-// PENDING: placeholder until face scoring lands (no-op so the pipeline runs).
+// Face score of a frame with persons: expression quality of each usable face,
+// weighted by face size and face count, minus a penalty per person without a
+// usable face. The result replaces iqa.faceScore in the analyzer's input copy.
+#include <cmath>
+
+#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
+#include "bounded/memcpy_s.h"
+#include "log/vt_log.h"
+#include "score/frame_score.h"
 
 namespace QVVimoraTag {
 
-int32_t VimoraTag::GetHumanFaceScore() { return 0; }
+namespace {
+
+constexpr int32_t kWeightedFaceMax = 6;  // more faces than this weigh 0
+
+}  // namespace
+
+int32_t VimoraTag::GetHumanFaceScore() {
+  const int32_t personNum = mCurInput.object.personCnt;
+  if (personNum < 1) {
+    mCurInput.iqa.faceScore = 0;
+    return 0;
+  }
+  const int32_t walked = personNum < VIMORATAG_MAX_OBJECTS ? personNum : VIMORATAG_MAX_OBJECTS;
+  int32_t faceNum = 0;
+  for (int32_t i = 0; i < walked; ++i) {
+    const PersonInfo& person = mCurInput.object.person[i];
+    if (person.person_isValidPeople == 0) {
+      continue;
+    }
+    // Written as a negated test so that a NaN area is not usable either.
+    if (faceNum >= VIMORATAG_MAX_OBJECTS || !(person.faceArea > 0.0)) {
+      continue;
+    }
+    const int32_t err = memcpy_s(&mHumanFaces[faceNum], sizeof(PersonInfo), &person, sizeof(PersonInfo));
+    if (err != 0) {
+      VT_LOGE("memcpy_s failed, err = %d.", err);
+      return -1;
+    }
+    ++faceNum;
+  }
+  if (faceNum == 0) {
+    mCurInput.iqa.faceScore = 0;
+    return 0;
+  }
+  StableSortLargestFirst(mHumanFaces, faceNum, [](const PersonInfo& face) { return face.faceArea; });
+  mCurInput.iqa.faceScore = AvgFaceScore(faceNum, personNum);
+  return 0;
+}
+
+int32_t VimoraTag::AvgFaceScore(int32_t faceNum, int32_t personNum) {
+  float sumScore = 0.0f;
+  if (faceNum >= 1) {
+    const float weight = faceNum <= kWeightedFaceMax ? mFaceNumWeight[faceNum] : 0.0f;
+    const int32_t visited = faceNum < VIMORATAG_MAX_OBJECTS ? faceNum : VIMORATAG_MAX_OBJECTS;
+    for (int32_t i = 0; i < visited; ++i) {
+      PersonInfo& face = mHumanFaces[i];
+      const float faceScale = static_cast<float>(std::sqrt(face.faceArea));
+      const float weightS4 = GetScaleWeightS4(faceScale);
+      const int32_t faceScore = GetFaceScore(face);
+      // A small face cannot carry a top expression score.
+      const float curFaceScore = (faceScore > 50 && weightS4 < 0.7f) ? 50.0f : static_cast<float>(faceScore);
+      sumScore += weight * (weightS4 * curFaceScore);
+      VT_LOGD("AvgFaceScore faceID: %d, faceScale: %.4f, S4: %.4f, curFaceScore: %f, sumScore %.4f.",
+              face.person_id, faceScale, weightS4, curFaceScore, sumScore);
+    }
+  }
+  VT_LOGD("AvgFaceScore faceNum: %d, personNum: %d.", faceNum, personNum);
+  if (personNum > faceNum) {
+    sumScore -= mNoFacePenalty * static_cast<float>(WrapSub32(personNum, faceNum));
+  }
+  return SaturateToInt32(sumScore);
+}
+
+int32_t VimoraTag::GetFaceScore(PersonInfo& face) {
+  if (face.person_isFaceExist == 0) {
+    return 0;
+  }
+  // The detector reports exactly 0.49 for a smile it could not grade.
+  if (face.person_isSmile != 0 && std::fabs(face.person_smileScore - 0.49f) < kScoreEpsilon) {
+    face.person_smileScore = 0.6f;
+  }
+  const float decorous = face.person_isDecorous != 0 ? face.decorousScore : 0.0f;
+  const float smile = face.person_isSmile != 0 ? face.person_smileScore * 40.0f : 0.0f;
+  const float openEye = face.person_isOpenEye != 0 ? face.openEyeScore * 30.0f : 0.0f;
+  float score = decorous * 30.0f + smile + openEye;
+  if (face.person_isValidPeople != 0 && face.person_isMainPeople == 0) {
+    score = score * 0.6f;
+  }
+  VT_LOGD("GetFaceScore isSmile: %d - %.4f isOpenEye: %d - %.4f isDecorous %d - %.4f FaceScore %.4f.",
+          face.person_isSmile, face.person_smileScore, face.person_isOpenEye, face.openEyeScore,
+          face.person_isDecorous, decorous, score);
+  return SaturateToInt32(score);
+}
+
+float VimoraTag::GetScaleWeightS4(float faceSizeScale) {
+  float mean = mScaleMean[2];
+  float k = mScaleK[2];
+  if (faceSizeScale < mScaleBound[1]) {
+    mean = mScaleMean[1];
+    k = mScaleK[1];
+  } else if (faceSizeScale > mScaleBound[2]) {
+    mean = mScaleMean[3];
+    k = mScaleK[3];
+  }
+  const float diff = faceSizeScale - mean;
+  const float weightS4 = std::exp(k * (k * ((diff * diff) * -0.5f)));
+  VT_LOGD("GetScaleWeightS4 faceSizeScale: %f, weightS4: %f.", faceSizeScale, weightS4);
+  return weightS4;
+}
 
 }  // namespace QVVimoraTag

@@ -1,13 +1,321 @@
-// PENDING: the hue detector's algorithms land with the theme stage.
 #include "theme/main_hue_detection.h"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "bounded/memcpy_s.h"
+#include "log/vt_log.h"
 
 namespace QVVimoraTag {
 
-MainHueDetection::MainHueDetection() = default;
+namespace {
+
+constexpr int32_t kHueBinCount = 256;
+constexpr uint64_t kHistBytes = kHueBinCount * sizeof(float);
+constexpr int32_t kBandWidth = 51;  // five bands of 51 bins; bin 255 is in none
+constexpr int32_t kBandCount = 5;
+
+bool CopyRow(uint8_t* dst, const uint8_t* src, int32_t width) {
+  const int32_t err = memcpy_s(dst, static_cast<uint64_t>(width), src, static_cast<uint64_t>(width));
+  if (err != 0) {
+    VT_LOGE_AS("CropNV12Rect", "memcpy_s failed, err = %d.", err);
+    return false;
+  }
+  return true;
+}
+
+// Blocks are converted a chunk at a time: the colour conversion runs over
+// fixed-size arrays (so the compiler can use vector instructions), the hue
+// and saturation of coloured pixels are then taken one by one.
+constexpr int32_t kBlockChunk = 16;
+
+struct BlockChunk {
+  // Pixel i of each block: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
+  int32_t luma[4][kBlockChunk];
+  int32_t offR[kBlockChunk];  // chroma terms of the block (ChromaOffsetsOf)
+  int32_t offG[kBlockChunk];
+  int32_t offB[kBlockChunk];
+  int32_t r[4][kBlockChunk];
+  int32_t g[4][kBlockChunk];
+  int32_t b[4][kBlockChunk];
+  int32_t mx[4][kBlockChunk];
+  int32_t spread[4][kBlockChunk];
+};
+
+int32_t GatherBlocks(BlockChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x0,
+                     int32_t width, int32_t step) {
+  int32_t k = 0;
+  for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
+    chunk.luma[0][k] = luma0[x];
+    chunk.luma[1][k] = luma0[x + 1];
+    chunk.luma[2][k] = luma1[x];
+    chunk.luma[3][k] = luma1[x + 1];
+    const ChromaOffsets off = ChromaOffsetsOf(chroma[x] - 128, chroma[x + 1] - 128);
+    chunk.offR[k] = off.r;
+    chunk.offG[k] = off.g;
+    chunk.offB[k] = off.b;
+  }
+  for (int32_t rest = k; rest < kBlockChunk; ++rest) {
+    chunk.luma[0][rest] = chunk.luma[1][rest] = chunk.luma[2][rest] = chunk.luma[3][rest] = 0;
+    chunk.offR[rest] = chunk.offG[rest] = chunk.offB[rest] = 0;
+  }
+  return k;
+}
+
+inline int32_t Clamp255(int32_t value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
+
+// RgbFromYuv over the chunk, as luma plus the block's chroma offsets.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void ConvertBlocks(BlockChunk& c) {
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t k = 0; k < kBlockChunk; ++k) {
+      const int32_t luma = c.luma[i][k];
+      const int32_t r = Clamp255(luma + c.offR[k]);
+      const int32_t g = Clamp255(luma + c.offG[k]);
+      const int32_t b = Clamp255(luma + c.offB[k]);
+      const int32_t mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+      const int32_t mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+      c.r[i][k] = r;
+      c.g[i][k] = g;
+      c.b[i][k] = b;
+      c.mx[i][k] = mx;
+      c.spread[i][k] = mx - mn;
+    }
+  }
+}
+
+void StoreBlocks(const BlockChunk& c, int32_t blocks, uint8_t* hue, int32_t step, const HsvDivisors& div) {
+  static constexpr int32_t kPixelOffset[4] = {0, 1, kHsvPlaneSide, kHsvPlaneSide + 1};
+  for (int32_t k = 0; k < blocks; ++k) {
+    for (int32_t i = 0; i < 4; ++i) {
+      const HsvPixel hsv = HsvFromRgbSpread(c.r[i][k], c.g[i][k], c.b[i][k], c.mx[i][k], c.spread[i][k], div);
+      uint8_t* const at = hue + k * step + kPixelOffset[i];
+      at[0] = hsv.hue;
+      at[kHsvPlaneBytes] = hsv.sat;
+      at[2 * kHsvPlaneBytes] = hsv.val;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left, int32_t src_stride,
+                     int32_t src_height, int32_t width, int32_t height) {
+  if (height <= 0) {
+    return 0;
+  }
+  // The rectangle must lie inside the source rows; the chroma rows then lie
+  // inside the src_height / 2 chroma rows too (top/2 + height/2 <= src_height/2).
+  if (top < 0 || left < 0 || width < 0 ||
+      static_cast<int64_t>(left) + width > src_stride ||
+      static_cast<int64_t>(top) + height > src_height) {
+    VT_LOGE("Invalid crop: top(%d) left(%d) width(%d) height(%d) src_stride(%d) src_height(%d)", top, left,
+            width, height, src_stride, src_height);
+    return -1;
+  }
+  const std::ptrdiff_t stride = src_stride;
+  for (int32_t r = 0; r < height; ++r) {
+    if (!CopyRow(dst + static_cast<std::ptrdiff_t>(r) * width, src + (top + r) * stride + left, width)) {
+      return -1;
+    }
+  }
+  if (height < 2) {
+    return 0;
+  }
+  // Chroma starts at byte `left` of the UV row, the luma column offset.
+  for (int32_t k = 0; k < height / 2; ++k) {
+    const std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(src_height) + top / 2 + k;
+    if (!CopyRow(dst + static_cast<std::ptrdiff_t>(height + k) * width, src + srcRow * stride + left, width)) {
+      return -1;
+    }
+  }
+  return 0;
+}
+
+MainHueDetection::MainHueDetection() {
+  for (int32_t h = 0; h < kHueBinCount; ++h) {
+    const float distance = fabsf(127.5f - static_cast<float>(h)) / 127.5f;
+    mHueBin[h] = static_cast<uint8_t>(static_cast<int32_t>(powf(distance, mHuePower) * 255.0f));
+  }
+}
 
 MainHueDetection::~MainHueDetection() {
   delete[] pHsvBuffer;
   pHsvBuffer = nullptr;
+}
+
+int32_t MainHueDetection::MainHueDetectionInit() {
+  if (pHsvBuffer == nullptr) {
+    pHsvBuffer = new (std::nothrow) uint8_t[kHsvBufferBytes];
+  }
+  if (pHsvBuffer == nullptr) {
+    VT_LOGE("MainHueDetection HSVBuffer  failured.");
+    return -1;
+  }
+  VT_LOGD("MainHueDetection class create.");
+  return 0;
+}
+
+bool MainHueDetection::NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, int32_t width, int32_t height,
+                                 int32_t pitch) {
+  // Besides the even sizes the conversion needs, the planes are 800 x 800:
+  // a larger image would write past them.
+  if (inFrame == nullptr || outhsvFrame == nullptr || width % 2 != 0 || height % 2 != 0 || width < 0 ||
+      height < 0 || width > kHsvPlaneSide || height > kHsvPlaneSide || pitch < width) {
+    VT_LOGE("Invalid param: inFrame(%p), outhsvFrame(%p), height(%d) width(%d)",
+            static_cast<const void*>(inFrame), static_cast<const void*>(outhsvFrame), height, width);
+    return false;
+  }
+  const std::ptrdiff_t rowPitch = pitch;
+  const int32_t step = mSampleStep;
+  for (int32_t y = 0; y < height - 1; y += step) {
+    const uint8_t* const luma0 = inFrame + rowPitch * y;
+    const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
+    for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
+      BlockChunk chunk;
+      const int32_t blocks = GatherBlocks(chunk, luma0, luma0 + rowPitch, chroma, x0, width, step);
+      ConvertBlocks(chunk);
+      StoreBlocks(chunk, blocks, outhsvFrame + x0 + kHsvPlaneSide * y, step, mDivisors);
+    }
+  }
+  return true;
+}
+
+bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t width, int32_t height,
+                                              int32_t pitch, uint8_t* histClip, uint8_t* histTheme) {
+  if (pHsvBuffer == nullptr) {
+    VT_LOGE("pHsvBuffer null pointer.");
+    return false;
+  }
+  if (!NV12toHSV(inFrame, pHsvBuffer, width, height, pitch)) {
+    VT_LOGE("NV12toHSV failed.");
+    return false;
+  }
+  // Every sample adds the same 0.001 to its bin, so only the number of
+  // samples per bin matters, not the order in which the bins grow.
+  uint32_t samples[kHueBinCount] = {};
+  const uint8_t* const huePlane = pHsvBuffer;
+  for (int32_t y = 0; y < height - 1; y += mSampleStep) {
+    for (int32_t x = 0; x < width; x += mSampleStep) {
+      const uint8_t* const block = huePlane + x + kHsvPlaneSide * y;
+      ++samples[mHueBin[block[0]]];
+      ++samples[mHueBin[block[1]]];
+      ++samples[mHueBin[block[kHsvPlaneSide]]];
+      ++samples[mHueBin[block[kHsvPlaneSide + 1]]];
+    }
+  }
+  // The histograms live in packed frame tags and may be unaligned.
+  float clip[kHueBinCount];
+  float theme[kHueBinCount];
+  int32_t err = memcpy_s(clip, sizeof(clip), histClip, kHistBytes);
+  if (err == 0) {
+    err = memcpy_s(theme, sizeof(theme), histTheme, kHistBytes);
+  }
+  if (err != 0) {
+    VT_LOGE("memcpy_s failed, err = %d.", err);
+    return false;
+  }
+  for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
+    if (samples[bin] != 0) {
+      clip[bin] = AddThousandthsFast(clip[bin], samples[bin]);
+      theme[bin] = AddThousandthsFast(theme[bin], samples[bin]);
+    }
+  }
+  err = memcpy_s(histClip, kHistBytes, clip, sizeof(clip));
+  if (err == 0) {
+    err = memcpy_s(histTheme, kHistBytes, theme, sizeof(theme));
+  }
+  if (err != 0) {
+    VT_LOGE("memcpy_s failed, err = %d.", err);
+    return false;
+  }
+  return true;
+}
+
+void MainHueDetection::AccumulateHue(const uint8_t* histClip, const uint8_t* histTheme) {
+  float clip[kHueBinCount];
+  float theme[kHueBinCount];
+  const int32_t errClip = memcpy_s(clip, sizeof(clip), histClip, kHistBytes);
+  const int32_t errTheme = memcpy_s(theme, sizeof(theme), histTheme, kHistBytes);
+  if (errClip != 0 || errTheme != 0) {
+    VT_LOGE("memcpy_s failed, err = %d.", errClip != 0 ? errClip : errTheme);
+    return;
+  }
+  for (int32_t i = 0; i < kHueBinCount; ++i) {
+    mClipHist[i] += clip[i];
+    mThemeHist[i] += theme[i];
+  }
+}
+
+int32_t MainHueDetection::ClassifyHue(int32_t which) {
+  float* hist = nullptr;
+  float* prop = nullptr;
+  if (which == 0) {
+    hist = mClipHist;
+    prop = mClipProp;
+  } else if (which == 1) {
+    hist = mThemeHist;
+    prop = mThemeProp;
+  } else {
+    return HueInvalid;
+  }
+  float s[kBandCount] = {};
+  for (int32_t band = 0; band < kBandCount; ++band) {
+    for (int32_t bin = band * kBandWidth; bin < (band + 1) * kBandWidth; ++bin) {
+      s[band] += hist[bin];
+    }
+  }
+  const float total = s[0] + s[1] + s[2] + s[3] + s[4];
+  if (static_cast<double>(total) > 0.001) {
+    for (float& band : s) {
+      band /= total;
+    }
+  }
+  for (int32_t band = 0; band < kBandCount; ++band) {
+    prop[band] = s[band];
+  }
+  const float cool = s[0] + s[1];
+  const float warm = s[3] + s[4];
+  const float neutral2 = s[2] + s[2];
+  // Strict comparisons: an equal split goes to the weak class or to Nurtal.
+  if (cool > neutral2 && cool > warm) {
+    if (s[3] < mHueLimitWeak && s[4] < mHueLimitStrong) {
+      return s[0] > s[1] ? SCool : WCool;
+    }
+    return Nurtal;
+  }
+  if (warm > neutral2 && warm > cool) {
+    if (s[1] < mHueLimitWeak && s[0] < mHueLimitStrong) {
+      return s[4] > s[3] ? SWarm : WWarm;
+    }
+    return Nurtal;
+  }
+  return Nurtal;
+}
+
+void MainHueDetection::GetClipHueProportions(float* out, int32_t n) const {
+  if (out == nullptr || n <= 0) {
+    return;
+  }
+  const int32_t count = n < kBandCount ? n : kBandCount;
+  for (int32_t i = 0; i < count; ++i) {
+    out[i] = mClipProp[i];
+  }
+}
+
+void MainHueDetection::ClearClipHue() {
+  for (float& bin : mClipHist) {
+    bin = 0.0f;
+  }
+}
+
+void MainHueDetection::ClearThemeHue() {
+  for (float& bin : mThemeHist) {
+    bin = 0.0f;
+  }
 }
 
 }  // namespace QVVimoraTag

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "theme/hue_kernels.h"
+
 namespace QVVimoraTag {
 
 constexpr int32_t kHsvPlaneSide = 800;
@@ -48,6 +50,11 @@ class MainHueDetection {
   float mClipProp[5] = {};
   float mThemeProp[5] = {};
   uint8_t* pHsvBuffer = nullptr;
+
+  // Derived once at construction: the bin of each hue byte (the bin depends
+  // on the hue byte alone) and the reciprocals of the fast HSV conversion.
+  uint8_t mHueBin[256] = {};
+  HsvDivisors mDivisors;
 };
 
 }  // namespace QVVimoraTag

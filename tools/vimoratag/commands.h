@@ -11,6 +11,7 @@ int ExitCode();
 void SetExitCode(int code);
 
 void RegisterCheckConfig(CLI::App& app);
+void RegisterReplay(CLI::App& app);
 
 }  // namespace vimoratag_tool
 

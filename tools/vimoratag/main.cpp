@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   version->callback([]() { std::printf("%s\n", GetVersion()); });
 
   vimoratag_tool::RegisterCheckConfig(app);
+  vimoratag_tool::RegisterReplay(app);
 
   try {
     app.parse(argc, argv);

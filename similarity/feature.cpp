@@ -1,0 +1,27 @@
+// Per-frame image feature: the luminance hash stored in the frame tag, so
+// later clip requests never touch images again.
+#include <cstring>
+
+#include "analyzer/numeric.h"
+#include "analyzer/vimora_tag.h"
+#include "similarity/ahash.h"
+#include "log/vt_log.h"
+
+namespace QVVimoraTag {
+
+static_assert(kAHashCells == kHashCells, "hash size of the frame tag");
+
+int32_t VimoraTag::GetFeature() {
+  // The first bytes of the NV12 buffer are its luminance plane.
+  int32_t hash[kAHashCells];
+  const int32_t width = Wrap32(static_cast<int64_t>(mCurInput.image.w));
+  const int32_t height = Wrap32(static_cast<int64_t>(mCurInput.image.h));
+  if (AHash12x12Fast(mCurInput.image.data, width, height, hash) != 0) {
+    VT_LOGE("get AHash12x12 error!");
+    return -1;
+  }
+  std::memcpy(mCurFrameTag.aHash, hash, sizeof(hash));
+  return 0;
+}
+
+}  // namespace QVVimoraTag

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "similarity/ahash.h"
+#include "tests/test_support.h"
+
+using QVVimoraTag::AHash12x12;
+using QVVimoraTag::AHash12x12Fast;
+using QVVimoraTag::kAHashCells;
+
+namespace {
+
+struct Plane {
+  int32_t width;
+  int32_t height;
+  std::vector<uint8_t> px;
+
+  Plane(int32_t w, int32_t h, uint8_t fill = 0)
+      : width(w), height(h), px(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
+  uint8_t& at(int32_t x, int32_t y) { return px[static_cast<size_t>(y) * width + x]; }
+  void FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {  // inclusive
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) at(x, y) = v;
+    }
+  }
+};
+
+// Runs both forms, insists they agree bit for bit, and returns the cells.
+std::vector<int32_t> HashOf(const Plane& p) {
+  std::vector<int32_t> plain(kAHashCells, -7);
+  std::vector<int32_t> fast(kAHashCells, -7);
+  EXPECT_EQ(AHash12x12(p.px.data(), p.width, p.height, plain.data()), 0);
+  EXPECT_EQ(AHash12x12Fast(p.px.data(), p.width, p.height, fast.data()), 0);
+  EXPECT_EQ(plain, fast) << p.width << "x" << p.height;
+  return plain;
+}
+
+std::vector<int32_t> CellsWhere(bool (*isOne)(int32_t row, int32_t col)) {
+  std::vector<int32_t> cells(kAHashCells);
+  for (int32_t i = 0; i < kAHashCells; ++i) cells[i] = isOne(i / 12, i % 12) ? 1 : 0;
+  return cells;
+}
+
+const std::vector<int32_t> kZeros(kAHashCells, 0);
+
+TEST(AHash, UniformImageGivesAllZeros) {
+  for (uint8_t v : {0, 77, 255}) {
+    EXPECT_EQ(HashOf(Plane(640, 480, v)), kZeros) << int(v);
+  }
+}
+
+TEST(AHash, BlackUpperHalfWhiteLowerHalf) {
+  Plane p(640, 480, 0);
+  p.FillRect(0, 240, 639, 479, 255);
+  EXPECT_EQ(HashOf(p), CellsWhere([](int32_t row, int32_t) { return row >= 6; }));
+}
+
+// The grid of a 640 x 480 image spans columns 128..511 and rows 96..383; a line
+// of 255 just inside an edge lights the blocks along it, just outside nothing.
+TEST(AHash, GridEdgesOf640x480) {
+  struct Case {
+    bool column;
+    int32_t pos;
+    int32_t litIndex;  // block column / row that lights, or -1
+  };
+  for (const Case& c : {Case{true, 127, -1}, Case{true, 128, 0}, Case{true, 511, 11}, Case{true, 512, -1},
+                        Case{false, 95, -1}, Case{false, 96, 0}, Case{false, 383, 11}, Case{false, 384, -1}}) {
+    Plane p(640, 480, 0);
+    if (c.column) {
+      p.FillRect(c.pos, 0, c.pos, 479, 255);
+    } else {
+      p.FillRect(0, c.pos, 639, c.pos, 255);
+    }
+    std::vector<int32_t> expected(kAHashCells, 0);
+    for (int32_t k = 0; c.litIndex >= 0 && k < 12; ++k) {
+      expected[c.column ? k * 12 + c.litIndex : c.litIndex * 12 + k] = 1;
+    }
+    EXPECT_EQ(HashOf(p), expected) << (c.column ? "column " : "row ") << c.pos;
+  }
+}
+
+TEST(AHash, PixelsOutsideTheCentreDoNotMatter) {
+  std::mt19937 rng(7);
+  Plane p(640, 480);
+  for (auto& v : p.px) v = static_cast<uint8_t>(rng());
+  const std::vector<int32_t> before = HashOf(p);
+  ASSERT_NE(before, kZeros);
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 640; ++x) {
+      if (x < 128 || x > 511 || y < 96 || y > 383) p.at(x, y) = static_cast<uint8_t>(rng());
+    }
+  }
+  EXPECT_EQ(HashOf(p), before);
+}
+
+// Block values truncate: 767 ones and a zero average 0.9987, which counts as 0
+// against a neighbour of all ones.
+TEST(AHash, BlockValuesTruncate) {
+  Plane p(640, 480, 0);
+  p.FillRect(128, 96, 159, 119, 1);  // block (0, 0)
+  p.at(128, 96) = 0;
+  p.FillRect(160, 96, 191, 119, 1);  // block (0, 1)
+  std::vector<int32_t> expected(kAHashCells, 0);
+  expected[1] = 1;
+  EXPECT_EQ(HashOf(p), expected);
+}
+
+// From 12 to 19 pixels a block has no width (or height): every value is 0.
+TEST(AHash, EmptyBlocksGiveZeros) {
+  for (auto wh : {std::pair<int32_t, int32_t>{19, 480}, {640, 19}, {12, 12}}) {
+    Plane p(wh.first, wh.second, 0);
+    p.FillRect(0, p.height / 2, p.width - 1, p.height - 1, 255);
+    EXPECT_EQ(HashOf(p), kZeros) << wh.first << "x" << wh.second;
+  }
+  Plane p(20, 480, 0);  // first width with one-pixel blocks
+  p.FillRect(0, 240, 19, 479, 255);
+  EXPECT_EQ(HashOf(p), CellsWhere([](int32_t row, int32_t) { return row >= 6; }));
+}
+
+std::string PointerText(const void* p) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%p", p);
+  return buf;
+}
+
+TEST(AHash, RefusesTinyOrMissingPlanes) {
+  Plane p(640, 480, 9);
+  struct Case {
+    const uint8_t* src;
+    int32_t w;
+    int32_t h;
+  };
+  for (const Case& c : {Case{p.px.data(), 11, 480}, Case{p.px.data(), 640, 11}, Case{nullptr, 640, 480},
+                        Case{p.px.data(), -5, 480}}) {
+    for (auto fn : {&AHash12x12, &AHash12x12Fast}) {
+      std::vector<int32_t> out(kAHashCells, 42);
+      vt_test::LogCapture log;
+      EXPECT_EQ(fn(c.src, c.w, c.h, out.data()), -1);
+      const auto lines = log.Lines();
+      EXPECT_EQ(lines.size(), 1u);
+      EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "AHash12x12",
+                                   "error: param src " + PointerText(c.src) + ", width " + std::to_string(c.w) +
+                                       ", height " + std::to_string(c.h) + "."));
+      EXPECT_EQ(out, std::vector<int32_t>(kAHashCells, 42));
+    }
+  }
+}
+
+// The fast form must reproduce the plain form on any content and size.
+TEST(AHash, FastFormMatchesPlainForm) {
+  std::mt19937 rng(1234);
+  const std::pair<int32_t, int32_t> sizes[] = {{12, 12},  {20, 20},   {37, 53},    {100, 77},   {239, 181},
+                                               {640, 480}, {641, 479}, {480, 640}, {1920, 1080}};
+  for (const auto& s : sizes) {
+    Plane p(s.first, s.second);
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      for (auto& v : p.px) {
+        const uint32_t r = rng();
+        v = pattern == 0 ? static_cast<uint8_t>(r) : pattern == 1 ? static_cast<uint8_t>(r % 3 + 126)
+                                                                  : static_cast<uint8_t>((r & 1) * 255);
+      }
+      HashOf(p);
+    }
+  }
+}
+
+}  // namespace

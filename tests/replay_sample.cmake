@@ -1,0 +1,31 @@
+# End-to-end replay: runs `vimoratag replay SESSION [--frames]` with the
+# library's log in a file and compares standard output byte for byte with
+# the expected file. Every line of the log must be one whole library line.
+#   cmake -DTOOL=... -DSESSION=... -DEXPECTED=... -DOUT=... [-DFRAMES=ON] [-DEMULATOR=...] -P replay_sample.cmake
+set(args replay ${SESSION} --log ${OUT}.log)
+if(FRAMES)
+  list(APPEND args --frames)
+endif()
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${args} OUTPUT_FILE ${OUT} ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vimoratag replay exited with ${rc}: ${err}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "vimoratag replay wrote to stderr although the log goes to a file:\n${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED} RESULT_VARIABLE differs)
+if(differs)
+  execute_process(COMMAND diff -u ${EXPECTED} ${OUT} COMMAND head -n 40 OUTPUT_VARIABLE diff)
+  message(FATAL_ERROR "replay output ${OUT} differs from ${EXPECTED}:\n${diff}\n"
+                      "If the library's behaviour changed on purpose, regenerate with samples/regenerate_expected.sh")
+endif()
+file(STRINGS ${OUT}.log log_lines)
+list(LENGTH log_lines count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the library wrote no log lines to ${OUT}.log")
+endif()
+foreach(line IN LISTS log_lines)
+  if(NOT line MATCHES "^[DIE]/VimoraTag: \\[[DIWE]\\] ")
+    message(FATAL_ERROR "not a whole library log line in ${OUT}.log: ${line}")
+  endif()
+endforeach()

@@ -1,0 +1,135 @@
+#include "theme/hue_kernels.h"
+
+#include <cmath>
+
+namespace QVVimoraTag {
+
+int32_t HueByteChain(int32_t n, int32_t d, HueCase which) {
+  const double dd = d;
+  double h;
+  if (which == kHueRedMax) {
+    h = 60.0 * n / dd;
+  } else if (which == kHueGreenMax) {
+    h = 120.0 + 60.0 * n / dd;
+  } else {
+    h = 240.0 + 60.0 * n / dd;
+  }
+  if (h < 0.0) {
+    h = h + 360.0;
+  }
+  return static_cast<int32_t>(h / 360.0 * 255.0);
+}
+
+int32_t SatByteChain(int32_t d, int32_t mx) {
+  const double s = static_cast<double>(d) / mx;
+  return static_cast<int32_t>(s * 255.0);
+}
+
+HsvPixel HsvFromRgbPlain(int32_t r, int32_t g, int32_t b) {
+  const int32_t mx = std::max(r, std::max(g, b));
+  const int32_t d = mx - std::min(r, std::min(g, b));
+  if (mx == 0 || d == 0) {
+    return {0, 0, static_cast<uint8_t>(mx)};
+  }
+  int32_t hue;
+  if (mx == r) {
+    hue = HueByteChain(g - b, d, kHueRedMax);
+  } else if (g >= b) {
+    hue = HueByteChain(b - r, d, kHueGreenMax);
+  } else {
+    hue = HueByteChain(r - g, d, kHueBlueMax);
+  }
+  return {static_cast<uint8_t>(hue), static_cast<uint8_t>(SatByteChain(d, mx)), static_cast<uint8_t>(mx)};
+}
+
+namespace {
+
+uint64_t CeilReciprocal(uint64_t q) { return ((uint64_t{1} << kHsvReciprocalShift) + q - 1) / q; }
+
+void SetBit(uint64_t* bits, int32_t index) { bits[index >> 6] |= uint64_t{1} << (index & 63); }
+
+int32_t Gcd(int32_t a, int32_t b) {
+  while (b != 0) {
+    const int32_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+}  // namespace
+
+HsvDivisors::HsvDivisors() : hue{}, sat{}, hueDrop{}, satDrop{} {
+  for (uint64_t i = 1; i < 256; ++i) {
+    hue[i] = CeilReciprocal(2 * i);
+    sat[i] = CeilReciprocal(i);
+  }
+  static constexpr int32_t kOffsetByte[3] = {0, 85, 170};
+  for (int32_t d = 1; d < 256; ++d) {
+    // 85 n / (2 d) is an integer exactly for the multiples of 2d / gcd(2d, 85).
+    const int32_t step = 2 * d / Gcd(2 * d, 85);
+    for (int32_t n = -(d / step) * step; n <= d; n += step) {
+      for (int32_t which = 0; which < 3; ++which) {
+        const int32_t offsetByte = (which == kHueRedMax && n < 0) ? 255 : kOffsetByte[which];
+        const int32_t exact = (85 * n + 2 * d * offsetByte) / (2 * d);
+        if (HueByteChain(n, d, static_cast<HueCase>(which)) != exact) {
+          SetBit(hueDrop[which][d], n + 255);
+        }
+      }
+    }
+  }
+  for (int32_t mx = 1; mx < 256; ++mx) {
+    for (int32_t d = 1; d <= mx; ++d) {
+      if ((d * 255) % mx == 0 && SatByteChain(d, mx) != d * 255 / mx) {
+        SetBit(satDrop[mx], d);
+      }
+    }
+  }
+}
+
+float AddThousandthsPlain(float value, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    value = AddThousandth(value);
+  }
+  return value;
+}
+
+float AddThousandthsFast(float value, uint32_t count) {
+  while (count > 0) {
+    const float next = AddThousandth(value);
+    if (next == value) {
+      return value;  // 0.001 is below half an ulp: no later step changes anything
+    }
+    if (!std::isnormal(value) || value < 0.0f) {
+      value = next;
+      --count;
+      continue;
+    }
+    int exponent = 0;
+    std::frexp(value, &exponent);  // value in [2^(exponent-1), 2^exponent)
+    const double f = value;
+    const double top = std::ldexp(1.0, exponent);
+    const double ulp = std::ldexp(1.0, exponent - 24);
+    const double sum = f + 0.001;                           // below top when next is
+    const double halfwayTest = std::fmod(sum - f, ulp);      // exact: both in one binade
+    const double step = static_cast<double>(next) - f;       // exact
+    if (static_cast<double>(next) >= top || halfwayTest == ulp / 2.0) {
+      value = next;
+      --count;
+      continue;
+    }
+    // Largest n (up to count) whose n-th step still starts from a sum below
+    // top, so every one of the n steps rounds on this binade's grid.
+    const double room = std::max(top - f - 0.001, 0.0);
+    uint64_t n = static_cast<uint64_t>(std::min(room / step, 4294967296.0)) + 1;
+    n = std::min<uint64_t>(std::max<uint64_t>(n, 1), count);
+    while (n > 1 && !(f + static_cast<double>(n - 1) * step + 0.001 < top)) {
+      --n;
+    }
+    value = static_cast<float>(f + static_cast<double>(n) * step);  // exact: on the grid, <= top
+    count -= static_cast<uint32_t>(n);
+  }
+  return value;
+}
+
+}  // namespace QVVimoraTag

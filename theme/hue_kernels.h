@@ -1,0 +1,143 @@
+// Per-pixel kernels of the hue detector.
+//
+// Each kernel has a plain form that follows the defining arithmetic step by
+// step (double-precision hue and saturation, one float addition at a time)
+// and a fast form used on the per-frame path. The fast forms must give the
+// same bytes and the same float bits as the plain ones; the tests compare
+// them over the whole input space.
+#ifndef VIMORATAG_THEME_HUE_KERNELS_H
+#define VIMORATAG_THEME_HUE_KERNELS_H
+
+#include <algorithm>
+#include <cstdint>
+
+namespace QVVimoraTag {
+
+struct HsvPixel {
+  uint8_t hue;  // 0..254 for 0..360 degrees
+  uint8_t sat;
+  uint8_t val;
+};
+
+struct RgbPixel {
+  int32_t r;
+  int32_t g;
+  int32_t b;
+};
+
+// Integer NV12 colour conversion, coefficients scaled by 1024; u and v are
+// already centred on 0. The division truncates toward zero before clamping.
+inline RgbPixel RgbFromYuv(int32_t luma, int32_t u, int32_t v) {
+  const int32_t y = 1024 * luma;
+  const int32_t r = (y + 1434 * v) / 1024;
+  const int32_t g = (y - 348 * u - 727 * v) / 1024;
+  const int32_t b = (y + 1813 * u) / 1024;
+  return {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+}
+
+// The chroma terms of RgbFromYuv, shared by the four pixels of a block.
+// Since 1024 * luma is a multiple of 1024, (1024 * luma + c) / 1024 equals
+// luma + floor(c / 1024) whenever the sum is not negative, and a negative
+// sum clamps to 0 either way: channel = clamp(luma + offset).
+struct ChromaOffsets {
+  int32_t r;
+  int32_t g;
+  int32_t b;
+};
+
+inline int32_t FloorDiv1024(int32_t c) { return c >= 0 ? c / 1024 : -((1023 - c) / 1024); }
+
+inline ChromaOffsets ChromaOffsetsOf(int32_t u, int32_t v) {
+  return {FloorDiv1024(1434 * v), FloorDiv1024(-348 * u - 727 * v), FloorDiv1024(1813 * u)};
+}
+
+// The channel with the largest value: which branch the hue formula takes.
+enum HueCase : int32_t { kHueRedMax = 0, kHueGreenMax = 1, kHueBlueMax = 2 };
+
+// Hue byte of the defining double chain for a spread d > 0 and the signed
+// difference n of the two other channels (g - b, b - r or r - g).
+int32_t HueByteChain(int32_t n, int32_t d, HueCase which);
+// Saturation byte of the defining double chain, for 0 < d <= mx.
+int32_t SatByteChain(int32_t d, int32_t mx);
+
+// Reference conversion: hue and saturation in double precision, truncated.
+HsvPixel HsvFromRgbPlain(int32_t r, int32_t g, int32_t b);
+
+// Fixed-point reciprocals that replace the divisions of the double chain.
+// With k = 34, floor(p * ceil(2^k / q) / 2^k) equals floor(p / q) for every
+// p < 2^k / q, which covers all numerators below (p < 2^20, q <= 510).
+//
+// The truncated double result equals the floor of the exact rational value
+// unless that value is an integer (then the chain may land just below it);
+// any other fraction lies at least 1/510 away from an integer, far beyond
+// the few ulps of error of the chain. The exact cases are rare and fixed, so
+// the one-lower results are recorded once, as bits.
+struct HsvDivisors {
+  HsvDivisors();
+  uint64_t hue[256];  // ceil(2^34 / (2 * d)) for d = 1..255
+  uint64_t sat[256];  // ceil(2^34 / max) for max = 1..255
+  uint64_t hueDrop[3][256][8];  // bit n + 255 of [case][d]
+  uint64_t satDrop[256][4];     // bit d of [max]
+};
+
+constexpr int kHsvReciprocalShift = 34;
+
+inline bool DropBit(const uint64_t* bits, int32_t index) { return ((bits[index >> 6] >> (index & 63)) & 1u) != 0; }
+
+// Same bytes as HsvFromRgbPlain, given the largest channel mx and the spread
+// d = mx - min. hue byte = (60 n / d + offset) / 360 * 255
+// = (85 n + 2 d * offsetByte) / (2 d), offsetByte 0, 85, 170 or 255.
+inline HsvPixel HsvFromRgbSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d, const HsvDivisors& div) {
+  if (mx == 0 || d == 0) {
+    return {0, 0, static_cast<uint8_t>(mx)};
+  }
+  int32_t n;
+  int32_t offsetByte;
+  HueCase which;
+  if (mx == r) {
+    n = g - b;
+    offsetByte = n < 0 ? 255 : 0;
+    which = kHueRedMax;
+  } else if (g >= b) {
+    n = b - r;
+    offsetByte = 85;
+    which = kHueGreenMax;
+  } else {
+    n = r - g;
+    offsetByte = 170;
+    which = kHueBlueMax;
+  }
+  const uint64_t twiceD = static_cast<uint64_t>(2 * d);
+  const uint64_t hueNum = static_cast<uint64_t>(85 * n + 2 * d * offsetByte);
+  uint64_t hueByte = (hueNum * div.hue[d]) >> kHsvReciprocalShift;
+  if (hueByte * twiceD == hueNum) {
+    hueByte -= DropBit(div.hueDrop[which][d], n + 255) ? 1u : 0u;
+  }
+  const uint64_t satNum = static_cast<uint64_t>(d * 255);
+  uint64_t satByte = (satNum * div.sat[mx]) >> kHsvReciprocalShift;
+  if (satByte * static_cast<uint64_t>(mx) == satNum) {
+    satByte -= DropBit(div.satDrop[mx], d) ? 1u : 0u;
+  }
+  return {static_cast<uint8_t>(hueByte), static_cast<uint8_t>(satByte), static_cast<uint8_t>(mx)};
+}
+
+inline HsvPixel HsvFromRgbFast(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
+  const int32_t mx = std::max(r, std::max(g, b));
+  return HsvFromRgbSpread(r, g, b, mx, mx - std::min(r, std::min(g, b)), div);
+}
+
+// One histogram sample: value + 0.001 in double, stored back as float.
+inline float AddThousandth(float value) { return static_cast<float>(static_cast<double>(value) + 0.001); }
+
+// count successive AddThousandth steps, one at a time.
+float AddThousandthsPlain(float value, uint32_t count);
+
+// Same float bits as AddThousandthsPlain, but takes the steps of one binade
+// at once: inside a binade the float grid is uniform, so each step adds the
+// same amount unless the double sum lies exactly halfway between two floats
+// (then ties-to-even depends on the value), which falls back to single steps.
+float AddThousandthsFast(float value, uint32_t count);
+
+}  // namespace QVVimoraTag
+
+#endif  // VIMORATAG_THEME_HUE_KERNELS_H

@@ -1,0 +1,72 @@
+// Image buffers of replayed frames: a raw NV12 file, one frame of a raw NV12
+// video, or a procedural pattern drawn from a few parameters.
+#ifndef VIMORATAG_TOOLS_SESSION_IMAGE_H
+#define VIMORATAG_TOOLS_SESSION_IMAGE_H
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vimoratag_tool {
+
+// The largest buffer the replay hands the library for one image.
+constexpr uint64_t kMaxImageBytes = 64ull << 20;
+
+// Sizes of an NV12 image as the frame record states them.
+struct ImageGeometry {
+  uint32_t w = 0;
+  uint32_t h = 0;
+  uint32_t stridew = 0;
+  // Bytes of the NV12 image: h luma rows and h/2 chroma rows of stridew bytes.
+  uint64_t FrameBytes() const { return uint64_t{stridew} * h + uint64_t{stridew} * (h / 2); }
+  // Bytes the library may read for this record: when stridew < w its rows
+  // run past FrameBytes(), so the buffer is padded to keep the reads inside.
+  uint64_t BufferBytes() const;
+};
+
+// Where a problem in an image description lies (a key below "image.data") and what it is.
+struct ImageError {
+  std::string key;
+  std::string message;
+};
+
+class ImageStore {
+ public:
+  ImageStore() = default;
+  ImageStore(const ImageStore&) = delete;
+  ImageStore& operator=(const ImageStore&) = delete;
+  ~ImageStore();
+
+  // Prepares the buffer that `spec` (the value of "image.data") describes for
+  // an image of `geometry`; paths are relative to baseDir. On success `data`
+  // points at BufferBytes() bytes that stay valid until the next Load.
+  bool Load(const nlohmann::json& spec, const std::string& baseDir, const ImageGeometry& geometry,
+            uint8_t*& data, ImageError& error);
+
+ private:
+  bool LoadFile(const nlohmann::json& spec, const std::string& baseDir, const ImageGeometry& geometry,
+                ImageError& error);
+  bool LoadVideoFrame(const nlohmann::json& spec, const std::string& baseDir,
+                      const ImageGeometry& geometry, ImageError& error);
+  std::FILE* OpenVideo(const std::string& path, ImageError& error);
+
+  std::vector<uint8_t> mBuffer;
+  std::string mCachedKey;  // description of what mBuffer holds, to skip redrawing
+  std::map<std::string, std::FILE*> mVideos;
+};
+
+// Draws the procedural pattern described by `spec` into `buffer` (BufferBytes() long).
+bool RenderPattern(const nlohmann::json& spec, const ImageGeometry& geometry, uint8_t* buffer,
+                   ImageError& error);
+
+// Reads an integer parameter of a pattern or image source within [lo, hi].
+bool ReadIntParam(const nlohmann::json& spec, const char* key, int64_t lo, int64_t hi,
+                  int64_t fallback, int64_t& value, ImageError& error);
+
+}  // namespace vimoratag_tool
+
+#endif  // VIMORATAG_TOOLS_SESSION_IMAGE_H
