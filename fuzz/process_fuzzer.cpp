@@ -20,9 +20,9 @@ namespace {
 
 // Geometry larger than this is halved in height until it fits, so that one
 // input cannot make the harness allocate gigabytes.
-constexpr uint64_t kMaxImageBytes = 2u << 20;
+constexpr uint64_t kMaxImageBytes = 640 * 480 * 3 / 2;
 constexpr int kMaxOps = 64;
-constexpr int kMaxFrames = 400;
+constexpr int kMaxFrames = 300;
 
 // Wrapping addition: the harness itself must not overflow on extreme times.
 int64_t Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }

@@ -2,7 +2,8 @@
 // stream (persons, animals, scene results, transition runs, jumps, fast pans,
 // light changes, front-camera and heat-escape frames) with a tag request every
 // 90 frames, and checks that resident memory stops growing once the queues are
-// full. Prints resident memory and the time per frame; exits 1 on growth.
+// full. Prints resident memory and the time per frame; exits 1 on growth or
+// on any failed call.
 //
 //   vimoratag_soak [--frames N] [--tag-every N] [--warmup N] [--max-growth-kb N] [--config FILE]
 //
@@ -246,6 +247,10 @@ int main(int argc, char** argv) {
               1e6 * Seconds(processTime) / static_cast<double>(opt.frames),
               requests > 0 ? 1e6 * Seconds(tagTime) / static_cast<double>(requests) : 0.0,
               1e6 * Seconds(processTime + tagTime) / static_cast<double>(opt.frames));
+  if (failedFrames > 0 || failedTags > 0) {
+    std::printf("soak: FAILED: the stream is valid, so no call may fail\n");
+    return 1;
+  }
   if (growth > opt.maxGrowthKb) {
     std::printf("soak: FAILED: resident memory grew by %ld KiB after the queues were full\n", growth);
     return 1;
