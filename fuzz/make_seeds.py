@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of process_fuzzer (fuzz/corpus/process/).
+"""Writes the seed corpus of process_fuzzer (fuzz/corpus/process_fuzzer/).
 
 Each seed is a program for the harness: FuzzedDataProvider hands out byte
 blocks (the frame records) from the front of the input and small integers
@@ -53,7 +53,7 @@ def seed(records, ops):
 
 
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "process")
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "process_fuzzer")
     os.makedirs(out, exist_ok=True)
     seeds = {
         # one plain frame, then a full queue and a tag request over it
