@@ -48,8 +48,9 @@ def u16(v):
     return [(v >> 8) & 0xFF, v & 0xFF]
 
 
-def seed(records, ops):
-    return b"".join(records) + bytes(reversed(ops))
+def seed(records, ops, mode=0):
+    # mode: the switches (1 log, 2 dump, 4 draw boxes), the harness's first choice
+    return b"".join(records) + bytes(reversed([mode] + ops))
 
 
 def main():
@@ -76,6 +77,9 @@ def main():
                              [OP_NEW, 0, OP_REPEAT, 10, 35, 0, OP_POKE] + u16(70) + [7, 0,
                               OP_TAG_RECENT] + u16(5) + u16(400) + [0]),
     }
+    # dump and draw-box mode over persons with boxes
+    seeds["dump_boxes"] = seed([record(persons=3, scenes=1)],
+                               [OP_NEW, 0, OP_REPEAT, 5, 35, 0], mode=7)
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

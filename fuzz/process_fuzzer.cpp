@@ -5,8 +5,11 @@
 // replaced, by a buffer exactly as large as the record's own geometry claims),
 // replay the last record at later frame times, flip single bytes, request tags
 // with arbitrary or plausible windows, and reset. Counts, sizes, floats and
-// flags are whatever the fuzzer chose.
+// flags are whatever the fuzzer chose. The first choice sets the log, dump and
+// draw-box switches; dump files go to a directory that does not exist, so the
+// copy and box drawing run but nothing is written.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
+#include "analyzer/vimora_tag.h"
 
 namespace {
 
@@ -65,9 +69,18 @@ class ImageBuffer {
 class Session {
  public:
   explicit Session(FuzzedDataProvider& in) : mIn(in) {
+    const uint8_t mode = mIn.ConsumeIntegral<uint8_t>();
+    SetSwitch("vendor.qvVimoraTag.enableLog", mode & 1);
+    SetSwitch("vendor.qvVimoraTag.enableDump", mode & 2);
+    SetSwitch("vendor.qvVimoraTag.enableDrawBox", mode & 4);
     InitParam p{};
     p.configPath = VIMORATAG_FUZZ_CONFIG;
     VimoraTagInit(&mHandle, &p, sizeof(p));
+    if (mHandle != nullptr) {
+      auto* analyzer = static_cast<QVVimoraTag::VimoraTag*>(mHandle);
+      analyzer->mDumpImgPath = "/nonexistent/vimoratag-fuzz/dump_img/";
+      analyzer->mOfflineDataPath = "/nonexistent/vimoratag-fuzz/offline_data/";
+    }
     std::memset(&mRecord, 0, sizeof(mRecord));
   }
   ~Session() {
@@ -77,6 +90,14 @@ class Session {
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  static void SetSwitch(const char* property, int on) {
+    if (on != 0) {
+      setenv(property, "1", 1);
+    } else {
+      unsetenv(property);
+    }
+  }
 
   bool ready() const { return mHandle != nullptr; }
 
