@@ -1,10 +1,13 @@
 # Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; the
 # libraries come from Debian multiarch (libtinyxml2-dev:arm64,
 # libgtest-dev:arm64, libgmock-dev:arm64). The tests run under qemu's user
-# mode emulator, also during test discovery.
+# mode emulator, also during test discovery. The benchmarks need an ARM Google
+# Benchmark and are left out; the tool's libraries are header-only, so it
+# builds (and its tests run) as well. With -DVIMORATAG_BUILD_TOOLS=OFF the
+# tests that run the tool are left out.
 #
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
-#         -DVIMORATAG_BUILD_TOOLS=OFF -DVIMORATAG_BUILD_BENCH=OFF
+#         -DVIMORATAG_BUILD_BENCH=OFF
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
