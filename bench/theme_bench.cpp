@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
+#include "theme/main_hue_detection.h"
 
 namespace {
 
@@ -46,6 +47,29 @@ void BM_GetTheme(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetTheme)->ArgName("textured")->Arg(0)->Arg(1);
+
+// The hue step alone on a 384 x 288 crop: the per-frame form (hue counts
+// only) against the full conversion into the three HSV planes.
+void BM_HueStep(benchmark::State& state) {
+  QVVimoraTag::MainHueDetection det;
+  if (det.MainHueDetectionInit() != 0) {
+    state.SkipWithError("MainHueDetectionInit failed");
+    return;
+  }
+  const std::vector<uint8_t> image = MakeImage(state.range(1) != 0);  // the first 384 * 432 bytes
+  std::vector<uint8_t> clip(1024, 0);
+  std::vector<uint8_t> theme(1024, 0);
+  const bool plain = state.range(0) != 0;
+  for (auto _ : state) {
+    if (plain) {
+      benchmark::DoNotOptimize(det.NV12toHSV(image.data(), det.pHsvBuffer, 384, 288, 384));
+    } else {
+      benchmark::DoNotOptimize(det.FillHueContinueProcess(image.data(), 384, 288, 384, clip.data(), theme.data()));
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_HueStep)->ArgNames({"planes", "textured"})->ArgsProduct({{0, 1}, {0, 1}});
 
 void BM_GenerateVMTTheme(benchmark::State& state) {
   auto tag = std::make_unique<VimoraTag>();

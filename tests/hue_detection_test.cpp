@@ -67,6 +67,7 @@ TEST_F(HueDetector, ConvertsBlockIntoThePlanes) {
     std::vector<uint8_t> clip(1024, 0);
     std::vector<uint8_t> theme(1024, 0);
     ASSERT_TRUE(det.FillHueContinueProcess(img.pixels, 2, 2, 2, clip.data(), theme.data()));
+    ASSERT_TRUE(det.NV12toHSV(img.pixels, det.pHsvBuffer, 2, 2, 2));
     for (const int off : {0, 1, 800, 801}) {
       EXPECT_EQ(det.pHsvBuffer[off], c.hue);
       EXPECT_EQ(det.pHsvBuffer[kHsvPlaneBytes + off], c.sat);
@@ -97,6 +98,9 @@ TEST_F(HueDetector, SamplesOneBlockInEveryEightByEight) {
   std::vector<uint8_t> theme(1024, 0);
   ASSERT_TRUE(det.FillHueContinueProcess(img.data(), w, h, w, clip.data(), theme.data()));
   EXPECT_EQ(BinOf(clip, 54), QVVimoraTag::AddThousandthsPlain(0.0f, 16));
+  // The per-frame path leaves the planes alone; the conversion fills them.
+  EXPECT_EQ(det.pHsvBuffer[8 + 800 * 8], 0xEE);
+  ASSERT_TRUE(det.NV12toHSV(img.data(), det.pHsvBuffer, w, h, w));
   EXPECT_EQ(det.pHsvBuffer[8 + 800 * 8], 170);
   EXPECT_EQ(det.pHsvBuffer[9 + 800 * 9], 170);
   EXPECT_EQ(det.pHsvBuffer[2 + 800 * 0], 0xEE);  // not a sampled column

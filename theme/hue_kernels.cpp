@@ -87,6 +87,21 @@ HsvDivisors::HsvDivisors() : hue{}, sat{}, hueDrop{}, satDrop{} {
   }
 }
 
+void FillHueByDifference(uint8_t* table, const HsvDivisors& div) {
+  for (int32_t rg = -255; rg <= 255; ++rg) {
+    for (int32_t gb = -255; gb <= 255; ++gb) {
+      // Channels (rg + gb, gb, 0) shifted so that the smallest is 0.
+      const int32_t lowest = std::min(0, std::min(gb, rg + gb));
+      const int32_t r = rg + gb - lowest;
+      const int32_t g = gb - lowest;
+      const int32_t b = -lowest;
+      const int32_t mx = std::max(r, std::max(g, b));
+      const int32_t index = ((rg + 255) << kHueDifferenceShift) + (gb + 255);
+      table[index] = mx <= 255 ? static_cast<uint8_t>(HueByteFromSpread(r, g, b, mx, mx, div)) : 0;
+    }
+  }
+}
+
 float AddThousandthsPlain(float value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     value = AddThousandth(value);
@@ -111,9 +126,11 @@ float AddThousandthsFast(float value, uint32_t count) {
     const double top = std::ldexp(1.0, exponent);
     const double ulp = std::ldexp(1.0, exponent - 24);
     const double sum = f + 0.001;                           // below top when next is
-    const double halfwayTest = std::fmod(sum - f, ulp);      // exact: both in one binade
+    // sum - f is exact (both in one binade) and positive, and dividing by the
+    // power of two ulp is exact: its fraction is 1/2 exactly at a halfway sum.
+    const double ulps = (sum - f) / ulp;
     const double step = static_cast<double>(next) - f;       // exact
-    if (static_cast<double>(next) >= top || halfwayTest == ulp / 2.0) {
+    if (static_cast<double>(next) >= top || ulps - std::floor(ulps) == 0.5) {
       value = next;
       --count;
       continue;

@@ -84,42 +84,76 @@ constexpr int kHsvReciprocalShift = 34;
 
 inline bool DropBit(const uint64_t* bits, int32_t index) { return ((bits[index >> 6] >> (index & 63)) & 1u) != 0; }
 
-// Same bytes as HsvFromRgbPlain, given the largest channel mx and the spread
-// d = mx - min. hue byte = (60 n / d + offset) / 360 * 255
-// = (85 n + 2 d * offsetByte) / (2 d), offsetByte 0, 85, 170 or 255.
-inline HsvPixel HsvFromRgbSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d, const HsvDivisors& div) {
-  if (mx == 0 || d == 0) {
-    return {0, 0, static_cast<uint8_t>(mx)};
-  }
+// Which branch of the hue formula a coloured pixel takes, with the signed
+// difference n of the two other channels and the byte of the branch's offset
+// (0, 85, 170 degrees-as-bytes, or 255 for a red maximum with n < 0).
+struct HueBranch {
+  HueCase which;
   int32_t n;
   int32_t offsetByte;
-  HueCase which;
+};
+
+inline HueBranch HueBranchOf(int32_t r, int32_t g, int32_t b, int32_t mx) {
   if (mx == r) {
-    n = g - b;
-    offsetByte = n < 0 ? 255 : 0;
-    which = kHueRedMax;
-  } else if (g >= b) {
-    n = b - r;
-    offsetByte = 85;
-    which = kHueGreenMax;
-  } else {
-    n = r - g;
-    offsetByte = 170;
-    which = kHueBlueMax;
+    const int32_t n = g - b;
+    return {kHueRedMax, n, n < 0 ? 255 : 0};
   }
+  if (g >= b) {
+    return {kHueGreenMax, b - r, 85};
+  }
+  return {kHueBlueMax, r - g, 170};
+}
+
+// Hue byte of HsvFromRgbPlain, given the largest channel mx and the spread
+// d = mx - min. hue byte = (60 n / d + offset) / 360 * 255
+// = (85 n + 2 d * offsetByte) / (2 d).
+inline int32_t HueByteFromSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d, const HsvDivisors& div) {
+  if (mx == 0 || d == 0) {
+    return 0;
+  }
+  const HueBranch branch = HueBranchOf(r, g, b, mx);
   const uint64_t twiceD = static_cast<uint64_t>(2 * d);
-  const uint64_t hueNum = static_cast<uint64_t>(85 * n + 2 * d * offsetByte);
+  const uint64_t hueNum = static_cast<uint64_t>(85 * branch.n + 2 * d * branch.offsetByte);
   uint64_t hueByte = (hueNum * div.hue[d]) >> kHsvReciprocalShift;
   if (hueByte * twiceD == hueNum) {
-    hueByte -= DropBit(div.hueDrop[which][d], n + 255) ? 1u : 0u;
+    hueByte -= DropBit(div.hueDrop[branch.which][d], branch.n + 255) ? 1u : 0u;
   }
+  return static_cast<int32_t>(hueByte);
+}
+
+// Saturation byte of HsvFromRgbPlain for 0 < d <= mx.
+inline int32_t SatByteFromSpread(int32_t mx, int32_t d, const HsvDivisors& div) {
   const uint64_t satNum = static_cast<uint64_t>(d * 255);
   uint64_t satByte = (satNum * div.sat[mx]) >> kHsvReciprocalShift;
   if (satByte * static_cast<uint64_t>(mx) == satNum) {
     satByte -= DropBit(div.satDrop[mx], d) ? 1u : 0u;
   }
-  return {static_cast<uint8_t>(hueByte), static_cast<uint8_t>(satByte), static_cast<uint8_t>(mx)};
+  return static_cast<int32_t>(satByte);
 }
+
+// Same bytes as HsvFromRgbPlain, given the largest channel mx and the spread d.
+inline HsvPixel HsvFromRgbSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d, const HsvDivisors& div) {
+  if (mx == 0 || d == 0) {
+    return {0, 0, static_cast<uint8_t>(mx)};
+  }
+  return {static_cast<uint8_t>(HueByteFromSpread(r, g, b, mx, d, div)),
+          static_cast<uint8_t>(SatByteFromSpread(mx, d, div)), static_cast<uint8_t>(mx)};
+}
+
+// Hue bytes by channel differences. The hue byte depends on r - g and g - b
+// alone: adding the same amount to all three channels changes neither the
+// largest channel, nor the spread, nor the differences of the formula (a
+// grey pixel, the only one with max 0, has both differences 0). The table
+// holds HueByteFromSpread for every difference pair that three bytes can
+// form, at index (r - g + 255) * 512 + (g - b + 255); other entries are 0.
+constexpr int32_t kHueDifferenceShift = 9;  // rows of 512 entries, 511 used
+constexpr int32_t kHueByDifferenceBytes = 511 << kHueDifferenceShift;
+
+inline int32_t HueByDifferenceIndex(int32_t r, int32_t g, int32_t b) {
+  return ((r - g + 255) << kHueDifferenceShift) + (g - b + 255);
+}
+
+void FillHueByDifference(uint8_t* table, const HsvDivisors& div);
 
 inline HsvPixel HsvFromRgbFast(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
   const int32_t mx = std::max(r, std::max(g, b));

@@ -1,7 +1,9 @@
 #include "theme/main_hue_detection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 #include "bounded/memcpy_s.h"
@@ -100,6 +102,107 @@ void StoreBlocks(const BlockChunk& c, int32_t blocks, uint8_t* hue, int32_t step
   }
 }
 
+bool ValidHsvParams(const uint8_t* inFrame, const uint8_t* outhsvFrame, int32_t width, int32_t height,
+                    int32_t pitch) {
+  // Besides the even sizes the conversion needs, the planes are 800 x 800:
+  // a larger image would write past them.
+  if (inFrame == nullptr || outhsvFrame == nullptr || width % 2 != 0 || height % 2 != 0 || width < 0 ||
+      height < 0 || width > kHsvPlaneSide || height > kHsvPlaneSide || pitch < width) {
+    VT_LOGE_AS("NV12toHSV", "Invalid param: inFrame(%p), outhsvFrame(%p), height(%d) width(%d)",
+               static_cast<const void*>(inFrame), static_cast<const void*>(outhsvFrame), height, width);
+    return false;
+  }
+  return true;
+}
+
+// The per-frame hue path over a chunk of blocks: narrow lanes, so that the
+// conversion runs over many pixels per instruction; only the table look-up
+// and the count are done one pixel at a time.
+struct HueChunk {
+  int16_t luma[4][kBlockChunk];  // pixel order of BlockChunk
+  int16_t u[kBlockChunk];        // centred chroma of the block
+  int16_t v[kBlockChunk];
+  int16_t offR[kBlockChunk];
+  int16_t offG[kBlockChunk];
+  int16_t offB[kBlockChunk];
+  int32_t index[4][kBlockChunk];  // HueByDifferenceIndex
+};
+
+int32_t GatherHueBlocks(HueChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma,
+                        int32_t x0, int32_t width, int32_t step) {
+  int32_t k = 0;
+  for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
+    chunk.luma[0][k] = luma0[x];
+    chunk.luma[1][k] = luma0[x + 1];
+    chunk.luma[2][k] = luma1[x];
+    chunk.luma[3][k] = luma1[x + 1];
+    chunk.u[k] = static_cast<int16_t>(chroma[x] - 128);
+    chunk.v[k] = static_cast<int16_t>(chroma[x + 1] - 128);
+  }
+  for (int32_t rest = k; rest < kBlockChunk; ++rest) {
+    chunk.luma[0][rest] = chunk.luma[1][rest] = chunk.luma[2][rest] = chunk.luma[3][rest] = 0;
+    chunk.u[rest] = chunk.v[rest] = 0;
+  }
+  return k;
+}
+
+// The red and blue terms of ChromaOffsetsOf in 16-bit arithmetic, for
+// -128 <= u, v <= 127: floor(1434 v / 1024) = v + floor(205 v / 512) and
+// floor(1813 u / 1024) = 2 u + floor(-235 u / 1024); the products stay
+// within 16 bits and an arithmetic right shift is the floor.
+inline int16_t RedOffset(int16_t v) { return static_cast<int16_t>(v + (static_cast<int16_t>(205 * v) >> 9)); }
+inline int16_t BlueOffset(int16_t u) { return static_cast<int16_t>(2 * u + (static_cast<int16_t>(-235 * u) >> 10)); }
+
+inline int16_t ClampByte(int16_t value) { return std::min<int16_t>(std::max<int16_t>(value, 0), 255); }
+
+// ChromaOffsetsOf and RgbFromYuv as luma plus offsets (|offset| < 256, so
+// 16-bit lanes hold every sum), then the difference-table index.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void IndexHueBlocks(HueChunk& c) {
+  for (int32_t k = 0; k < kBlockChunk; ++k) {
+    c.offR[k] = RedOffset(c.v[k]);
+    c.offB[k] = BlueOffset(c.u[k]);
+    c.offG[k] = static_cast<int16_t>(FloorDiv1024(-348 * c.u[k] - 727 * c.v[k]));
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t k = 0; k < kBlockChunk; ++k) {
+      const int16_t luma = c.luma[i][k];
+      const int16_t r = ClampByte(static_cast<int16_t>(luma + c.offR[k]));
+      const int16_t g = ClampByte(static_cast<int16_t>(luma + c.offG[k]));
+      const int16_t b = ClampByte(static_cast<int16_t>(luma + c.offB[k]));
+      c.index[i][k] = HueByDifferenceIndex(r, g, b);
+    }
+  }
+}
+
+// The hue bytes NV12toHSV would write for the sampled blocks, counted per
+// byte value. The blocks, their pixels and their chroma pairs are read from
+// exactly the same bytes and converted alike; the hue comes from the
+// difference table.
+void CountSampledHues(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch, int32_t step,
+                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+  for (uint32_t& count : hueCounts) {
+    count = 0;
+  }
+  const std::ptrdiff_t rowPitch = pitch;
+  for (int32_t y = 0; y < height - 1; y += step) {
+    const uint8_t* const luma0 = inFrame + rowPitch * y;
+    const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
+    for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
+      HueChunk chunk;
+      const int32_t blocks = GatherHueBlocks(chunk, luma0, luma0 + rowPitch, chroma, x0, width, step);
+      IndexHueBlocks(chunk);
+      for (int32_t k = 0; k < blocks; ++k) {
+        for (int32_t i = 0; i < 4; ++i) {
+          ++hueCounts[hueByDifference[chunk.index[i][k]]];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left, int32_t src_stride,
@@ -145,13 +248,21 @@ MainHueDetection::MainHueDetection() {
 MainHueDetection::~MainHueDetection() {
   delete[] pHsvBuffer;
   pHsvBuffer = nullptr;
+  delete[] pHueByDifference;
+  pHueByDifference = nullptr;
 }
 
 int32_t MainHueDetection::MainHueDetectionInit() {
   if (pHsvBuffer == nullptr) {
     pHsvBuffer = new (std::nothrow) uint8_t[kHsvBufferBytes];
   }
-  if (pHsvBuffer == nullptr) {
+  if (pHueByDifference == nullptr) {
+    pHueByDifference = new (std::nothrow) uint8_t[kHueByDifferenceBytes];
+    if (pHueByDifference != nullptr) {
+      FillHueByDifference(pHueByDifference, mDivisors);
+    }
+  }
+  if (pHsvBuffer == nullptr || pHueByDifference == nullptr) {
     VT_LOGE("MainHueDetection HSVBuffer  failured.");
     return -1;
   }
@@ -161,12 +272,7 @@ int32_t MainHueDetection::MainHueDetectionInit() {
 
 bool MainHueDetection::NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, int32_t width, int32_t height,
                                  int32_t pitch) {
-  // Besides the even sizes the conversion needs, the planes are 800 x 800:
-  // a larger image would write past them.
-  if (inFrame == nullptr || outhsvFrame == nullptr || width % 2 != 0 || height % 2 != 0 || width < 0 ||
-      height < 0 || width > kHsvPlaneSide || height > kHsvPlaneSide || pitch < width) {
-    VT_LOGE("Invalid param: inFrame(%p), outhsvFrame(%p), height(%d) width(%d)",
-            static_cast<const void*>(inFrame), static_cast<const void*>(outhsvFrame), height, width);
+  if (!ValidHsvParams(inFrame, outhsvFrame, width, height, pitch)) {
     return false;
   }
   const std::ptrdiff_t rowPitch = pitch;
@@ -190,22 +296,19 @@ bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t wi
     VT_LOGE("pHsvBuffer null pointer.");
     return false;
   }
-  if (!NV12toHSV(inFrame, pHsvBuffer, width, height, pitch)) {
+  // The per-frame path does not fill the HSV planes: nothing reads them. It
+  // counts the hue bytes NV12toHSV would write (same checks, same messages)
+  // and bins the counts; every sample adds the same 0.001 to its bin, so only
+  // the number of samples per bin matters, not the order in which they come.
+  if (!ValidHsvParams(inFrame, pHsvBuffer, width, height, pitch)) {
     VT_LOGE("NV12toHSV failed.");
     return false;
   }
-  // Every sample adds the same 0.001 to its bin, so only the number of
-  // samples per bin matters, not the order in which the bins grow.
+  uint32_t hueCounts[kHueBinCount];
+  CountSampledHues(inFrame, width, height, pitch, mSampleStep, pHueByDifference, hueCounts);
   uint32_t samples[kHueBinCount] = {};
-  const uint8_t* const huePlane = pHsvBuffer;
-  for (int32_t y = 0; y < height - 1; y += mSampleStep) {
-    for (int32_t x = 0; x < width; x += mSampleStep) {
-      const uint8_t* const block = huePlane + x + kHsvPlaneSide * y;
-      ++samples[mHueBin[block[0]]];
-      ++samples[mHueBin[block[1]]];
-      ++samples[mHueBin[block[kHsvPlaneSide]]];
-      ++samples[mHueBin[block[kHsvPlaneSide + 1]]];
-    }
+  for (int32_t hue = 0; hue < kHueBinCount; ++hue) {
+    samples[mHueBin[hue]] += hueCounts[hue];
   }
   // The histograms live in packed frame tags and may be unaligned.
   float clip[kHueBinCount];
@@ -220,8 +323,10 @@ bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t wi
   }
   for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
     if (samples[bin] != 0) {
+      // The two histograms grow alike, so their bins are usually equal.
+      const bool same = std::memcmp(&clip[bin], &theme[bin], sizeof(float)) == 0;
       clip[bin] = AddThousandthsFast(clip[bin], samples[bin]);
-      theme[bin] = AddThousandthsFast(theme[bin], samples[bin]);
+      theme[bin] = same ? clip[bin] : AddThousandthsFast(theme[bin], samples[bin]);
     }
   }
   err = memcpy_s(histClip, kHistBytes, clip, sizeof(clip));
