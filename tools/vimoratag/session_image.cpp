@@ -20,8 +20,8 @@ std::string Describe(const ImageGeometry& g) {
          std::to_string(g.stridew) + " has " + std::to_string(g.FrameBytes()) + " bytes";
 }
 
-bool ReadPathParam(const nlohmann::json& spec, const char* key, std::string& path, ImageError& error) {
-  const nlohmann::json& value = spec.at(key);
+bool ReadPathParam(const nlohmann::json& desc, const char* key, std::string& path, ImageError& error) {
+  const nlohmann::json& value = desc.at(key);
   if (!value.is_string()) {
     error = {key, std::string("expected a string, got ") + value.type_name()};
     return false;
@@ -38,9 +38,9 @@ bool FileSize(std::FILE* file, uint64_t& size) {
   return true;
 }
 
-bool RejectOtherKeys(const nlohmann::json& spec, std::initializer_list<const char*> allowed,
+bool RejectOtherKeys(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
                      ImageError& error) {
-  for (auto it = spec.begin(); it != spec.end(); ++it) {
+  for (auto it = desc.begin(); it != desc.end(); ++it) {
     const bool known = std::any_of(allowed.begin(), allowed.end(),
                                    [&](const char* name) { return it.key() == name; });
     if (!known) {
@@ -62,10 +62,10 @@ ImageStore::~ImageStore() {
   for (auto& entry : mVideos) std::fclose(entry.second);
 }
 
-bool ReadIntParam(const nlohmann::json& spec, const char* key, int64_t lo, int64_t hi,
+bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi,
                   int64_t fallback, int64_t& value, ImageError& error) {
-  const auto it = spec.find(key);
-  if (it == spec.end()) {
+  const auto it = desc.find(key);
+  if (it == desc.end()) {
     value = fallback;
     return true;
   }
@@ -88,14 +88,14 @@ bool ReadIntParam(const nlohmann::json& spec, const char* key, int64_t lo, int64
   return true;
 }
 
-bool ImageStore::Load(const nlohmann::json& spec, const std::string& baseDir,
+bool ImageStore::Load(const nlohmann::json& desc, const std::string& baseDir,
                       const ImageGeometry& geometry, uint8_t*& data, ImageError& error) {
-  if (!spec.is_object()) {
+  if (!desc.is_object()) {
     error = {"", std::string("expected an object naming a file, a video frame or a pattern, got ") +
-                     spec.type_name()};
+                     desc.type_name()};
     return false;
   }
-  const int sources = static_cast<int>(spec.count("file") + spec.count("video") + spec.count("pattern"));
+  const int sources = static_cast<int>(desc.count("file") + desc.count("video") + desc.count("pattern"));
   if (sources != 1) {
     error = {"", "name exactly one of file, video or pattern"};
     return false;
@@ -106,19 +106,19 @@ bool ImageStore::Load(const nlohmann::json& spec, const std::string& baseDir,
                      std::to_string(kMaxImageBytes) + " bytes"};
     return false;
   }
-  const std::string cacheKey = spec.dump() + "@" + baseDir + "@" + std::to_string(geometry.w) + "x" +
+  const std::string cacheKey = desc.dump() + "@" + baseDir + "@" + std::to_string(geometry.w) + "x" +
                                std::to_string(geometry.h) + "/" + std::to_string(geometry.stridew);
   if (cacheKey != mCachedKey) {
     mCachedKey.clear();
     // One spare byte keeps data() a real pointer for an image of zero bytes.
     mBuffer.assign(std::max<uint64_t>(bytes, 1), 0);
     bool ok = false;
-    if (spec.count("file") != 0) {
-      ok = LoadFile(spec, baseDir, geometry, error);
-    } else if (spec.count("video") != 0) {
-      ok = LoadVideoFrame(spec, baseDir, geometry, error);
+    if (desc.count("file") != 0) {
+      ok = LoadFile(desc, baseDir, geometry, error);
+    } else if (desc.count("video") != 0) {
+      ok = LoadVideoFrame(desc, baseDir, geometry, error);
     } else {
-      ok = RenderPattern(spec, geometry, mBuffer.data(), error);
+      ok = RenderPattern(desc, geometry, mBuffer.data(), error);
     }
     if (!ok) return false;
     mCachedKey = cacheKey;
@@ -127,10 +127,10 @@ bool ImageStore::Load(const nlohmann::json& spec, const std::string& baseDir,
   return true;
 }
 
-bool ImageStore::LoadFile(const nlohmann::json& spec, const std::string& baseDir,
+bool ImageStore::LoadFile(const nlohmann::json& desc, const std::string& baseDir,
                           const ImageGeometry& geometry, ImageError& error) {
   std::string path;
-  if (!RejectOtherKeys(spec, {"file"}, error) || !ReadPathParam(spec, "file", path, error)) return false;
+  if (!RejectOtherKeys(desc, {"file"}, error) || !ReadPathParam(desc, "file", path, error)) return false;
   const std::string full = ResolvePath(baseDir, path);
   std::FILE* file = std::fopen(full.c_str(), "rb");
   if (file == nullptr) {
@@ -162,12 +162,12 @@ std::FILE* ImageStore::OpenVideo(const std::string& path, ImageError& error) {
   return file;
 }
 
-bool ImageStore::LoadVideoFrame(const nlohmann::json& spec, const std::string& baseDir,
+bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& baseDir,
                                 const ImageGeometry& geometry, ImageError& error) {
   std::string path;
   int64_t index = 0;
-  if (!RejectOtherKeys(spec, {"video", "frame"}, error) || !ReadPathParam(spec, "video", path, error) ||
-      !ReadIntParam(spec, "frame", 0, INT64_MAX, 0, index, error)) {
+  if (!RejectOtherKeys(desc, {"video", "frame"}, error) || !ReadPathParam(desc, "video", path, error) ||
+      !ReadIntParam(desc, "frame", 0, INT64_MAX, 0, index, error)) {
     return false;
   }
   const std::string full = ResolvePath(baseDir, path);

@@ -41,16 +41,16 @@ class ImageStore {
   ImageStore& operator=(const ImageStore&) = delete;
   ~ImageStore();
 
-  // Prepares the buffer that `spec` (the value of "image.data") describes for
+  // Prepares the buffer that `desc` (the value of "image.data") describes for
   // an image of `geometry`; paths are relative to baseDir. On success `data`
   // points at BufferBytes() bytes that stay valid until the next Load.
-  bool Load(const nlohmann::json& spec, const std::string& baseDir, const ImageGeometry& geometry,
+  bool Load(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
             uint8_t*& data, ImageError& error);
 
  private:
-  bool LoadFile(const nlohmann::json& spec, const std::string& baseDir, const ImageGeometry& geometry,
+  bool LoadFile(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
                 ImageError& error);
-  bool LoadVideoFrame(const nlohmann::json& spec, const std::string& baseDir,
+  bool LoadVideoFrame(const nlohmann::json& desc, const std::string& baseDir,
                       const ImageGeometry& geometry, ImageError& error);
   std::FILE* OpenVideo(const std::string& path, ImageError& error);
 
@@ -59,12 +59,12 @@ class ImageStore {
   std::map<std::string, std::FILE*> mVideos;
 };
 
-// Draws the procedural pattern described by `spec` into `buffer` (BufferBytes() long).
-bool RenderPattern(const nlohmann::json& spec, const ImageGeometry& geometry, uint8_t* buffer,
+// Draws the procedural pattern described by `desc` into `buffer` (BufferBytes() long).
+bool RenderPattern(const nlohmann::json& desc, const ImageGeometry& geometry, uint8_t* buffer,
                    ImageError& error);
 
 // Reads an integer parameter of a pattern or image source within [lo, hi].
-bool ReadIntParam(const nlohmann::json& spec, const char* key, int64_t lo, int64_t hi,
+bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi,
                   int64_t fallback, int64_t& value, ImageError& error);
 
 }  // namespace vimoratag_tool

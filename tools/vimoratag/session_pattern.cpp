@@ -40,12 +40,12 @@ void CopyRowDown(const ImageGeometry& g, uint8_t* buffer, uint32_t from, uint32_
   std::memcpy(LumaRow(g, buffer, to), LumaRow(g, buffer, from), std::min(g.w, g.stridew));
 }
 
-bool ReadChroma(const nlohmann::json& spec, Chroma& c, ImageError& error) {
-  return ReadIntParam(spec, "u", 0, 255, 128, c.u, error) && ReadIntParam(spec, "v", 0, 255, 128, c.v, error);
+bool ReadChroma(const nlohmann::json& desc, Chroma& c, ImageError& error) {
+  return ReadIntParam(desc, "u", 0, 255, 128, c.u, error) && ReadIntParam(desc, "v", 0, 255, 128, c.v, error);
 }
 
-bool RejectUnknown(const nlohmann::json& spec, std::initializer_list<const char*> allowed, ImageError& error) {
-  for (auto it = spec.begin(); it != spec.end(); ++it) {
+bool RejectUnknown(const nlohmann::json& desc, std::initializer_list<const char*> allowed, ImageError& error) {
+  for (auto it = desc.begin(); it != desc.end(); ++it) {
     if (it.key() == "pattern") continue;
     const bool known = std::any_of(allowed.begin(), allowed.end(),
                                    [&](const char* name) { return it.key() == name; });
@@ -57,11 +57,11 @@ bool RejectUnknown(const nlohmann::json& spec, std::initializer_list<const char*
   return true;
 }
 
-bool RenderSolid(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
+bool RenderSolid(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t y = 0;
   Chroma c;
-  if (!RejectUnknown(spec, {"y", "u", "v"}, error) || !ReadIntParam(spec, "y", 0, 255, 128, y, error) ||
-      !ReadChroma(spec, c, error)) {
+  if (!RejectUnknown(desc, {"y", "u", "v"}, error) || !ReadIntParam(desc, "y", 0, 255, 128, y, error) ||
+      !ReadChroma(desc, c, error)) {
     return false;
   }
   for (uint32_t row = 0; row < g.h; ++row) {
@@ -73,14 +73,14 @@ bool RenderSolid(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* bu
 
 // Squares of `cell` pixels alternating between y0 and y1, moved by (dx, dy)
 // pixels: a pan is a run of frames whose dx grows.
-bool RenderChecker(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
+bool RenderChecker(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t cell = 0, y0 = 0, y1 = 0, dx = 0, dy = 0;
   Chroma c;
-  if (!RejectUnknown(spec, {"cell", "y0", "y1", "dx", "dy", "u", "v"}, error) ||
-      !ReadIntParam(spec, "cell", 1, 65535, 40, cell, error) ||
-      !ReadIntParam(spec, "y0", 0, 255, 40, y0, error) || !ReadIntParam(spec, "y1", 0, 255, 200, y1, error) ||
-      !ReadIntParam(spec, "dx", -1000000, 1000000, 0, dx, error) ||
-      !ReadIntParam(spec, "dy", -1000000, 1000000, 0, dy, error) || !ReadChroma(spec, c, error)) {
+  if (!RejectUnknown(desc, {"cell", "y0", "y1", "dx", "dy", "u", "v"}, error) ||
+      !ReadIntParam(desc, "cell", 1, 65535, 40, cell, error) ||
+      !ReadIntParam(desc, "y0", 0, 255, 40, y0, error) || !ReadIntParam(desc, "y1", 0, 255, 200, y1, error) ||
+      !ReadIntParam(desc, "dx", -1000000, 1000000, 0, dx, error) ||
+      !ReadIntParam(desc, "dy", -1000000, 1000000, 0, dy, error) || !ReadChroma(desc, c, error)) {
     return false;
   }
   const uint32_t width = std::min(g.w, g.stridew);
@@ -104,17 +104,17 @@ bool RenderChecker(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* 
 }
 
 // A luma ramp from y0 to y1 along the x or the y axis.
-bool RenderGradient(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
+bool RenderGradient(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t y0 = 0, y1 = 0;
   Chroma c;
-  if (!RejectUnknown(spec, {"axis", "y0", "y1", "u", "v"}, error) ||
-      !ReadIntParam(spec, "y0", 0, 255, 0, y0, error) || !ReadIntParam(spec, "y1", 0, 255, 255, y1, error) ||
-      !ReadChroma(spec, c, error)) {
+  if (!RejectUnknown(desc, {"axis", "y0", "y1", "u", "v"}, error) ||
+      !ReadIntParam(desc, "y0", 0, 255, 0, y0, error) || !ReadIntParam(desc, "y1", 0, 255, 255, y1, error) ||
+      !ReadChroma(desc, c, error)) {
     return false;
   }
   std::string axis = "x";
-  const auto it = spec.find("axis");
-  if (it != spec.end()) {
+  const auto it = desc.find("axis");
+  if (it != desc.end()) {
     if (!it->is_string()) {
       error = {"axis", std::string("expected a string, got ") + it->type_name()};
       return false;
@@ -145,14 +145,14 @@ bool RenderGradient(const nlohmann::json& spec, const ImageGeometry& g, uint8_t*
 
 // Blocks of `cell` pixels with pseudo-random luma around y; each seed gives a
 // different image, so clips drawn with different seeds do not look alike.
-bool RenderNoise(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
+bool RenderNoise(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t seed = 0, y = 0, amplitude = 0, cell = 0;
   Chroma c;
-  if (!RejectUnknown(spec, {"seed", "y", "amplitude", "cell", "u", "v"}, error) ||
-      !ReadIntParam(spec, "seed", 0, UINT32_MAX, 0, seed, error) ||
-      !ReadIntParam(spec, "y", 0, 255, 128, y, error) ||
-      !ReadIntParam(spec, "amplitude", 0, 255, 100, amplitude, error) ||
-      !ReadIntParam(spec, "cell", 1, 65535, 32, cell, error) || !ReadChroma(spec, c, error)) {
+  if (!RejectUnknown(desc, {"seed", "y", "amplitude", "cell", "u", "v"}, error) ||
+      !ReadIntParam(desc, "seed", 0, UINT32_MAX, 0, seed, error) ||
+      !ReadIntParam(desc, "y", 0, 255, 128, y, error) ||
+      !ReadIntParam(desc, "amplitude", 0, 255, 100, amplitude, error) ||
+      !ReadIntParam(desc, "cell", 1, 65535, 32, cell, error) || !ReadChroma(desc, c, error)) {
     return false;
   }
   const uint32_t width = std::min(g.w, g.stridew);
@@ -181,18 +181,18 @@ bool RenderNoise(const nlohmann::json& spec, const ImageGeometry& g, uint8_t* bu
 
 }  // namespace
 
-bool RenderPattern(const nlohmann::json& spec, const ImageGeometry& geometry, uint8_t* buffer,
+bool RenderPattern(const nlohmann::json& desc, const ImageGeometry& geometry, uint8_t* buffer,
                    ImageError& error) {
-  const nlohmann::json& name = spec.at("pattern");
+  const nlohmann::json& name = desc.at("pattern");
   if (!name.is_string()) {
     error = {"pattern", std::string("expected a string, got ") + name.type_name()};
     return false;
   }
   const std::string pattern = name.get<std::string>();
-  if (pattern == "solid") return RenderSolid(spec, geometry, buffer, error);
-  if (pattern == "checker") return RenderChecker(spec, geometry, buffer, error);
-  if (pattern == "gradient") return RenderGradient(spec, geometry, buffer, error);
-  if (pattern == "noise") return RenderNoise(spec, geometry, buffer, error);
+  if (pattern == "solid") return RenderSolid(desc, geometry, buffer, error);
+  if (pattern == "checker") return RenderChecker(desc, geometry, buffer, error);
+  if (pattern == "gradient") return RenderGradient(desc, geometry, buffer, error);
+  if (pattern == "noise") return RenderNoise(desc, geometry, buffer, error);
   error = {"pattern", "unknown pattern \"" + pattern + "\"; expected solid, checker, gradient or noise"};
   return false;
 }
