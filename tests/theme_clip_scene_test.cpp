@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
+#include "log/switches.h"
 #include "tests/test_support.h"
 #include "theme/clip_scene.h"
 
@@ -256,6 +257,22 @@ TEST_F(ClipScene, EmptyWindowKeepsZeroAndRefusedGyroIsLogged) {
   EXPECT_TRUE(HasLine(log.Lines(), 'E', "E", "ThemeProcess",
                       "VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!"));
   EXPECT_EQ(tag->mTagTheme.clipScene, kFood);
+}
+
+TEST_F(ClipScene, RhythmCountsAreLoggedUnderEachDecision) {
+  vt_test::SetSwitch("vendor.qvVimoraTag.enableLog", "1");
+  QVVimoraTag::ReadSwitches();
+  std::vector<FrameTag> tags(3, MakeTag({}));
+  tags[1].themeFrameTag.gyroX = -0.5f;  // two reversals in three samples
+  LogCapture log;
+  Generate(tags);
+  const auto lines = log.Lines();
+  vt_test::ClearSwitches();
+  QVVimoraTag::ReadSwitches();
+  const std::string message =
+      "function:, scene: DynamicRhythm, changeCnt: 2, detectionCnt: 3, proportion: 0.666667";
+  EXPECT_TRUE(HasLine(lines, 'D', "D", "SnippetSceneDetection", message));
+  EXPECT_TRUE(HasLine(lines, 'D', "D", "VideoWholeSceneDetection", message));
 }
 
 TEST_F(ClipScene, RecallEdgeCases) {

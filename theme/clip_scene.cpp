@@ -91,11 +91,12 @@ void SortByCount(std::vector<SceneCount>& pairs) {
                    [](const SceneCount& a, const SceneCount& b) { return a.count > b.count; });
 }
 
-void LogRhythmCounts(const RhythmCounts& counts) {
+// Logged under the decision that asks, not under this helper.
+void LogRhythmCounts(const char* decision, const RhythmCounts& counts) {
   if (counts.detectionCnt >= 1) {
-    VT_LOGD("function:, scene: %s, changeCnt: %d, detectionCnt: %d, proportion: %f", "DynamicRhythm",
-            counts.changeCnt, counts.detectionCnt,
-            static_cast<double>(static_cast<float>(counts.changeCnt) / static_cast<float>(counts.detectionCnt)));
+    VT_LOGD_AS(decision, "function:, scene: %s, changeCnt: %d, detectionCnt: %d, proportion: %f", "DynamicRhythm",
+               counts.changeCnt, counts.detectionCnt,
+               static_cast<double>(static_cast<float>(counts.changeCnt) / static_cast<float>(counts.detectionCnt)));
   }
 }
 
@@ -250,7 +251,7 @@ int32_t VimoraTag::SnippetSceneDetection(const ThemeFrameTag& block) {
   pairs.push_back({OTHERS_NAME, WrapSub32(mSnippetTimeAddUp, mSnippetTagTotal)});
   SortByCount(pairs);
 
-  LogRhythmCounts(mDynamicRhythmDetection.GetSnippetCounts());
+  LogRhythmCounts(__func__, mDynamicRhythmDetection.GetSnippetCounts());
   const int32_t rhythm = mDynamicRhythmDetection.ClassifySnippet().result;
   mMainHueDetection.AccumulateHue(HistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
                                   HistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)));
@@ -285,7 +286,7 @@ int32_t VimoraTag::VideoWholeSceneDetection() {
   std::vector<SceneCount> pairs = SortedPairs(mVideoTagCnt, 0);
   SortByCount(pairs);
 
-  LogRhythmCounts(mDynamicRhythmDetection.GetVideoCounts());
+  LogRhythmCounts(__func__, mDynamicRhythmDetection.GetVideoCounts());
   const int32_t rhythm = mDynamicRhythmDetection.ClassifyVideo().result;
 
   const std::string recalled = GetSceneByClassRecall(pairs, mVideoTimeAddUp, THEME_NAME_LIST);
