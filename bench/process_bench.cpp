@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
+#include "bench/quiet_stderr.h"
 #include "similarity/ahash.h"
 
 namespace {
@@ -53,30 +54,6 @@ namespace {
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
 
-// The score line goes to the log on every frame; on a workstation that is
-// stderr, which would dominate the measurement.
-class SilencedStderr {
- public:
-  SilencedStderr() : mSaved(dup(2)) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-      dup2(devNull, 2);
-      close(devNull);
-    }
-  }
-  ~SilencedStderr() {
-    if (mSaved >= 0) {
-      dup2(mSaved, 2);
-      close(mSaved);
-    }
-  }
-  SilencedStderr(const SilencedStderr&) = delete;
-  SilencedStderr& operator=(const SilencedStderr&) = delete;
-
- private:
-  int mSaved;
-};
-
 std::vector<uint8_t> MakeNv12() {
   std::vector<uint8_t> img(kWidth * kHeight * 3 / 2);
   uint32_t seed = 12345;
@@ -115,7 +92,7 @@ void AddSubjects(FrameInputInfo& in) {
 }
 
 void RunProcess(benchmark::State& state, bool withSubjects) {
-  SilencedStderr silence;
+  vt_bench::QuietStderr silence;
   const std::string config = std::string(VIMORATAG_SOURCE_DIR) + "/data/vimoratag_config.xml";
   InitParam init{};
   init.configPath = config.c_str();

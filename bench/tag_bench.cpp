@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
+#include "bench/quiet_stderr.h"
 #include "analyzer/vimora_tag.h"
 #include "similarity/hash_distance.h"
 
@@ -19,29 +20,6 @@ namespace {
 using QVVimoraTag::ClipRecord;
 using QVVimoraTag::FrameTag;
 using QVVimoraTag::VimoraTag;
-
-// Sends the library's log lines to /dev/null while alive.
-class QuietStderr {
- public:
-  QuietStderr() : mSaved(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (mSaved >= 0) {
-      dup2(mSaved, STDERR_FILENO);
-      close(mSaved);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int mSaved;
-};
 
 std::vector<int32_t> RandomHash(std::mt19937& rng) {
   std::bernoulli_distribution bit(0.5);
@@ -93,7 +71,7 @@ void FillHistory(VimoraTag& algo, std::mt19937& rng, ClipRecord (&history)[10]) 
 
 void BM_VimoraTagGetTag(benchmark::State& state) {
   const std::string config = std::string(VIMORATAG_SOURCE_DIR) + "/data/vimoratag_config.xml";
-  QuietStderr quiet;
+  vt_bench::QuietStderr quiet;
   InitParam init{};
   init.configPath = config.c_str();
   void* handle = nullptr;
