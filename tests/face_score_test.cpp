@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
+#include "tests/test_support.h"
 
 namespace {
 
-// Packed fields may be unaligned; gtest's macros take references, so compare
-// through a copy.
-template <typename T>
-T Val(T v) {
-  return v;
-}
+using vt_test::Val;
 
 using QVVimoraTag::VimoraTag;
 

@@ -12,12 +12,7 @@
 
 namespace {
 
-// Packed fields may be unaligned; gtest's macros take references, so compare
-// through a copy.
-template <typename T>
-T Val(T v) {
-  return v;
-}
+using vt_test::Val;
 
 using QVVimoraTag::FrameTag;
 using QVVimoraTag::OrdinarySceneFrameScoreCal;

@@ -21,12 +21,7 @@ using QVVimoraTag::VimoraTag;
 using vt_test::HasLine;
 using vt_test::TestFrame;
 
-// Copies a field of a packed record: gtest binds its arguments to references,
-// which must not point at unaligned members.
-template <typename T>
-T Val(T value) {
-  return value;
-}
+using vt_test::Val;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -16,6 +16,13 @@
 
 namespace vt_test {
 
+// Copies a field of a packed record: gtest binds its arguments to references,
+// which must not point at unaligned members.
+template <typename T>
+T Val(T value) {
+  return value;
+}
+
 inline std::string SourcePath(const std::string& rel) { return std::string(VIMORATAG_SOURCE_DIR) + "/" + rel; }
 inline std::string DefaultConfigPath() { return SourcePath("data/vimoratag_config.xml"); }
 
