@@ -127,6 +127,34 @@ TEST_F(TagEndToEnd, JumpFrameBeatsHigherTotals) {
   EXPECT_NEAR(+out.scoreResult, 54.0f, 1e-3);
 }
 
+TEST_F(TagEndToEnd, PersonFrameBeatsCaptureAndHigherTotals) {
+  ASSERT_EQ(Frame(100, 80.0f), 0);
+  ASSERT_EQ(Frame(101, 80.0f), 0);
+  // One valid person without a face whose body box is centred in the image:
+  // composition 0.5 x 100 + 0.25 x 70 + 0.25 x 85 = 88.75, face score 0,
+  // total 0.1 x 88.75 + 0.3 x 40 = 20.875.
+  frame.info.object.personCnt = 1;
+  PersonInfo& person = frame.info.object.person[0];
+  person.person_id = 9;
+  person.person_isValidPeople = 1;
+  person.person_bodyBbox = BoxInfo{220, 140, 420, 340, 0.9f};
+  ASSERT_EQ(Frame(102, 40.0f), 0);
+  frame.info.object.personCnt = 0;
+  ASSERT_EQ(Frame(103, 80.0f), 0);
+  ASSERT_EQ(Frame(104, 80.0f), 0);
+
+  LogCapture log;
+  TagOutputInfo out = CallerRecord();
+  ASSERT_EQ(api.GetTag(1, 100, 104, 104, &out), 0);
+  EXPECT_TRUE(HasLine(log.Lines(), 'I', "I", "GenerateVMTScore",
+                      "actionFrame: 0, personFrame: 1, otherFrame: 1, captuerFrame: 0 ,                    "
+                      "vmFrameIndex: 2, actionMax: 0.000000, personMax: 0.000000, otherMax: 20.875000, "
+                      "captuerMax: 20.875000."));
+  // Smoothed over L = 2 (sigma^2 = 2): weights 1, exp(-1/4), exp(-1):
+  // (20.875 + 80 x 2 x (0.7788008 + 0.3678794)) / (1 + 2.2933604) = 62.0472.
+  EXPECT_NEAR(+out.scoreResult, 62.0472f, 1e-3);
+}
+
 TEST_F(TagEndToEnd, AllInTransitionRequestAndTheNextOne) {
   for (int i = 0; i < 4; ++i) ASSERT_EQ(Frame(100 + i, 60.0f), 0);
   TagOutputInfo out = CallerRecord();
