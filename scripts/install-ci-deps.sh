@@ -5,8 +5,6 @@
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-
 packages=(
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
@@ -15,26 +13,11 @@ packages=(
   libgtest-dev:arm64 libgmock-dev:arm64
 )
 
-export DEBIAN_FRONTEND=noninteractive
-updated=0
+# The arm64 packages need the architecture first; the package index is then
+# refreshed by install-deps.sh, since those packages are missing.
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   echo "adding the arm64 architecture"
   dpkg --add-architecture arm64
-  apt-get update -qq
-  updated=1
 fi
 
-missing=()
-for pkg in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
-done
-
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  if [ "$updated" -eq 0 ]; then
-    apt-get update -qq
-  fi
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" "${packages[@]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and benchmarks with.
+# Installs the Debian packages the project builds, tests and benchmarks with,
+# plus any further packages named as arguments (the CI script passes its own).
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   libcli11-dev
   nlohmann-json3-dev
   binutils
+  "$@"
 )
 
 missing=()
