@@ -60,6 +60,15 @@ void FillPattern(TestFrame& frame) {
 
 // An analyzer in dump mode writing under a fresh temporary root, with the
 // saved-image buffer allocated as Init allocates it.
+// Files written under both dump directories of a temporary dump root.
+std::size_t DumpFileCount(const fs::path& root) {
+  std::size_t n = 0;
+  for (const char* dir : {"dump_img", "offline_data"}) {
+    n += static_cast<std::size_t>(std::distance(fs::directory_iterator(root / dir), fs::directory_iterator()));
+  }
+  return n;
+}
+
 class DumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,13 +108,7 @@ class DumpTest : public ::testing::Test {
 
   fs::path Boxed(const std::string& name) const { return mRoot / "dump_img" / name; }
   fs::path Raw(const std::string& name) const { return mRoot / "offline_data" / name; }
-  std::size_t FileCount() const {
-    std::size_t n = 0;
-    for (const char* dir : {"dump_img", "offline_data"}) {
-      n += static_cast<std::size_t>(std::distance(fs::directory_iterator(mRoot / dir), fs::directory_iterator()));
-    }
-    return n;
-  }
+  std::size_t FileCount() const { return DumpFileCount(mRoot); }
 
   fs::path mRoot;
   std::unique_ptr<VimoraTag> mAnalyzer;
@@ -449,13 +452,7 @@ class ApiDumpTest : public ::testing::Test {
     return *analyzer;
   }
 
-  std::size_t FileCount() const {
-    std::size_t n = 0;
-    for (const char* dir : {"dump_img", "offline_data"}) {
-      n += static_cast<std::size_t>(std::distance(fs::directory_iterator(mRoot / dir), fs::directory_iterator()));
-    }
-    return n;
-  }
+  std::size_t FileCount() const { return DumpFileCount(mRoot); }
 
   fs::path mRoot;
   std::unique_ptr<vt_test::ApiAnalyzer> mApi;
