@@ -1,11 +1,12 @@
 // Per-frame image feature: the luminance hash stored in the frame tag, so
 // later clip requests never touch images again.
-#include <cstring>
+#include <cstddef>
 
 #include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
-#include "similarity/ahash.h"
+#include "bounded/memcpy_s.h"
 #include "log/vt_log.h"
+#include "similarity/ahash.h"
 
 namespace QVVimoraTag {
 
@@ -20,7 +21,13 @@ int32_t VimoraTag::GetFeature() {
     VT_LOGE("get AHash12x12 error!");
     return -1;
   }
-  std::memcpy(mCurFrameTag.aHash, hash, sizeof(hash));
+  // The tag is packed: its hash is reached through the record's bytes.
+  uint8_t* dest = reinterpret_cast<uint8_t*>(&mCurFrameTag) + offsetof(FrameTag, aHash);
+  const int32_t err = memcpy_s(dest, sizeof(mCurFrameTag.aHash), hash, sizeof(hash));
+  if (err != 0) {
+    VT_LOGE("memcpy_s failed, err = %d.", err);
+    return -1;
+  }
   return 0;
 }
 

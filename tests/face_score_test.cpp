@@ -58,6 +58,7 @@ TEST_F(FaceScoreTest, OneFaceAmongThreePersonsBySize) {
   };
   for (const Case& c : {Case{0.09, 17},     // middle band, S4 0.9597: 57.58 - 40
                         Case{0.01, 17},     // lower band, S4 0.9635: 57.81 - 40
+                        Case{0.0025, 5},    // S4 0.7562 is not below 0.7, no cap: 45.37 - 40
                         Case{0.0001, -13}}) {  // S4 0.5295 caps 60 to 50: 26.48 - 40, toward zero
     SetPersons({SmilingPerson(1, c.faceArea), invalid, noFace});
     EXPECT_EQ(Score(), c.expected) << c.faceArea;

@@ -315,6 +315,7 @@ TEST_F(JumpUpdateTest, SearchesOnlyTheNewestMotionDelayFrames) {
   const Case cases[] = {
       {"11 back", 11, 10, 1000, false},
       {"10 back", 11, 10, 1001, true},
+      {"newest queued tag", 11, 10, 1010, true},
       {"empty queue", 0, 10, 1000, false},
       {"delay longer than the queue", 5, 200, 1000, true},
       {"delay 0", 5, 0, 1004, false},

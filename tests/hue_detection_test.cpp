@@ -157,16 +157,18 @@ TEST(HueDetectorNoBuffer, RefusesWithoutHsvBuffer) {
   EXPECT_TRUE(HasLine(log.Lines(), 'E', "E", "FillHueContinueProcess", "pHsvBuffer null pointer."));
 }
 
-// Puts the five band weights into the first bin of each band.
-void SetBands(float (&hist)[256], const float (&s)[5]) {
+// Puts the five band weights into one bin of each band: the first
+// (offset 0) or the last (offset 50, bins 50, 101, 152, 203 and 254).
+void SetBands(float (&hist)[256], const float (&s)[5], int offset = 0) {
   for (float& b : hist) b = 0.0f;
-  for (int band = 0; band < 5; ++band) hist[band * 51] = s[band];
+  for (int band = 0; band < 5; ++band) hist[band * 51 + offset] = s[band];
 }
 
 TEST(HueClassify, ClassesAndTies) {
   const struct {
     float s[5];
     int32_t cls;
+    int offset = 0;  // bin of each band that holds its weight
   } cases[] = {
       {{0.6f, 0.3f, 0.1f, 0.0f, 0.0f}, QVVimoraTag::SCool},
       {{0.4f, 0.4f, 0.2f, 0.0f, 0.0f}, QVVimoraTag::WCool},   // s0 = s1
@@ -178,12 +180,16 @@ TEST(HueClassify, ClassesAndTies) {
       {{0.45f, 0.0f, 0.1f, 0.0f, 0.45f}, QVVimoraTag::Nurtal},  // cool = warm
       {{0.4f, 0.0f, 0.2f, 0.0f, 0.0f}, QVVimoraTag::Nurtal},   // cool = neutral2
       {{0.0f, 0.0f, 1.0f, 0.0f, 0.0f}, QVVimoraTag::Nurtal},
+      // The last bin of each band still belongs to it: bands are 51 bins wide.
+      {{0.6f, 0.3f, 0.1f, 0.0f, 0.0f}, QVVimoraTag::SCool, 50},
+      {{0.0f, 0.0f, 0.1f, 0.3f, 0.6f}, QVVimoraTag::SWarm, 50},
+      {{0.5f, 0.3f, 0.1f, 0.07f, 0.03f}, QVVimoraTag::Nurtal, 50},
   };
   for (const auto& c : cases) {
     MainHueDetection det;
-    SetBands(det.mClipHist, c.s);
-    SetBands(det.mThemeHist, c.s);
-    EXPECT_EQ(det.ClassifyHue(0), c.cls) << c.s[0] << " " << c.s[1] << " " << c.s[2] << " " << c.s[3] << " " << c.s[4];
+    SetBands(det.mClipHist, c.s, c.offset);
+    SetBands(det.mThemeHist, c.s, c.offset);
+    EXPECT_EQ(det.ClassifyHue(0), c.cls) << c.s[0] << " " << c.s[1] << " " << c.s[2] << " " << c.s[3] << " " << c.s[4] << " at offset " << c.offset;
     EXPECT_EQ(det.ClassifyHue(1), c.cls);
   }
 }

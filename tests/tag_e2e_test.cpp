@@ -155,6 +155,39 @@ TEST_F(TagEndToEnd, PersonFrameBeatsCaptureAndHigherTotals) {
   EXPECT_NEAR(+out.scoreResult, 62.0472f, 1e-3);
 }
 
+// A camera stack may write any non-zero byte for true: each set flag counts one
+// person in the clip's people class.
+TEST_F(TagEndToEnd, PeopleClassCountsSetFlagsNotTheirBytes) {
+  const struct {
+    const char* label;
+    std::vector<uint8_t> valid, child;
+    int32_t clipScene, themeScene;
+  } cases[] = {
+      {"one valid person, byte 2", {2}, {0}, 108, 108},
+      {"one valid person, byte 255", {255}, {0}, 108, 108},
+      {"four valid persons, one child byte 2", {1, 1, 1, 1}, {2, 0, 0, 0}, 120, 120},
+      {"four valid persons, one child byte 255", {1, 1, 1, 1}, {255, 0, 0, 0}, 120, 120},
+  };
+  int64_t time = 100;
+  for (const auto& c : cases) {
+    ASSERT_EQ(api.Reset(), 0);
+    frame.info.object.personCnt = static_cast<int32_t>(c.valid.size());
+    for (std::size_t i = 0; i < c.valid.size(); ++i) {
+      PersonInfo& person = frame.info.object.person[i];
+      person.person_id = static_cast<int32_t>(i + 1);
+      person.person_isValidPeople = c.valid[i];
+      person.person_isChild = c.child[i];
+      person.person_bodyBbox = BoxInfo{220, 140, 420, 340, 0.9f};
+    }
+    ASSERT_EQ(Frame(time), 0) << c.label;
+    TagOutputInfo out = CallerRecord();
+    ASSERT_EQ(api.GetTag(1, time, time, time, &out), 0) << c.label;
+    EXPECT_EQ(+out.clipScene, c.clipScene) << c.label;
+    EXPECT_EQ(+out.themeScene, c.themeScene) << c.label;
+    time += 1000;
+  }
+}
+
 TEST_F(TagEndToEnd, AllInTransitionRequestAndTheNextOne) {
   for (int i = 0; i < 4; ++i) ASSERT_EQ(Frame(100 + i, 60.0f), 0);
   TagOutputInfo out = CallerRecord();

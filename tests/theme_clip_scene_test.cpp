@@ -32,9 +32,10 @@ struct Scene {
   float confidence;
 };
 
+// The flag bytes as the caller wrote them: any non-zero byte means true.
 struct Person {
-  bool valid;
-  bool child;
+  uint8_t valid;
+  uint8_t child;
 };
 
 FrameTag MakeTag(const std::vector<Scene>& scenes, const std::vector<Person>& persons = {}, int32_t animalCnt = 0) {
@@ -48,8 +49,8 @@ FrameTag MakeTag(const std::vector<Scene>& scenes, const std::vector<Person>& pe
   }
   block.personCnt = static_cast<int32_t>(persons.size());
   for (std::size_t i = 0; i < persons.size(); ++i) {
-    block.person[i].person_isValidPeople = persons[i].valid ? 1 : 0;
-    block.person[i].person_isChild = persons[i].child ? 1 : 0;
+    block.person[i].person_isValidPeople = persons[i].valid;
+    block.person[i].person_isChild = persons[i].child;
   }
   block.animalCnt = animalCnt;
   return tag;
@@ -120,6 +121,11 @@ TEST_F(ClipScene, PeopleCodes) {
       {{{true, true}, {true, false}, {true, false}, {true, false}}, 120, 120},
       {{{false, true}}, 107, 122},
       {{{false, false}, {false, false}}, kCasual, kCasual},
+      // A set flag counts one person whatever its byte value.
+      {{{2, 0}}, 108, 108},
+      {{{255, 0}}, 108, 108},
+      {{{1, 2}, {1, 0}, {1, 0}, {1, 0}}, 120, 120},
+      {{{1, 255}, {1, 0}, {1, 0}, {1, 0}}, 120, 120},
   };
   for (const auto& c : cases) {
     Generate({MakeTag({}, c.persons)});

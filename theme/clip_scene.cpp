@@ -118,7 +118,7 @@ int32_t ChildDetection(const PersonInfo* persons, int32_t count) {
   }
   int32_t sum = 0;
   for (int32_t i = 0; i < count; ++i) {
-    sum += persons[i].person_isChild;
+    sum += persons[i].person_isChild != 0 ? 1 : 0;
   }
   return sum;
 }
@@ -130,7 +130,7 @@ int32_t HumanResDetection(const PersonInfo* persons, int32_t count) {
   }
   int32_t sum = 0;
   for (int32_t i = 0; i < count; ++i) {
-    sum += persons[i].person_isValidPeople;
+    sum += persons[i].person_isValidPeople != 0 ? 1 : 0;
   }
   return sum;
 }

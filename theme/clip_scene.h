@@ -8,9 +8,11 @@
 
 namespace QVVimoraTag {
 
-// Sum of person_isChild over the first count slots (0 without persons).
+// Number of persons among the first count slots whose person_isChild is set
+// (any non-zero byte counts once; 0 without persons).
 int32_t ChildDetection(const PersonInfo* persons, int32_t count);
-// Sum of person_isValidPeople over the first count slots (0 without persons).
+// Number of persons among the first count slots whose person_isValidPeople is
+// set (any non-zero byte counts once; 0 without persons).
 int32_t HumanResDetection(const PersonInfo* persons, int32_t count);
 
 // People codes of a frame; they equal the class ids of "Child", "People" and
