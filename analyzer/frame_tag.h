@@ -14,7 +14,7 @@
 
 namespace QVVimoraTag {
 
-constexpr int kHashCells = 144;      // 12 x 12 average hash
+constexpr int kHashCells = 144;  // 12 x 12 average hash
 constexpr int kHueBins = 256;
 
 #pragma pack(push, 1)

@@ -29,7 +29,9 @@ inline int32_t SaturateToInt32(float v) { return SaturateToInt32(static_cast<dou
 
 // Two's-complement wrap of a wide result to 32 bits, as the phone's compiled
 // int32 arithmetic does.
-inline int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+inline int32_t Wrap32(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
 
 inline int32_t WrapSub32(int32_t a, int32_t b) { return Wrap32(static_cast<int64_t>(a) - b); }
 inline int32_t WrapAdd32(int32_t a, int32_t b) { return Wrap32(static_cast<int64_t>(a) + b); }

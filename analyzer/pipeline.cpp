@@ -12,7 +12,7 @@ namespace QVVimoraTag {
 
 namespace {
 
-constexpr uint64_t kImageBlockBytes = sizeof(ImageInfo);  // image.data .. image.format
+constexpr uint64_t kImageBlockBytes = sizeof(ImageInfo);   // image.data .. image.format
 constexpr uint64_t kObjectBlockBytes = sizeof(ObjectSet);  // personCnt .. end of ordinaryObj
 constexpr uint64_t kSceneBlockBytes = sizeof(ThemeInfo);   // detFrame .. end of the scene results
 static_assert(kImageBlockBytes == 48, "image block");
@@ -70,8 +70,7 @@ int32_t VimoraTag::SetInputData(const FrameInputInfo* input) {
   }
   const int32_t index = camera->second;
   if (index < 0 || index > MAX_CAMERA_NUM - 2) {
-    VT_LOGE("Index %d < 0 or Index Out %d > MAX_CAMERA_NUM index: %d.", index, index + 1,
-            MAX_CAMERA_NUM);
+    VT_LOGE("Index %d < 0 or Index Out %d > MAX_CAMERA_NUM index: %d.", index, index + 1, MAX_CAMERA_NUM);
     return -1;
   }
   mLightThresh1 = mLightThresh[index];
@@ -155,8 +154,7 @@ int32_t VimoraTag::VmtProcess() {
 
 int32_t VimoraTag::SetOutputData(FrameOutputInfo* output) {
   VT_LOGD("mLux is %f, camearaid is %d, lightThresh1 is %d, lightThresh2 is %d, lux res is %d.",
-          static_cast<double>(mCurInput.luxIndex), mCurInput.cameraid, mLightThresh1, mLightThresh2,
-          mLuxRes);
+          static_cast<double>(mCurInput.luxIndex), mCurInput.cameraid, mLightThresh1, mLightThresh2, mLuxRes);
   // Only type and value of each entry: the caller keeps its own data in the
   // reserved bytes.
   output->results[0].type = kTransClipResultType;

@@ -37,8 +37,7 @@ int32_t VimoraTag::InitHandle(const InitParam* param) {
     return -1;
   }
   if (IsDumpOn()) {
-    const std::size_t bytes =
-        static_cast<std::size_t>(mImgWidth) * static_cast<std::size_t>(mImgHeight);
+    const std::size_t bytes = static_cast<std::size_t>(mImgWidth) * static_cast<std::size_t>(mImgHeight);
     mSavedImg = new (std::nothrow) uint8_t[bytes];
     if (mSavedImg == nullptr) {
       VT_LOGW("Malloc savedImg Failed.");

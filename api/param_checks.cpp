@@ -44,14 +44,15 @@ int32_t CheckProcessParam(const ProcessParam* param) {
   const ObjectSet& obj = in->object;
   if (obj.personCnt > kMaxBoxNum || obj.animalCnt > kMaxBoxNum || obj.ordinatyCnt > kMaxBoxNum ||
       in->theme.cnt > kMaxThemeNum) {
-    VT_LOGE("input Num = person: %d animal: %d ordinaryObj: %d theme: %d, larger than max boxNum %d, "
-            "max themeNum %d.",
-            obj.personCnt, obj.animalCnt, obj.ordinatyCnt, in->theme.cnt, kMaxBoxNum, kMaxThemeNum);
+    VT_LOGE(
+        "input Num = person: %d animal: %d ordinaryObj: %d theme: %d, larger than max boxNum %d, "
+        "max themeNum %d.",
+        obj.personCnt, obj.animalCnt, obj.ordinatyCnt, in->theme.cnt, kMaxBoxNum, kMaxThemeNum);
     return -1;
   }
   if (!ValidCamera(in->cameraid, in->isFront)) {
-    VT_LOGE("input camera %d isFront %d invalid, valid id is 0,1,2,(15 and isFront = true).",
-            in->cameraid, in->isFront);
+    VT_LOGE("input camera %d isFront %d invalid, valid id is 0,1,2,(15 and isFront = true).", in->cameraid,
+            in->isFront);
     return -1;
   }
   if (in->exposureTime < 0) {

@@ -73,8 +73,8 @@ int32_t InitImpl(void** handle, const InitParam* param, uint64_t paramSize) {
     return ret;
   }
   *handle = algo.release();
-  VT_LOGI_AS(kFunc, "Init success. handle address [%p], VimoraTagAlgo address [%p].", static_cast<void*>(handle),
-             *handle);
+  VT_LOGI_AS(kFunc, "Init success. handle address [%p], VimoraTagAlgo address [%p].",
+             static_cast<void*>(handle), *handle);
   return 0;
 }
 

@@ -40,8 +40,12 @@ VT_BENCH_OUT_OF_LINE void* operator new[](std::size_t size) {
   if (void* p = CountedAlloc(size)) return p;
   throw std::bad_alloc();
 }
-VT_BENCH_OUT_OF_LINE void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-VT_BENCH_OUT_OF_LINE void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+VT_BENCH_OUT_OF_LINE void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAlloc(size);
+}
+VT_BENCH_OUT_OF_LINE void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAlloc(size);
+}
 VT_BENCH_OUT_OF_LINE void operator delete(void* p) noexcept { std::free(p); }
 VT_BENCH_OUT_OF_LINE void operator delete[](void* p) noexcept { std::free(p); }
 VT_BENCH_OUT_OF_LINE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -161,7 +165,10 @@ void BM_Hash(benchmark::State& state) {
 
 BENCHMARK(BM_ProcessThreePersonsThreeScenes)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProcessNoObjects)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12)->Name("BM_AHash12x12")->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12)
+    ->Name("BM_AHash12x12")
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12Fast)
     ->Name("BM_AHash12x12Fast")
     ->Repetitions(5)

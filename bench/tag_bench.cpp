@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
-#include "bench/quiet_stderr.h"
 #include "analyzer/vimora_tag.h"
+#include "bench/quiet_stderr.h"
 #include "similarity/hash_distance.h"
 
 namespace {

@@ -64,7 +64,8 @@ void BM_HueStep(benchmark::State& state) {
     if (plain) {
       benchmark::DoNotOptimize(det.NV12toHSV(image.data(), det.pHsvBuffer, 384, 288, 384));
     } else {
-      benchmark::DoNotOptimize(det.FillHueContinueProcess(image.data(), 384, 288, 384, clip.data(), theme.data()));
+      benchmark::DoNotOptimize(
+          det.FillHueContinueProcess(image.data(), 384, 288, 384, clip.data(), theme.data()));
     }
     benchmark::ClobberMemory();
   }

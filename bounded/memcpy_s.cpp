@@ -17,8 +17,8 @@ bool Disjoint(const void* dest, const void* src, uint64_t count) {
 }  // namespace
 
 int32_t memcpy_s(void* dest, uint64_t destMax, const void* src, uint64_t count) {
-  if (count > 0 && destMax <= kMemcpySMaxDest && dest != nullptr && src != nullptr &&
-      count <= destMax && Disjoint(dest, src, count)) {
+  if (count > 0 && destMax <= kMemcpySMaxDest && dest != nullptr && src != nullptr && count <= destMax &&
+      Disjoint(dest, src, count)) {
     std::memcpy(dest, src, count);
     return kMemcpyOk;
   }

@@ -22,8 +22,8 @@ constexpr const char* kSettingName = "Debug";
 
 constexpr int kLightKeyCount = MAX_CAMERA_NUM;
 constexpr const char* kLightKeys[kLightKeyCount] = {
-    "mLightThresh_Camera_MAIN_1", "mLightThresh_Camera_MAIN_2",  "mLightThresh_Camera_WIDE_1",
-    "mLightThresh_Camera_WIDE_2", "mLightThresh_Camera_TELE_1",  "mLightThresh_Camera_TELE_2",
+    "mLightThresh_Camera_MAIN_1",  "mLightThresh_Camera_MAIN_2",  "mLightThresh_Camera_WIDE_1",
+    "mLightThresh_Camera_WIDE_2",  "mLightThresh_Camera_TELE_1",  "mLightThresh_Camera_TELE_2",
     "mLightThresh_Camera_FRONT_1", "mLightThresh_Camera_FRONT_2",
 };
 // Stored for a light threshold whose attribute is missing; the load goes on.
@@ -32,8 +32,9 @@ constexpr int32_t kMissingLightThresh = 350;
 constexpr int kMotionKeyCount = 4;
 constexpr const char* kMotionKeys[kMotionKeyCount] = {"motionThresh1", "motionThresh2", "motionThresh3",
                                                       "motionThresh4"};
-float VimoraTag::* const kMotionFields[kMotionKeyCount] = {
-    &VimoraTag::motionThresh1, &VimoraTag::motionThresh2, &VimoraTag::motionThresh3, &VimoraTag::motionThresh4};
+float VimoraTag::*const kMotionFields[kMotionKeyCount] = {
+    &VimoraTag::motionThresh1, &VimoraTag::motionThresh2, &VimoraTag::motionThresh3,
+    &VimoraTag::motionThresh4};
 
 constexpr int kParamKeyCount = 5;
 constexpr const char* kParamKeys[kParamKeyCount] = {"mConfigParameters", "mAIClassRecallH", "mAIClassRecallL",
@@ -42,11 +43,31 @@ constexpr float kMissingParamValue = 0.0f;
 
 constexpr int kCategoryKeyCount = 25;
 constexpr const char* kCategoryKeys[kCategoryKeyCount] = {
-    "Flowersea", "Flower",   "BlueSky",    "Leaves",          "Night",
-    "Fruits",    "Food",     "Dessert",    "Drink",           "Document",
-    "Sunriseset", "Building", "ChineseBuilding", "EuropeanBuilding", "ModernBuilding",
-    "Plants",    "Cat",      "Dog",        "Panda",           "Bicycle",
-    "PetFish",   "Snow",     "SandBeach",  "Fireworks",       "other",
+    "Flowersea",
+    "Flower",
+    "BlueSky",
+    "Leaves",
+    "Night",
+    "Fruits",
+    "Food",
+    "Dessert",
+    "Drink",
+    "Document",
+    "Sunriseset",
+    "Building",
+    "ChineseBuilding",
+    "EuropeanBuilding",
+    "ModernBuilding",
+    "Plants",
+    "Cat",
+    "Dog",
+    "Panda",
+    "Bicycle",
+    "PetFish",
+    "Snow",
+    "SandBeach",
+    "Fireworks",
+    "other",
 };
 constexpr float kMissingCategoryValue = 0.9f;
 

@@ -50,8 +50,7 @@ int64_t PlaneBytes(int32_t height, int32_t width) {
 // wholly outside the plane are counted without being visited, and strips
 // longer than the stride overlap, so their union is filled at once; the work
 // thus stays in proportion to the plane and the limit, whatever the run.
-int64_t PaintStrips(uint8_t* plane, int64_t planeBytes, const StripRun& run, uint8_t value,
-                    int64_t limit) {
+int64_t PaintStrips(uint8_t* plane, int64_t planeBytes, const StripRun& run, uint8_t value, int64_t limit) {
   if (run.count <= 0 || run.length <= 0) {
     return 0;
   }
@@ -102,17 +101,17 @@ bool DrawStrips(const char* func, uint8_t* image, int32_t height, int32_t width,
 
 // The buffer holds only the first plane, so the second and third plane values
 // have nowhere to go.
-bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row,
-                        int32_t xstart, int32_t xend, uint8_t value0, uint8_t /*value1*/,
-                        uint8_t /*value2*/, int32_t thickness) {
+bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row, int32_t xstart,
+                        int32_t xend, uint8_t value0, uint8_t /*value1*/, uint8_t /*value2*/,
+                        int32_t thickness) {
   const StripRun run{static_cast<int64_t>(row) * width + xstart, width, thickness,
                      static_cast<int64_t>(xend) - xstart};
   return DrawStrips(__func__, rrrgggbbbImg, height, width, run, value0);
 }
 
-bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column,
-                      int32_t ystart, int32_t yend, uint8_t value0, uint8_t /*value1*/,
-                      uint8_t /*value2*/, int32_t thickness) {
+bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column, int32_t ystart,
+                      int32_t yend, uint8_t value0, uint8_t /*value1*/, uint8_t /*value2*/,
+                      int32_t thickness) {
   const StripRun run{static_cast<int64_t>(ystart) * width + column, width,
                      static_cast<int64_t>(yend) - ystart, thickness};
   return DrawStrips(__func__, rrrgggbbbImg, height, width, run, value0);
@@ -133,16 +132,16 @@ bool drawRectangle(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t
   const int32_t spanY = WrapSub32(ymax, ymin);
   if (spanX < thickness || spanY < thickness) {
     VT_LOGE("boxWidth or BoxHeight is smaller than thickness. please check thickness parameter");
-    VT_LOGE("height %d, width %d, xmin: %d, ymin: %d, xmax: %d, ymax: %d, thick: %d, boxWidth: %d, "
-            "boxHeight: %d",
-            height, width, xmin, ymin, xmax, ymax, thickness, WrapAdd32(spanX, 1), WrapAdd32(spanY, 1));
+    VT_LOGE(
+        "height %d, width %d, xmin: %d, ymin: %d, xmax: %d, ymax: %d, thick: %d, boxWidth: %d, "
+        "boxHeight: %d",
+        height, width, xmin, ymin, xmax, ymax, thickness, WrapAdd32(spanX, 1), WrapAdd32(spanY, 1));
     return false;
   }
   drawHorizontalLine(rrrgggbbbImg, height, width, ymin, xmin, xmax, value0, value1, value2, thickness);
   drawHorizontalLine(rrrgggbbbImg, height, width, ymax, xmin, xmax, value0, value1, value2, thickness);
   drawVerticalLine(rrrgggbbbImg, height, width, xmin, ymin, ymax, value0, value1, value2, thickness);
-  return drawVerticalLine(rrrgggbbbImg, height, width, xmax, ymin, ymax, value0, value1, value2,
-                          thickness);
+  return drawVerticalLine(rrrgggbbbImg, height, width, xmax, ymin, ymax, value0, value1, value2, thickness);
 }
 
 }  // namespace QVVimoraTag

@@ -38,8 +38,8 @@ void DrawBox(uint8_t* image, int32_t height, int32_t width, const BoxInfo& box, 
   if (IsAllZero(box)) {
     return;
   }
-  if (!drawRectangle(image, height, width, box.xmin, box.ymin, box.xmax, box.ymax, value, value,
-                     value, thickness)) {
+  if (!drawRectangle(image, height, width, box.xmin, box.ymin, box.xmax, box.ymax, value, value, value,
+                     thickness)) {
     VT_LOGE_AS("SetInputData", "drawRectangle Failed.");
   }
 }
@@ -92,8 +92,9 @@ void VimoraTag::DumpFrame() {
   // The boxes are drawn with mImgWidth x mImgHeight, which SetInputData takes
   // from this frame, so the copy above has shown that the plane fits; the
   // check keeps a stale geometry from ever drawing past the buffer.
-  const bool planeFits = mImgWidth <= 0 || mImgHeight <= 0 ||
-                         static_cast<uint64_t>(mImgWidth) * static_cast<uint64_t>(mImgHeight) <= mSavedImgSize;
+  const bool planeFits =
+      mImgWidth <= 0 || mImgHeight <= 0 ||
+      static_cast<uint64_t>(mImgWidth) * static_cast<uint64_t>(mImgHeight) <= mSavedImgSize;
   if (IsDrawBoxOn() && planeFits) {
     const int32_t personCnt = mCurInput.object.personCnt;
     const int32_t persons = std::min<int32_t>(personCnt, VIMORATAG_MAX_OBJECTS);

@@ -32,15 +32,13 @@ bool drawRectangle(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t
 
 // Rows `row` .. row + thickness - 1, columns xstart .. xend - 1. False only
 // for a null image.
-bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row,
-                        int32_t xstart, int32_t xend, uint8_t value0, uint8_t value1,
-                        uint8_t value2, int32_t thickness);
+bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row, int32_t xstart,
+                        int32_t xend, uint8_t value0, uint8_t value1, uint8_t value2, int32_t thickness);
 
 // Columns `column` .. column + thickness - 1, rows ystart .. yend - 1. False
 // only for a null image.
-bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column,
-                      int32_t ystart, int32_t yend, uint8_t value0, uint8_t value1, uint8_t value2,
-                      int32_t thickness);
+bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column, int32_t ystart,
+                      int32_t yend, uint8_t value0, uint8_t value1, uint8_t value2, int32_t thickness);
 
 }  // namespace QVVimoraTag
 

@@ -29,9 +29,19 @@ constexpr int kMaxOps = 64;
 constexpr int kMaxFrames = 300;
 
 // Wrapping addition: the harness itself must not overflow on extreme times.
-int64_t Add(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
+int64_t Add(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
 
-enum class Op : uint8_t { kNewRecord, kRepeat, kPoke, kTagAnyWindow, kTagRecentWindow, kReset, kMaxValue = kReset };
+enum class Op : uint8_t {
+  kNewRecord,
+  kRepeat,
+  kPoke,
+  kTagAnyWindow,
+  kTagRecentWindow,
+  kReset,
+  kMaxValue = kReset
+};
 
 // The caller's image: allocated at exactly the claimed size, so that any read
 // past it is caught by AddressSanitizer. The pixels are a fixed pattern; the

@@ -38,7 +38,7 @@ extern "C" {
 /* ---- Parameter records of the exported functions ---------------------- */
 
 typedef struct InitParam {
-  const char *configPath; /* XML configuration file; must not be null */
+  const char* configPath; /* XML configuration file; must not be null */
   uint8_t reserved[24];   /* not read */
 } InitParam;
 
@@ -48,16 +48,16 @@ struct TagInputInfo;
 struct TagOutputInfo;
 
 typedef struct ProcessParam {
-  uint8_t heatEscape;                  /* heat-escape request; only bit 0 counts */
-  struct FrameInputInfo *inputInfo;    /* the frame to analyse (read only) */
-  struct FrameOutputInfo *outputInfo;  /* receives the two per-frame results */
-  uint8_t reserved[16];                /* not read */
+  uint8_t heatEscape;                 /* heat-escape request; only bit 0 counts */
+  struct FrameInputInfo* inputInfo;   /* the frame to analyse (read only) */
+  struct FrameOutputInfo* outputInfo; /* receives the two per-frame results */
+  uint8_t reserved[16];               /* not read */
 } ProcessParam;
 
 typedef struct GetTagParam {
-  struct TagInputInfo *inputInfo;    /* which clip (read only) */
-  struct TagOutputInfo *outputInfo;  /* receives the clip's tags */
-  uint8_t reserved[16];              /* not read */
+  struct TagInputInfo* inputInfo;   /* which clip (read only) */
+  struct TagOutputInfo* outputInfo; /* receives the clip's tags */
+  uint8_t reserved[16];             /* not read */
 } GetTagParam;
 
 /* ---- Frame input record ------------------------------------------------ */
@@ -77,26 +77,26 @@ typedef struct KeyPoint {
 } KeyPoint;
 
 typedef struct PersonInfo {
-  int32_t person_id;             /* tracking id */
-  uint8_t person_isBodyExist;    /* a body was found */
-  uint8_t person_isFaceExist;    /* a face was found */
-  uint8_t person_isSmile;        /* smiling */
-  uint8_t person_isChild;        /* child */
-  uint8_t person_isOpenEye;      /* eyes open */
-  uint8_t person_isDecorous;     /* decorous expression */
-  uint8_t person_isMainPeople;   /* main person of the frame */
-  uint8_t person_isValidPeople;  /* usable person */
-  uint8_t person_isCurrentMatch; /* not used */
-  float person_smileScore;       /* smile score */
-  float openEyeScore;            /* eye-open score */
-  float decorousScore;           /* decorous score */
-  double faceArea;               /* relative face area; usable when > 0 */
-  uint8_t reserved0[8];          /* not read */
-  int32_t person_pose[3];        /* not used */
-  BoxInfo person_faceBox;        /* face box */
-  BoxInfo person_bodyBbox;       /* body box */
+  int32_t person_id;                             /* tracking id */
+  uint8_t person_isBodyExist;                    /* a body was found */
+  uint8_t person_isFaceExist;                    /* a face was found */
+  uint8_t person_isSmile;                        /* smiling */
+  uint8_t person_isChild;                        /* child */
+  uint8_t person_isOpenEye;                      /* eyes open */
+  uint8_t person_isDecorous;                     /* decorous expression */
+  uint8_t person_isMainPeople;                   /* main person of the frame */
+  uint8_t person_isValidPeople;                  /* usable person */
+  uint8_t person_isCurrentMatch;                 /* not used */
+  float person_smileScore;                       /* smile score */
+  float openEyeScore;                            /* eye-open score */
+  float decorousScore;                           /* decorous score */
+  double faceArea;                               /* relative face area; usable when > 0 */
+  uint8_t reserved0[8];                          /* not read */
+  int32_t person_pose[3];                        /* not used */
+  BoxInfo person_faceBox;                        /* face box */
+  BoxInfo person_bodyBbox;                       /* body box */
   KeyPoint person_bodyKpts[VIMORATAG_KEYPOINTS]; /* body key points */
-  uint8_t reserved1[27];         /* not read */
+  uint8_t reserved1[27];                         /* not read */
 } PersonInfo;
 
 typedef struct AnimalInfo {
@@ -127,7 +127,7 @@ typedef struct GyroInfo {
 } GyroInfo;
 
 typedef struct ImageInfo {
-  uint8_t *data;    /* NV12: h luma rows, then h/2 UV rows, stride stridew */
+  uint8_t* data; /* NV12: h luma rows, then h/2 UV rows, stride stridew */
   uint8_t reserved[8];
   uint64_t ds;      /* buffer size in bytes (raw dump only) */
   uint32_t w;       /* width in pixels */
@@ -154,16 +154,16 @@ typedef struct TransInfo {
 } TransInfo;
 
 typedef struct ActionInfo {
-  uint8_t isJump;    /* a jump was detected */
-  int64_t jumpTime;  /* frameTime of the frame that shows the jump */
-  float jumpScore;   /* jump score */
+  uint8_t isJump;   /* a jump was detected */
+  int64_t jumpTime; /* frameTime of the frame that shows the jump */
+  float jumpScore;  /* jump score */
 } ActionInfo;
 
 typedef struct MotionInfo {
-  int32_t cls;        /* not used */
-  float qvmotion;     /* not used */
+  int32_t cls;    /* not used */
+  float qvmotion; /* not used */
   uint8_t reserved[4];
-  double morphy;      /* not used */
+  double morphy; /* not used */
 } MotionInfo;
 
 typedef struct ObjectSet {
@@ -204,9 +204,9 @@ typedef struct FrameInputInfo {
 /* ---- Frame output record ----------------------------------------------- */
 
 typedef struct FrameResult {
-  int32_t type;         /* 1: fast motion, 2: light level */
-  int32_t value;        /* fast motion 1/0; light level 1 (light) / 0 (dark) */
-  uint8_t reserved[8];  /* never written by the library */
+  int32_t type;        /* 1: fast motion, 2: light level */
+  int32_t value;       /* fast motion 1/0; light level 1 (light) / 0 (dark) */
+  uint8_t reserved[8]; /* never written by the library */
 } FrameResult;
 
 typedef struct FrameOutputInfo {
@@ -226,8 +226,8 @@ typedef struct TransSlice {
   int64_t transFrameStartTime; /* frameTime of the run's first frame */
   int64_t transFrameEndTime;   /* frameTime of the run's last frame */
   int32_t reserved0;
-  int32_t transType;           /* 3 or 4 */
-  int32_t detailTransType;     /* always 0 */
+  int32_t transType;       /* 3 or 4 */
+  int32_t detailTransType; /* always 0 */
   int32_t reserved1;
 } TransSlice;
 
@@ -246,17 +246,17 @@ typedef struct TagOutputInfo {
 /* ---- Exported functions ------------------------------------------------ */
 
 /* Creates an analyzer from the configuration file named by param. */
-VIMORATAG_API int32_t VimoraTagInit(void **handle, const InitParam *param, uint64_t paramSize);
+VIMORATAG_API int32_t VimoraTagInit(void** handle, const InitParam* param, uint64_t paramSize);
 /* Analyses one preview frame and writes its two results. */
-VIMORATAG_API int32_t VimoraTagProcess(void *handle, const ProcessParam *param, uint64_t paramSize);
+VIMORATAG_API int32_t VimoraTagProcess(void* handle, const ProcessParam* param, uint64_t paramSize);
 /* Tags the clip whose window the request names. */
-VIMORATAG_API int32_t VimoraTagGetTag(void *handle, const GetTagParam *param, uint64_t paramSize);
+VIMORATAG_API int32_t VimoraTagGetTag(void* handle, const GetTagParam* param, uint64_t paramSize);
 /* Clears the per-stream state; keeps configuration and buffers. */
-VIMORATAG_API int32_t VimoraTagReset(void *handle);
+VIMORATAG_API int32_t VimoraTagReset(void* handle);
 /* Destroys the analyzer and sets *handle to null. */
-VIMORATAG_API int32_t VimoraTagDeinit(void **handle);
+VIMORATAG_API int32_t VimoraTagDeinit(void** handle);
 /* "VimoraTag Version V1.2"; a constant, never to be freed. */
-VIMORATAG_API const char *GetVersion(void);
+VIMORATAG_API const char* GetVersion(void);
 
 /* ---- Layout checks ----------------------------------------------------- */
 
@@ -266,7 +266,7 @@ VIMORATAG_API const char *GetVersion(void);
 #define VIMORATAG_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-VIMORATAG_ASSERT(sizeof(void *) == 8, "the records need 8-byte pointers");
+VIMORATAG_ASSERT(sizeof(void*) == 8, "the records need 8-byte pointers");
 VIMORATAG_ASSERT(sizeof(InitParam) == 32, "InitParam");
 VIMORATAG_ASSERT(sizeof(ProcessParam) == 33, "ProcessParam");
 VIMORATAG_ASSERT(offsetof(ProcessParam, inputInfo) == 1, "ProcessParam.inputInfo");

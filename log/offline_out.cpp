@@ -53,7 +53,8 @@ void LogPerson(const PersonInfo& p) {
       "                      person_isDecorous: %d                      person_isMainPeople: %d"
       "                      person_isValidPeople: %d                      person_isCurrentMatch: %d"
       "                      person_smileScore: %f                      person_pose: %d %d %d"
-      "                      person_faceBox: %d %d %d %d %f                      person_bodyBbox: %d %d %d %d %f"
+      "                      person_faceBox: %d %d %d %d %f                      person_bodyBbox: %d %d %d "
+      "%d %f"
       "                      person_bodyKpts: %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f"
       " %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f ",
       p.person_id, p.person_isBodyExist, p.person_isFaceExist, p.person_isSmile, p.person_isChild,

@@ -20,14 +20,13 @@ void VtLog(LogLevel level, const char* func, int line, const char* fmt, ...)
 
 }  // namespace QVVimoraTag
 
-#define VT_LOG_AS(level, name, fmt, ...) \
-  ::QVVimoraTag::VtLog(level, name, __LINE__, fmt, ##__VA_ARGS__)
+#define VT_LOG_AS(level, name, fmt, ...) ::QVVimoraTag::VtLog(level, name, __LINE__, fmt, ##__VA_ARGS__)
 
-#define VT_LOGD_AS(name, fmt, ...)                                                     \
-  do {                                                                                 \
-    if (::QVVimoraTag::IsLogOn()) {                                                    \
-      VT_LOG_AS(::QVVimoraTag::LogLevel::kDebug, name, fmt, ##__VA_ARGS__);            \
-    }                                                                                  \
+#define VT_LOGD_AS(name, fmt, ...)                                          \
+  do {                                                                      \
+    if (::QVVimoraTag::IsLogOn()) {                                         \
+      VT_LOG_AS(::QVVimoraTag::LogLevel::kDebug, name, fmt, ##__VA_ARGS__); \
+    }                                                                       \
   } while (0)
 #define VT_LOGI_AS(name, fmt, ...) VT_LOG_AS(::QVVimoraTag::LogLevel::kInfo, name, fmt, ##__VA_ARGS__)
 #define VT_LOGW_AS(name, fmt, ...) VT_LOG_AS(::QVVimoraTag::LogLevel::kWarn, name, fmt, ##__VA_ARGS__)

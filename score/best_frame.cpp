@@ -57,7 +57,8 @@ void VisitCandidate(BestFrame& best, int32_t i, const FrameTag& tag, int64_t cap
   const float total = tag.score.totalScore;
   if (tag.score.isJump != 0) {
     const float jump = tag.score.jumpScore;
-    if (best.firstAction || jump > best.actionMax || (NearlyEqual(jump, best.actionMax) && total > best.bestTotal)) {
+    if (best.firstAction || jump > best.actionMax ||
+        (NearlyEqual(jump, best.actionMax) && total > best.bestTotal)) {
       best.index = i;
       best.actionMax = jump;
       best.bestTotal = total;
@@ -66,7 +67,8 @@ void VisitCandidate(BestFrame& best, int32_t i, const FrameTag& tag, int64_t cap
     best.actionFound = true;
   } else if (tag.score.scoreType == 0 && !best.actionFound) {
     const float face = tag.score.faceScore;
-    if (best.firstPerson || face > best.personMax || (NearlyEqual(face, best.personMax) && total > best.bestTotal)) {
+    if (best.firstPerson || face > best.personMax ||
+        (NearlyEqual(face, best.personMax) && total > best.bestTotal)) {
       best.index = i;
       best.personMax = face;
       best.bestTotal = total;
@@ -132,10 +134,11 @@ int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
     VisitCandidate(best, i, *cand.tags[i], mCaptureTime);
   }
   const int32_t a = best.index;
-  VT_LOGI("actionFrame: %d, personFrame: %d, otherFrame: %d, captuerFrame: %d ,                    "
-          "vmFrameIndex: %d, actionMax: %f, personMax: %f, otherMax: %f, captuerMax: %f.",
-          best.actionFound, best.personFound, best.otherFound, best.captureFound, a, best.actionMax,
-          best.personMax, best.bestTotal, cand.tags[a]->score.totalScore);
+  VT_LOGI(
+      "actionFrame: %d, personFrame: %d, otherFrame: %d, captuerFrame: %d ,                    "
+      "vmFrameIndex: %d, actionMax: %f, personMax: %f, otherMax: %f, captuerMax: %f.",
+      best.actionFound, best.personFound, best.otherFound, best.captureFound, a, best.actionMax,
+      best.personMax, best.bestTotal, cand.tags[a]->score.totalScore);
 
   int32_t halfWidth = a < kMaxHalfWindow ? a : kMaxHalfWindow;
   halfWidth = (n - 1 - a) < halfWidth ? (n - 1 - a) : halfWidth;
@@ -146,7 +149,8 @@ int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
   float weightSum = 0.0f;
   // A jump frame's total already carries the jump update; smoothing it with
   // its neighbours would dilute it.
-  const bool smooth = halfWidth != 0 && !(sigmaVar < 0.0f || NearlyEqual(sigmaVar, 0.0f)) && !best.actionFound;
+  const bool smooth =
+      halfWidth != 0 && !(sigmaVar < 0.0f || NearlyEqual(sigmaVar, 0.0f)) && !best.actionFound;
   if (smooth) {
     if (a - halfWidth < 0 || a + halfWidth >= n) {
       VT_LOGE("Boundary value is out of bounds, start %d, end %d.", a - halfWidth, a + halfWidth);
@@ -156,7 +160,8 @@ int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
     float weighted = 0.0f;
     for (int32_t k = -halfWidth; k <= halfWidth; ++k) {
       const float total = cand.tags[a + k]->score.totalScore;
-      const float w = static_cast<float>(std::exp(-static_cast<double>(k * k) / static_cast<double>(twoSigmaVar)));
+      const float w =
+          static_cast<float>(std::exp(-static_cast<double>(k * k) / static_cast<double>(twoSigmaVar)));
       VT_LOGD("index: %d, tempIndex: %d, weightIndex: %f, scoreAll: %f", a + k, k, w, total);
       weighted += total * w;
       weightSum += w * 100.0f;

@@ -19,10 +19,8 @@ constexpr uint8_t kPoseBoxCentre = 5;  // pose types from here on carry no usabl
 
 // Key points averaged into the mass point, per pose type 0 to 4.
 constexpr uint8_t kMassPointMasks[5][kKpts] = {
-    {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-    {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
     {0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0},
 };
 
@@ -172,8 +170,8 @@ float CenterToPersonDis(const SubjectInfo* subjects, int32_t n, int32_t height, 
     const float h = static_cast<float>(height);
     for (int32_t k = 0; k < n; ++k) {
       const float weight = subjects[0].area / subjects[k].area;
-      const double d = NormalisedDistance(subjects[k].massPoint[0], subjects[k].massPoint[1], w / 2.0f,
-                                          h / 2.0f, w, h);
+      const double d =
+          NormalisedDistance(subjects[k].massPoint[0], subjects[k].massPoint[1], w / 2.0f, h / 2.0f, w, h);
       weightedSum = static_cast<float>(weightedSum + weight * d);
       totalWeight += weight;
     }
@@ -220,7 +218,8 @@ float FrameFaceIntimacy(const FaceInfo* faces, int32_t n) {
       }
       const float dx = faces[i].center[0] - faces[j].center[0];
       const float dy = faces[i].center[1] - faces[j].center[1];
-      const float dis = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+      const float dis =
+          static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
       maxDis = dis > maxDis ? dis : maxDis;
     }
   }

@@ -67,9 +67,11 @@ int32_t CollectPersons(VimoraTag& tag, SubjectCounts& counts) {
     if (!LegalArea(person.person_bodyBbox, "Person bBoX area %f is illegal, Error.", subject.area)) {
       return -1;
     }
-    int32_t err = memcpy_s(&subject.bodyBox, sizeof(subject.bodyBox), &person.person_bodyBbox, sizeof(BoxInfo));
+    int32_t err =
+        memcpy_s(&subject.bodyBox, sizeof(subject.bodyBox), &person.person_bodyBbox, sizeof(BoxInfo));
     if (err == 0) {
-      err = memcpy_s(subject.kpts, sizeof(subject.kpts), person.person_bodyKpts, sizeof(person.person_bodyKpts));
+      err = memcpy_s(subject.kpts, sizeof(subject.kpts), person.person_bodyKpts,
+                     sizeof(person.person_bodyKpts));
     }
     if (err != 0) {
       VT_LOGE_AS(kGetScore, "memcpy_s failed, err = %d.", err);
@@ -115,8 +117,8 @@ int32_t CollectAnimals(VimoraTag& tag, SubjectCounts& counts) {
 
 float AreaOf(const SubjectInfo& subject) { return subject.area; }
 
-float MixComposition(const SubjectInfo* subjects, int32_t n, const FaceInfo* faces, int32_t faceN, int32_t height,
-                     int32_t width) {
+float MixComposition(const SubjectInfo* subjects, int32_t n, const FaceInfo* faces, int32_t faceN,
+                     int32_t height, int32_t width) {
   const float interest = InterestPointsToPersonDis(subjects, n, height, width);
   const float centre = CenterToPersonDis(subjects, n, height, width);
   const int32_t arrangement = MultiPersonArrangement(subjects, n, height, width);
@@ -141,8 +143,8 @@ int32_t CompositionScore(VimoraTag& tag, const SubjectCounts& counts, float& com
     compScore = MixComposition(subjects, counts.mainCnt, tag.mPersonFaces, counts.faceCnt, height, width);
   } else if (counts.mainAnimalCnt >= 1) {
     StableSortLargestFirst(tag.mAnimalSubjects, counts.mainAnimalCnt, AreaOf);
-    compScore = MixComposition(tag.mAnimalSubjects, counts.mainAnimalCnt, tag.mAnimalFaces, counts.mainAnimalCnt,
-                               height, width);
+    compScore = MixComposition(tag.mAnimalSubjects, counts.mainAnimalCnt, tag.mAnimalFaces,
+                               counts.mainAnimalCnt, height, width);
   }
   return 0;
 }
@@ -232,8 +234,8 @@ float OrdinarySceneFrameScoreCal(float clarityScore, float symmScore, float weig
     weight = static_cast<float>(square * slope + weightAt60) / 100.0f;
   }
   const float basicScore = weight * clarityScore + (1.0f - weight) * symmScore;
-  VT_LOGD("weightClarity: %f, clarityScore: %f, symmScore: %f, basicScore: %f.", weight, clarityScore, symmScore,
-          basicScore);
+  VT_LOGD("weightClarity: %f, clarityScore: %f, symmScore: %f, basicScore: %f.", weight, clarityScore,
+          symmScore, basicScore);
   return basicScore;
 }
 
@@ -260,7 +262,8 @@ int32_t VimoraTag::UpdateFrameScore() {
           static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX)));
   for (int64_t i = start; i < queueSize; ++i) {
     FrameTag& queued = frameTagQueue[static_cast<std::size_t>(i)];
-    VT_LOGD("queue time:%ld action time:%ld", static_cast<long>(queued.frameTime), static_cast<long>(jumpTime));
+    VT_LOGD("queue time:%ld action time:%ld", static_cast<long>(queued.frameTime),
+            static_cast<long>(jumpTime));
     if (queued.frameTime != jumpTime) {
       continue;
     }
@@ -268,8 +271,8 @@ int32_t VimoraTag::UpdateFrameScore() {
     score.jumpTime = queued.frameTime;
     score.isJump = action.isJump;
     score.jumpScore = action.jumpScore * 100.0f;
-    score.totalScore =
-        0.6f * score.jumpScore + (0.3f * score.basicScore + 0.05f * score.faceScore + 0.05f * score.compScore);
+    score.totalScore = 0.6f * score.jumpScore +
+                       (0.3f * score.basicScore + 0.05f * score.faceScore + 0.05f * score.compScore);
     VT_LOGD("curFrameIndex: %d, score basic: %f, faceScore: %f, compScore:%f, jumpScore: %f, totalScore %f.",
             static_cast<int32_t>(i), score.basicScore, score.faceScore, score.compScore, score.jumpScore,
             score.totalScore);

@@ -30,8 +30,8 @@ struct HashGrid {
 
 bool CheckPlane(const uint8_t* src, int32_t width, int32_t height) {
   if (src == nullptr || width < kAHashGrid || height < kAHashGrid) {
-    VT_LOGE_AS(kHashFunc, "error: param src %p, width %d, height %d.", static_cast<const void*>(src),
-               width, height);
+    VT_LOGE_AS(kHashFunc, "error: param src %p, width %d, height %d.", static_cast<const void*>(src), width,
+               height);
     return false;
   }
   return true;

@@ -22,9 +22,10 @@ uint64_t TimeDistance(int64_t a, int64_t b) {
 }  // namespace
 
 float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
-  VT_LOGI("featureA's  info is isJump:%d, personCnt:%d, hasObj:%d, objId:%d, score:%f,         "
-          "featureB's  info is isJump:%d, personCnt:%d, hasObj:%d, objId:%d, score:%f.",
-          a.isJump, a.personCnt, a.hasObj, a.objId, a.score, b.isJump, b.personCnt, b.hasObj, b.objId, b.score);
+  VT_LOGI(
+      "featureA's  info is isJump:%d, personCnt:%d, hasObj:%d, objId:%d, score:%f,         "
+      "featureB's  info is isJump:%d, personCnt:%d, hasObj:%d, objId:%d, score:%f.",
+      a.isJump, a.personCnt, a.hasObj, a.objId, a.score, b.isJump, b.personCnt, b.hasObj, b.objId, b.score);
   // Signed on purpose: only a current clip that scores much better than the
   // earlier one is cut off here.
   if (a.score - b.score > scoreDiff) {
@@ -41,11 +42,13 @@ float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
       VT_LOGD("featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0");
       return 0.0f;
     }
-    VT_LOGD("Similar timeInterval %ld < SIM_TIME_MIN, A and B are similar. SIM=1.0", static_cast<long>(interval));
+    VT_LOGD("Similar timeInterval %ld < SIM_TIME_MIN, A and B are similar. SIM=1.0",
+            static_cast<long>(interval));
     return 1.0f;
   }
   if (a.personCnt == 1 && b.personCnt == 1 && a.objId == b.objId) {
-    VT_LOGD("featureA.object.personCnt==featureB.object.personCnt==1, featureA.objId == featureB.objId. SIM=1.0");
+    VT_LOGD(
+        "featureA.object.personCnt==featureB.object.personCnt==1, featureA.objId == featureB.objId. SIM=1.0");
     return 1.0f;
   }
   const int32_t distance = ShiftedHashDistance(a.aHash, b.aHash);
@@ -64,7 +67,8 @@ int32_t VimoraTag::GenerateVMTSim() {
     const float sim = GetSimilarity(mClipRecord.feature, simFeatureQueue[i].feature);
     // Strict: a similarity equal to the threshold does not count.
     if (sim > simThresh) {
-      VT_LOGD("similarity(%.2f) is bigger than %.2f in simFeatureQueue[%d].", sim, simThresh, static_cast<int>(i));
+      VT_LOGD("similarity(%.2f) is bigger than %.2f in simFeatureQueue[%d].", sim, simThresh,
+              static_cast<int>(i));
       mSimResult = 1;
       return 0;
     }

@@ -88,20 +88,24 @@ int32_t VimoraTag::CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& wi
   } else {
     VT_LOGD("capture frame NOTFOUND.");
   }
-  VT_LOGD("invalidFrameCnt is %d, validFrameCnt is %lu.", invalidCnt, static_cast<unsigned long>(window.count));
+  VT_LOGD("invalidFrameCnt is %d, validFrameCnt is %lu.", invalidCnt,
+          static_cast<unsigned long>(window.count));
   if (IsLogOn()) {
     const bool haveTags = !frameTagQueue.empty();
     const int64_t queueStart = haveTags ? frameTagQueue[0].frameTime : 0;
     const int64_t queueEnd = haveTags ? frameTagQueue.back().frameTime : 0;
-    VT_LOGD("id %d capture frametime is %ld, queueStart time is %ld, queueEnd time is %ld, liveStart time is %ld, "
-            "liveEndtime is %ld ",
-            mClipRecord.id, static_cast<long>(mCaptureTime), static_cast<long>(queueStart),
-            static_cast<long>(queueEnd), static_cast<long>(start), static_cast<long>(end));
+    VT_LOGD(
+        "id %d capture frametime is %ld, queueStart time is %ld, queueEnd time is %ld, liveStart time is "
+        "%ld, "
+        "liveEndtime is %ld ",
+        mClipRecord.id, static_cast<long>(mCaptureTime), static_cast<long>(queueStart),
+        static_cast<long>(queueEnd), static_cast<long>(start), static_cast<long>(end));
   }
   VT_LOGD(" real need frameTagQueue size = %lu.", static_cast<unsigned long>(window.count));
   if (window.count == 0) {
-    VT_LOGE("There is no frame between startTime with endTime; please check frameTagQueue and [getTag] input "
-            "timeStamp");
+    VT_LOGE(
+        "There is no frame between startTime with endTime; please check frameTagQueue and [getTag] input "
+        "timeStamp");
     return -1;
   }
   return 0;

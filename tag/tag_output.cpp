@@ -22,10 +22,11 @@ int32_t VimoraTag::SetTagOutput(TagOutputInfo* output) {
   output->clipScene = mTagTheme.clipScene;
   output->themeScene = mTagTheme.themeScene;
   output->simResult = mSimResult;
-  VT_LOGI("Vimora id is %d, trans count is %d, sim result is %d, score result is %f, theme result is single:%d, "
-          "clip:%d, theme:%d.",
-          mClipRecord.id, transCount, output->simResult, static_cast<double>(output->scoreResult), output->single,
-          output->clipScene, output->themeScene);
+  VT_LOGI(
+      "Vimora id is %d, trans count is %d, sim result is %d, score result is %f, theme result is single:%d, "
+      "clip:%d, theme:%d.",
+      mClipRecord.id, transCount, output->simResult, static_cast<double>(output->scoreResult), output->single,
+      output->clipScene, output->themeScene);
   for (int32_t i = 0; i < transCount; ++i) {
     const TransSlice& slot = output->transSlice[i];
     VT_LOGI("trans result is : startTime:%ld, endTime:%ld, transType:%d, detailTransTYpe:%d.",

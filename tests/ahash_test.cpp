@@ -1,3 +1,5 @@
+#include "similarity/ahash.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "similarity/ahash.h"
 #include "tests/test_support.h"
 
 using QVVimoraTag::AHash12x12;
@@ -68,8 +69,9 @@ TEST(AHash, GridEdgesOf640x480) {
     int32_t pos;
     int32_t litIndex;  // block column / row that lights, or -1
   };
-  for (const Case& c : {Case{true, 127, -1}, Case{true, 128, 0}, Case{true, 511, 11}, Case{true, 512, -1},
-                        Case{false, 95, -1}, Case{false, 96, 0}, Case{false, 383, 11}, Case{false, 384, -1}}) {
+  for (const Case& c :
+       {Case{true, 127, -1}, Case{true, 128, 0}, Case{true, 511, 11}, Case{true, 512, -1},
+        Case{false, 95, -1}, Case{false, 96, 0}, Case{false, 383, 11}, Case{false, 384, -1}}) {
     Plane p(640, 480, 0);
     if (c.column) {
       p.FillRect(c.pos, 0, c.pos, 479, 255);
@@ -144,8 +146,8 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
       const auto lines = log.Lines();
       EXPECT_EQ(lines.size(), 1u);
       EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "AHash12x12",
-                                   "error: param src " + PointerText(c.src) + ", width " + std::to_string(c.w) +
-                                       ", height " + std::to_string(c.h) + "."));
+                                   "error: param src " + PointerText(c.src) + ", width " +
+                                       std::to_string(c.w) + ", height " + std::to_string(c.h) + "."));
       EXPECT_EQ(out, std::vector<int32_t>(kAHashCells, 42));
     }
   }
@@ -159,16 +161,18 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
 // 1 x 3276).
 TEST(AHash, FastFormMatchesPlainForm) {
   std::mt19937 rng(1234);
-  const std::pair<int32_t, int32_t> sizes[] = {
-      {12, 12},   {20, 20},    {37, 53},   {100, 77},  {160, 60},   {239, 181},  {640, 480},   {640, 500},  {641, 479},
-      {480, 640}, {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60}, {4000, 30}, {65536, 20}, {20, 65536}};
+  const std::pair<int32_t, int32_t> sizes[] = {{12, 12},     {20, 20},   {37, 53},   {100, 77},  {160, 60},
+                                               {239, 181},   {640, 480}, {640, 500}, {641, 479}, {480, 640},
+                                               {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60}, {4000, 30},
+                                               {65536, 20},  {20, 65536}};
   for (const auto& s : sizes) {
     Plane p(s.first, s.second);
     for (int pattern = 0; pattern < 3; ++pattern) {
       for (auto& v : p.px) {
         const uint32_t r = rng();
-        v = pattern == 0 ? static_cast<uint8_t>(r) : pattern == 1 ? static_cast<uint8_t>(r % 3 + 126)
-                                                                  : static_cast<uint8_t>((r & 1) * 255);
+        v = pattern == 0   ? static_cast<uint8_t>(r)
+            : pattern == 1 ? static_cast<uint8_t>(r % 3 + 126)
+                           : static_cast<uint8_t>((r & 1) * 255);
       }
       std::vector<int32_t> plain(144, -1);
       std::vector<int32_t> fast(144, -2);

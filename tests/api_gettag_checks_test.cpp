@@ -35,8 +35,10 @@ TEST(VimoraTagGetTag, SizeAndNullArguments) {
     const GetTagParam* param;
     uint64_t size;
   } cases[] = {
-      {analyzer.handle(), &param, 31}, {analyzer.handle(), &param, 33},
-      {analyzer.handle(), nullptr, 32}, {nullptr, &param, 32},
+      {analyzer.handle(), &param, 31},
+      {analyzer.handle(), &param, 33},
+      {analyzer.handle(), nullptr, 32},
+      {nullptr, &param, 32},
   };
   for (const auto& c : cases) {
     vt_test::LogCapture capture;
@@ -44,7 +46,8 @@ TEST(VimoraTagGetTag, SizeAndNullArguments) {
     const auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 2u) << c.size;
     EXPECT_TRUE(HasLine(lines, 'I', "I", "VimoraTagGetTag", "Enter VimoraTagGetTag"));
-    EXPECT_TRUE(HasLine(lines, 'E', "E", "VimoraTagGetTag", vt_test::SizeMessage(c.handle, c.param, 32, c.size)));
+    EXPECT_TRUE(
+        HasLine(lines, 'E', "E", "VimoraTagGetTag", vt_test::SizeMessage(c.handle, c.param, 32, c.size)));
   }
 }
 
@@ -103,8 +106,9 @@ TEST(VimoraTagGetTag, InvalidRequestsFailTheCheck) {
 
 TEST(CheckGetTagParam, WindowBoundsAreInclusive) {
   TagOutputInfo out{};
-  for (const TagInputInfo& request : {Request(0, 100, 100, 100), Request(3, 100, 200, 100),
-                                      Request(3, 100, 200, 200), Request(INT32_MAX, INT64_MIN, INT64_MAX, 0)}) {
+  for (const TagInputInfo& request :
+       {Request(0, 100, 100, 100), Request(3, 100, 200, 100), Request(3, 100, 200, 200),
+        Request(INT32_MAX, INT64_MIN, INT64_MAX, 0)}) {
     TagInputInfo in = request;
     GetTagParam param{&in, &out, {}};
     vt_test::LogCapture capture;
@@ -122,9 +126,10 @@ TEST(VimoraTagGetTag, DumpAndLogEchoTheRequest) {
   vt_test::LogCapture capture;
   analyzer.GetTag(7, 100, 200, 150, &out);  // the result depends on the (empty) queue
   const auto lines = capture.Lines();
-  EXPECT_TRUE(HasLine(lines, 'D', "D", "CheckGetTagParam",
-                      "OfflineParams: setTagInput:                 id: 7                 startTimeStamp: 100     "
-                      "            endTimeStamp: 200                 captureTimestamp: 150 "));
+  EXPECT_TRUE(
+      HasLine(lines, 'D', "D", "CheckGetTagParam",
+              "OfflineParams: setTagInput:                 id: 7                 startTimeStamp: 100     "
+              "            endTimeStamp: 200                 captureTimestamp: 150 "));
 }
 
 TEST(VimoraTagGetTag, NoEchoWithoutBothSwitches) {

@@ -34,7 +34,7 @@ TEST(VimoraTagInit, BadArgumentsLeaveTheHandleUntouched) {
     const InitParam* param;
     uint64_t size;
   } cases[] = {
-      {&handle, &param, 31}, {&handle, &param, 33}, {&handle, &param, 0},
+      {&handle, &param, 31},  {&handle, &param, 33}, {&handle, &param, 0},
       {&handle, nullptr, 32}, {nullptr, &param, 32},
   };
   for (const auto& c : cases) {
@@ -117,8 +117,9 @@ TEST(VimoraTagInit, SuccessStoresTheAnalyzer) {
   EXPECT_EQ(lines.size(), 3u);
   EXPECT_TRUE(HasInitLine(lines, 'I', "Enter VimoraTagInit"));
   EXPECT_TRUE(HasInitLine(lines, 'I', "handle address [" + Ptr(&handle) + "]"));
-  EXPECT_TRUE(HasInitLine(lines, 'I', "Init success. handle address [" + Ptr(&handle) +
-                                          "], VimoraTagAlgo address [" + Ptr(handle) + "]."));
+  EXPECT_TRUE(HasInitLine(
+      lines, 'I',
+      "Init success. handle address [" + Ptr(&handle) + "], VimoraTagAlgo address [" + Ptr(handle) + "]."));
   const auto* algo = static_cast<const QVVimoraTag::VimoraTag*>(handle);
   EXPECT_EQ(algo->mLightThresh[2], 440);
   EXPECT_EQ(algo->mSavedImg, nullptr);
@@ -134,8 +135,9 @@ TEST(VimoraTagInit, LogSwitchShowsTheLoadedConfiguration) {
   EXPECT_TRUE(HasLine(lines, 'D', "D", "InitHandle", "config path is " + vt_test::DefaultConfigPath() + "."));
   const int light[8] = {420, 380, 440, 400, 420, 380, 400, 360};
   for (int i = 0; i < 8; ++i) {
-    EXPECT_TRUE(HasLine(lines, 'D', "D", "InitHandle",
-                        "mLightThresh config " + std::to_string(i) + " is " + std::to_string(light[i]) + "."));
+    EXPECT_TRUE(
+        HasLine(lines, 'D', "D", "InitHandle",
+                "mLightThresh config " + std::to_string(i) + " is " + std::to_string(light[i]) + "."));
   }
   EXPECT_TRUE(HasLine(lines, 'D', "D", "InitHandle", "mCategoryConfig size is 25."));
   // One line per category, in ascending key order.

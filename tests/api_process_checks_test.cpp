@@ -26,8 +26,10 @@ TEST(VimoraTagProcess, SizeAndNullArgumentsFailBeforeTheRecordIsRead) {
     const ProcessParam* param;
     uint64_t size;
   } cases[] = {
-      {analyzer.handle(), param, 32}, {analyzer.handle(), param, 34},
-      {analyzer.handle(), nullptr, 33}, {nullptr, param, 33},
+      {analyzer.handle(), param, 32},
+      {analyzer.handle(), param, 34},
+      {analyzer.handle(), nullptr, 33},
+      {nullptr, param, 33},
   };
   for (const auto& c : cases) {
     vt_test::LogCapture capture;
@@ -82,8 +84,9 @@ std::vector<CheckCase> FailingCases() {
        }},
       {"11 persons", [](TestFrame& f, ProcessParam&) { f.info.object.personCnt = 11; },
        [](const TestFrame&, const ProcessParam&) {
-         return Fixed("input Num = person: 11 animal: 0 ordinaryObj: 0 theme: 0, larger than max boxNum 10, "
-                      "max themeNum 5.");
+         return Fixed(
+             "input Num = person: 11 animal: 0 ordinaryObj: 0 theme: 0, larger than max boxNum 10, "
+             "max themeNum 5.");
        }},
       {"11 animals",
        [](TestFrame& f, ProcessParam&) {
@@ -91,13 +94,15 @@ std::vector<CheckCase> FailingCases() {
          f.info.object.personCnt = 2;
        },
        [](const TestFrame&, const ProcessParam&) {
-         return Fixed("input Num = person: 2 animal: 11 ordinaryObj: 0 theme: 0, larger than max boxNum 10, "
-                      "max themeNum 5.");
+         return Fixed(
+             "input Num = person: 2 animal: 11 ordinaryObj: 0 theme: 0, larger than max boxNum 10, "
+             "max themeNum 5.");
        }},
       {"11 objects", [](TestFrame& f, ProcessParam&) { f.info.object.ordinatyCnt = 11; },
        [](const TestFrame&, const ProcessParam&) {
-         return Fixed("input Num = person: 0 animal: 0 ordinaryObj: 11 theme: 0, larger than max boxNum 10, "
-                      "max themeNum 5.");
+         return Fixed(
+             "input Num = person: 0 animal: 0 ordinaryObj: 11 theme: 0, larger than max boxNum 10, "
+             "max themeNum 5.");
        }},
       {"6 scenes",
        [](TestFrame& f, ProcessParam&) {
@@ -105,8 +110,9 @@ std::vector<CheckCase> FailingCases() {
          f.info.object.ordinatyCnt = -4;
        },
        [](const TestFrame&, const ProcessParam&) {
-         return Fixed("input Num = person: 0 animal: 0 ordinaryObj: -4 theme: 6, larger than max boxNum 10, "
-                      "max themeNum 5.");
+         return Fixed(
+             "input Num = person: 0 animal: 0 ordinaryObj: -4 theme: 6, larger than max boxNum 10, "
+             "max themeNum 5.");
        }},
       {"camera 15 not front", [](TestFrame& f, ProcessParam&) { f.info.cameraid = 15; },
        [](const TestFrame&, const ProcessParam&) {
@@ -128,7 +134,8 @@ std::vector<CheckCase> FailingCases() {
        [](const TestFrame&, const ProcessParam&) { return Fixed("exposureTime -1 < 0."); }},
       {"trans type 8", [](TestFrame& f, ProcessParam&) { f.info.trans.type = 8; },
        [](const TestFrame&, const ProcessParam&) {
-         return Fixed("transType 8 or detailTransType 0 large than TRANS_DET_MAX 7 or TRANS_DET_DETAIL_MAX 9.");
+         return Fixed(
+             "transType 8 or detailTransType 0 large than TRANS_DET_MAX 7 or TRANS_DET_DETAIL_MAX 9.");
        }},
       {"detail type 10",
        [](TestFrame& f, ProcessParam&) {
@@ -136,7 +143,8 @@ std::vector<CheckCase> FailingCases() {
          f.info.trans.detailType = 10;
        },
        [](const TestFrame&, const ProcessParam&) {
-         return Fixed("transType 7 or detailTransType 10 large than TRANS_DET_MAX 7 or TRANS_DET_DETAIL_MAX 9.");
+         return Fixed(
+             "transType 7 or detailTransType 10 large than TRANS_DET_MAX 7 or TRANS_DET_DETAIL_MAX 9.");
        }},
       {"stride below width", [](TestFrame& f, ProcessParam&) { f.info.image.stridew = 639; },
        [](const TestFrame&, const ProcessParam&) {

@@ -22,8 +22,8 @@ inline std::string Ptr(const void* p) {
 // The size-check message shared by Init, Process and GetTag.
 inline std::string SizeMessage(const void* handle, const void* param, unsigned long expected,
                                unsigned long given) {
-  return "handle = " + Ptr(handle) + ", param = " + Ptr(param) + ", sizeofParam = " + std::to_string(expected) +
-         ", paramSize = " + std::to_string(given) + ".";
+  return "handle = " + Ptr(handle) + ", param = " + Ptr(param) +
+         ", sizeofParam = " + std::to_string(expected) + ", paramSize = " + std::to_string(given) + ".";
 }
 
 // Sets switch properties and reads them at once, as an Init would; on scope

@@ -50,7 +50,8 @@ TEST_F(BestFrame, OneCandidateIsItsOwnScore) {
   const auto lines = log.Lines();
   EXPECT_FLOAT_EQ(algo->mScoreResult, 42.5f);
   EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "DynamicWeightCal", "only one frame in observeInt."));
-  EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GenerateVMTScore", "observeIntervalLen: 0, sigmaVar: 1.000000."));
+  EXPECT_TRUE(
+      vt_test::HasLine(lines, 'D', "D", "GenerateVMTScore", "observeIntervalLen: 0, sigmaVar: 1.000000."));
   EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GenerateVMTScore",
                                "curFrameTag score totalScore 42.500000, tempTotalScore 0.000000."));
 }
@@ -62,10 +63,11 @@ TEST_F(BestFrame, LastOfRisingTotalsWithItsExactInfoLine) {
   const auto lines = log.Lines();
   EXPECT_EQ(WonderTime(), 2000);
   EXPECT_EQ(algo->mScoreResult, 20.0f);  // L = 0 at the window's end: no smoothing
-  EXPECT_TRUE(vt_test::HasLine(lines, 'I', "I", "GenerateVMTScore",
-                               "actionFrame: 0, personFrame: 0, otherFrame: 1, captuerFrame: 0 ,                    "
-                               "vmFrameIndex: 19, actionMax: 0.000000, personMax: 0.000000, otherMax: 20.000000, "
-                               "captuerMax: 20.000000."));
+  EXPECT_TRUE(
+      vt_test::HasLine(lines, 'I', "I", "GenerateVMTScore",
+                       "actionFrame: 0, personFrame: 0, otherFrame: 1, captuerFrame: 0 ,                    "
+                       "vmFrameIndex: 19, actionMax: 0.000000, personMax: 0.000000, otherMax: 20.000000, "
+                       "captuerMax: 20.000000."));
 }
 
 // Twenty ordinary frames with totals i * i; the capture frame is chosen.
@@ -79,13 +81,19 @@ struct SmoothCase {
 
 TEST_F(BestFrame, GaussianSmoothingAroundTheChosenFrame) {
   const std::vector<SmoothCase> cases = {
-      {3, 3, "observeIntervalLen: 3, sigmaVar: 4.000000.", 11.692893f,
+      {3,
+       3,
+       "observeIntervalLen: 3, sigmaVar: 4.000000.",
+       11.692893f,
        {"index: 0, tempIndex: -3, weightIndex: 0.324652, scoreAll: 0.000000",
         "index: 1, tempIndex: -2, weightIndex: 0.606531, scoreAll: 1.000000",
         "index: 2, tempIndex: -1, weightIndex: 0.882497, scoreAll: 4.000000",
         "index: 3, tempIndex: 0, weightIndex: 1.000000, scoreAll: 9.000000",
         "index: 6, tempIndex: 3, weightIndex: 0.324652, scoreAll: 36.000000"}},
-      {10, 7, "observeIntervalLen: 7, sigmaVar: 18.666666.", 112.425438f,
+      {10,
+       7,
+       "observeIntervalLen: 7, sigmaVar: 18.666666.",
+       112.425438f,
        {"index: 3, tempIndex: -7, weightIndex: 0.269146, scoreAll: 9.000000",
         "index: 11, tempIndex: 1, weightIndex: 0.973570, scoreAll: 121.000000",
         "index: 17, tempIndex: 7, weightIndex: 0.269146, scoreAll: 289.000000"}},
@@ -102,7 +110,8 @@ TEST_F(BestFrame, GaussianSmoothingAroundTheChosenFrame) {
     EXPECT_NEAR(algo->mScoreResult, c.score, 1e-4);
     EXPECT_EQ(algo->mClipRecord.feature.score, algo->mScoreResult);
     EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GenerateVMTScore", c.sigmaLine));
-    for (const auto& w : c.weightLines) EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GenerateVMTScore", w)) << w;
+    for (const auto& w : c.weightLines)
+      EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GenerateVMTScore", w)) << w;
     EXPECT_EQ(CountPrefix(lines, "index: "), 2 * c.halfWidth + 1);
   }
 }

@@ -1,11 +1,11 @@
+#include "score/composition.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
-
-#include "score/composition.h"
 
 namespace {
 
@@ -42,12 +42,15 @@ TEST(CompositionTest, DistancesToThirdsAndCentre) {
     float centre;
   };
   const Case cases[] = {
-      {"centre", {Subject(320, 240)}, 76.4298f, 100.0f},           // 100 - 100 sqrt(2)/6
-      {"top-left corner", {Subject(0, 0)}, 52.8595f, 29.2893f},    // 100 - 100 sqrt(2)/3, 100 - 100 sqrt(.5)
+      {"centre", {Subject(320, 240)}, 76.4298f, 100.0f},         // 100 - 100 sqrt(2)/6
+      {"top-left corner", {Subject(0, 0)}, 52.8595f, 29.2893f},  // 100 - 100 sqrt(2)/3, 100 - 100 sqrt(.5)
       {"on a thirds point", {Subject(kW / 3.0f, kH / 3.0f)}, 100.0f, 76.4298f},
       {"on the far thirds point", {Subject(2 * kW / 3.0f, 2 * kH / 3.0f)}, 100.0f, 76.4298f},
       // weights 1 and 4: D = 100 (0 + 4 x 0.7071) / 5
-      {"quarter-size subject in the corner", {Subject(320, 240, 400), Subject(0, 0, 100)}, 57.5736f, 43.4315f},
+      {"quarter-size subject in the corner",
+       {Subject(320, 240, 400), Subject(0, 0, 100)},
+       57.5736f,
+       43.4315f},
       {"no subjects", {}, 100.0f, 100.0f},
       {"far outside: never below 0", {Subject(-5000, -5000)}, 0.0f, 0.0f},
   };
@@ -116,19 +119,9 @@ TEST(CompositionTest, PoseTypeFromVisibleKeyPoints) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {{}, 6},
-      {{1, 2, 3}, 5},
-      {{1, 2, 3, 4}, 5},
-      {{1, 2, 3, 4, 5}, 4},
-      {{0}, 0},
-      {{0, 1}, 0},
-      {{0, 7}, 0},
-      {{0, 2, 3}, 3},
-      {{0, 1, 2, 12}, 3},
-      {{0, 1, 2, 13}, 3},
-      {{0, 1, 2, 8}, 2},
-      {{0, 1, 2, 9}, 2},
-      {{0, 1, 2}, 1},
+      {{}, 6},           {{1, 2, 3}, 5},    {{1, 2, 3, 4}, 5}, {{1, 2, 3, 4, 5}, 4}, {{0}, 0},
+      {{0, 1}, 0},       {{0, 7}, 0},       {{0, 2, 3}, 3},    {{0, 1, 2, 12}, 3},   {{0, 1, 2, 13}, 3},
+      {{0, 1, 2, 8}, 2}, {{0, 1, 2, 9}, 2}, {{0, 1, 2}, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PoseTypeForPerson(WithKpts(c.visible)), c.expected) << c.visible.size();
@@ -177,7 +170,8 @@ TEST(CompositionTest, ExtremeImageSizesStayDefined) {
 
   const SubjectInfo subjects[] = {Subject(320, 240), Subject(10, 10), Subject(NAN, INFINITY)};
   for (int32_t size : {INT32_MAX, INT32_MIN, -1, 0}) {
-    for (float dis : {InterestPointsToPersonDis(subjects, 3, size, size), CenterToPersonDis(subjects, 3, size, size)}) {
+    for (float dis :
+         {InterestPointsToPersonDis(subjects, 3, size, size), CenterToPersonDis(subjects, 3, size, size)}) {
       EXPECT_TRUE(std::isnan(dis) || (dis >= 0.0f && dis <= 100.0f)) << size << " " << dis;
     }
     const int32_t arrangement = MultiPersonArrangement(subjects, 3, size, size);

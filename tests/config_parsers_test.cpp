@@ -21,10 +21,20 @@ TEST(Str2Int, ParsesLikeStrtolInBaseZeroAndKeepsTheLow32Bits) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"42", 42},          {"-7", -7},         {"  +9", 9},         {"0x1F", 31},
-      {"0X1f", 31},        {"010", 8},         {"09", 0},           {"12abc", 12},
-      {"0x", 0},           {"2147483647", 2147483647},              {"2147483648", INT32_MIN},
-      {"4294967297", 1},   {"-4294967295", 1}, {"99999999999999999999", -1},
+      {"42", 42},
+      {"-7", -7},
+      {"  +9", 9},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"010", 8},
+      {"09", 0},
+      {"12abc", 12},
+      {"0x", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},
+      {"4294967297", 1},
+      {"-4294967295", 1},
+      {"99999999999999999999", -1},
   };
   for (const auto& c : cases) {
     int32_t value = 123;
@@ -59,8 +69,13 @@ TEST(Str2float, ParsesDecimalHexInfinityAndNan) {
     const char* text;
     float value;
   } cases[] = {
-      {"0.75", 0.75f}, {"-2.5", -2.5f}, {"1e3x", 1000.0f}, {"0x1p-2", 0.25f}, {" .5", 0.5f},
-      {"inf", std::numeric_limits<float>::infinity()}, {"-INFINITY", -std::numeric_limits<float>::infinity()},
+      {"0.75", 0.75f},
+      {"-2.5", -2.5f},
+      {"1e3x", 1000.0f},
+      {"0x1p-2", 0.25f},
+      {" .5", 0.5f},
+      {"inf", std::numeric_limits<float>::infinity()},
+      {"-INFINITY", -std::numeric_limits<float>::infinity()},
   };
   for (const auto& c : cases) {
     float value = 9.0f;

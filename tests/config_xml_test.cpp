@@ -64,8 +64,10 @@ TEST_F(XmlConfigTest, ShippedConfigurationLoadsEveryValue) {
   EXPECT_EQ(mAlgo->SIM_TIME_MIN, 500);
   EXPECT_EQ(mAlgo->mTopK, 3);
   EXPECT_EQ(mAlgo->mFrameBlock, 15);
-  const QVVimoraTag::ConfigMap params = {{"mConfigParameters", 0.9f}, {"mAIClassRecallH", 0.2f},
-                                         {"mAIClassRecallL", 0.1f},   {"mSceneThdDec", 0.15f},
+  const QVVimoraTag::ConfigMap params = {{"mConfigParameters", 0.9f},
+                                         {"mAIClassRecallH", 0.2f},
+                                         {"mAIClassRecallL", 0.1f},
+                                         {"mSceneThdDec", 0.15f},
                                          {"mOtherClassRecall", 0.5f}};
   EXPECT_EQ(mAlgo->mConfigParamMap, params);
   ASSERT_EQ(mAlgo->mCategoryConfig.size(), 25u);
@@ -128,8 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PairCase{"Main", 1, "300", 2, "400", "Wrong Camera Lux Thresh. thresh1 300 < thresh2 400."},
         PairCase{"Front", 7, "359", 8, "360", "Wrong Camera Lux Thresh. thresh1 359 < thresh2 360."},
-        PairCase{"Motion12", 10, "2.0", 11, "1.0", "Wrong Motion Thresh. thresh1 2.000000 > thresh2 1.000000."},
-        PairCase{"Motion34", 12, "3.5", 13, "3.25", "Wrong Motion Thresh. thresh1 3.500000 > thresh2 3.250000."}),
+        PairCase{"Motion12", 10, "2.0", 11, "1.0",
+                 "Wrong Motion Thresh. thresh1 2.000000 > thresh2 1.000000."},
+        PairCase{"Motion34", 12, "3.5", 13, "3.25",
+                 "Wrong Motion Thresh. thresh1 3.500000 > thresh2 3.250000."}),
     [](const testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 TEST_F(XmlConfigTest, UnreadFirstLightThresholdStaysZeroForThePairCheck) {
@@ -160,7 +164,8 @@ TEST_F(XmlConfigTest, MissingLightThresholdTakes350AndLoadingGoesOn) {
 
 TEST_F(XmlConfigTest, NonDebugElementsKeepDefaultsAndInsertNothing) {
   ConfigElements elements;
-  elements.Element(10, "<Skip/>")  // motion thresholds: a missing one is only fatal on a "Debug" element
+  elements
+      .Element(10, "<Skip/>")  // motion thresholds: a missing one is only fatal on a "Debug" element
       .Element(15, "<debug simThresh=\"0.3\"/>")  // name comparison is case-sensitive
       .Element(19, "<Skip mAIClassRecallH=\"0.7\"/>")
       .Element(24, "<Skip/>")
@@ -202,7 +207,11 @@ TEST_F(XmlConfigTest, MissingDirectAttributesKeepDefaultsWithTheParsersError) {
 
 TEST_F(XmlConfigTest, ValuesParseWithBaseZeroAndIgnoreTrailingText) {
   ConfigElements elements;
-  elements.Value(17, "0x1F4").Value(23, "010").Value(24, "12abc").Value(9, " -3").Value(16, "0x1.8p1")
+  elements.Value(17, "0x1F4")
+      .Value(23, "010")
+      .Value(24, "12abc")
+      .Value(9, " -3")
+      .Value(16, "0x1.8p1")
       .Value(14, "&#x37;");  // entities are resolved before parsing
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(mLines.empty());
@@ -216,11 +225,12 @@ TEST_F(XmlConfigTest, ValuesParseWithBaseZeroAndIgnoreTrailingText) {
 
 TEST_F(XmlConfigTest, TextWithoutANumberStoresTheSettingsDefault) {
   ConfigElements elements;
-  elements.Value(1, "high").Value(2, "x")    // light pair: both 0, accepted
-      .Value(10, "fast")                     // motion threshold: 0.0
-      .Value(18, "n/a")                      // map value: 0.0
-      .Value(23, "many")                     // direct field: keeps 3
-      .Value(26, "?");                       // category: 0.9
+  elements.Value(1, "high")
+      .Value(2, "x")      // light pair: both 0, accepted
+      .Value(10, "fast")  // motion threshold: 0.0
+      .Value(18, "n/a")   // map value: 0.0
+      .Value(23, "many")  // direct field: keeps 3
+      .Value(26, "?");    // category: 0.9
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(HasError("str2Int", "fail to get value from high"));
   EXPECT_TRUE(HasError("str2Int", "fail to get value from x"));
@@ -286,7 +296,8 @@ TEST_F(XmlConfigTest, DocumentStructureErrors) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {ConfigElements().Document("vimora_tag"), "rootElem->Value() should be \"VIMORA_TAG\", but get \"vimora_tag\""},
+      {ConfigElements().Document("vimora_tag"),
+       "rootElem->Value() should be \"VIMORA_TAG\", but get \"vimora_tag\""},
       {ConfigElements().Document("ROOT"), "rootElem->Value() should be \"VIMORA_TAG\", but get \"ROOT\""},
       {"<?xml version=\"1.0\"?>\n<VIMORA_TAG/>\n", "get lvl1Element error!"},
       {"<VIMORA_TAG> text only </VIMORA_TAG>", "get lvl1Element error!"},

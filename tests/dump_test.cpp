@@ -1,5 +1,7 @@
 // Dump mode: the two image files of each frame and the debug boxes drawn into
 // the luma copy.
+#include "diag/dump.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
-#include "diag/dump.h"
 #include "log/switches.h"
 #include "tests/test_support.h"
 
@@ -64,7 +65,8 @@ void FillPattern(TestFrame& frame) {
 std::size_t DumpFileCount(const fs::path& root) {
   std::size_t n = 0;
   for (const char* dir : {"dump_img", "offline_data"}) {
-    n += static_cast<std::size_t>(std::distance(fs::directory_iterator(root / dir), fs::directory_iterator()));
+    n +=
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(root / dir), fs::directory_iterator()));
   }
   return n;
 }
@@ -120,8 +122,8 @@ TEST_F(DumpTest, WritesLumaCopyAndCallerBufferUnderTheFrameNumber) {
     uint32_t w, h;
     const char* name;
   };
-  for (const Case& c : {Case{7, 640, 480, "7.raw"}, Case{-1, 320, 240, "4294967295.raw"},
-                        Case{0, 640, 480, "0.raw"}}) {
+  for (const Case& c :
+       {Case{7, 640, 480, "7.raw"}, Case{-1, 320, 240, "4294967295.raw"}, Case{0, 640, 480, "0.raw"}}) {
     SCOPED_TRACE(c.name);
     TestFrame frame(c.w, c.h);
     FillPattern(frame);
@@ -157,7 +159,8 @@ TEST_F(DumpTest, DebugLogNamesTheBoxedFile) {
   frame.info.frameNumber = 12;
   LogCapture log;
   Dump(frame);
-  EXPECT_TRUE(HasLine(log.Lines(), 'D', "D", "SetInputData", "file name is " + Boxed("12.raw").string() + "."));
+  EXPECT_TRUE(
+      HasLine(log.Lines(), 'D', "D", "SetInputData", "file name is " + Boxed("12.raw").string() + "."));
 }
 
 TEST_F(DumpTest, FrameLargerThanTheBufferIsNotDumped) {
@@ -291,7 +294,8 @@ struct GuardedPlane {
 TEST(DrawRectangle, RefusesBadBoxesWithTheirMessagesInOrder) {
   const std::string kSmaller = "input xmin or ymin smaller than 0";
   const std::string kBigger = "input xmax or ymax bigger than Width or Height";
-  const std::string kThin = "boxWidth or BoxHeight is smaller than thickness. please check thickness parameter";
+  const std::string kThin =
+      "boxWidth or BoxHeight is smaller than thickness. please check thickness parameter";
   struct Case {
     int32_t xmin, ymin, xmax, ymax, thick;
     std::vector<std::string> messages;
@@ -302,16 +306,29 @@ TEST(DrawRectangle, RefusesBadBoxesWithTheirMessagesInOrder) {
       {-1, 0, kW, 10, 1, {kSmaller}},  // the first check wins
       {0, 0, kW, 10, 1, {kBigger}},
       {0, 0, 10, kH, 1, {kBigger}},
-      {10, 20, 11, 100, 2,
-       {kThin, "height 480, width 640, xmin: 10, ymin: 20, xmax: 11, ymax: 100, thick: 2, boxWidth: 2, boxHeight: 81"}},
-      {10, 20, 100, 20, 1,
-       {kThin, "height 480, width 640, xmin: 10, ymin: 20, xmax: 100, ymax: 20, thick: 1, boxWidth: 91, boxHeight: 1"}},
+      {10,
+       20,
+       11,
+       100,
+       2,
+       {kThin,
+        "height 480, width 640, xmin: 10, ymin: 20, xmax: 11, ymax: 100, thick: 2, boxWidth: 2, boxHeight: "
+        "81"}},
+      {10,
+       20,
+       100,
+       20,
+       1,
+       {kThin,
+        "height 480, width 640, xmin: 10, ymin: 20, xmax: 100, ymax: 20, thick: 1, boxWidth: 91, boxHeight: "
+        "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.messages.front());
     GuardedPlane img;
     LogCapture log;
-    EXPECT_FALSE(QVVimoraTag::drawRectangle(img.plane(), kH, kW, c.xmin, c.ymin, c.xmax, c.ymax, 9, 9, 9, c.thick));
+    EXPECT_FALSE(
+        QVVimoraTag::drawRectangle(img.plane(), kH, kW, c.xmin, c.ymin, c.xmax, c.ymax, 9, 9, 9, c.thick));
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), c.messages.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -389,8 +406,10 @@ TEST(DrawLine, ExtremeArgumentsAreBounded) {
   const std::vector<Case> cases = {
       {"thick horizontal from row 470", false, 470, 0, kW, INT32_MAX, 10L * kW},
       {"huge horizontal far below", false, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, 0},
-      {"huge horizontal far above", false, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, static_cast<long>(kPlane)},
-      {"thick vertical sweeps the plane", true, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, static_cast<long>(kPlane)},
+      {"huge horizontal far above", false, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX,
+       static_cast<long>(kPlane)},
+      {"thick vertical sweeps the plane", true, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX,
+       static_cast<long>(kPlane)},
       {"vertical far right", true, INT32_MAX, 0, kH, INT32_MAX, 0},
       {"negative thickness", true, 10, 0, kH, INT32_MIN, 0},
   };
@@ -398,9 +417,10 @@ TEST(DrawLine, ExtremeArgumentsAreBounded) {
     SCOPED_TRACE(c.name);
     GuardedPlane img;
     LogCapture log;
-    const bool ok = c.vertical
-                        ? QVVimoraTag::drawVerticalLine(img.plane(), kH, kW, c.pos, c.start, c.end, 3, 3, 3, c.thick)
-                        : QVVimoraTag::drawHorizontalLine(img.plane(), kH, kW, c.pos, c.start, c.end, 3, 3, 3, c.thick);
+    const bool ok =
+        c.vertical
+            ? QVVimoraTag::drawVerticalLine(img.plane(), kH, kW, c.pos, c.start, c.end, 3, 3, 3, c.thick)
+            : QVVimoraTag::drawHorizontalLine(img.plane(), kH, kW, c.pos, c.start, c.end, 3, 3, 3, c.thick);
     EXPECT_TRUE(ok);
     const auto lines = log.Lines();
     EXPECT_EQ(img.Count(3), c.written);

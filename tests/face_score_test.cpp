@@ -56,9 +56,9 @@ TEST_F(FaceScoreTest, OneFaceAmongThreePersonsBySize) {
     double faceArea;
     int32_t expected;  // sum of S4 x 60 (capped to 50 for S4 < 0.7), minus 40
   };
-  for (const Case& c : {Case{0.09, 17},     // middle band, S4 0.9597: 57.58 - 40
-                        Case{0.01, 17},     // lower band, S4 0.9635: 57.81 - 40
-                        Case{0.0025, 5},    // S4 0.7562 is not below 0.7, no cap: 45.37 - 40
+  for (const Case& c : {Case{0.09, 17},        // middle band, S4 0.9597: 57.58 - 40
+                        Case{0.01, 17},        // lower band, S4 0.9635: 57.81 - 40
+                        Case{0.0025, 5},       // S4 0.7562 is not below 0.7, no cap: 45.37 - 40
                         Case{0.0001, -13}}) {  // S4 0.5295 caps 60 to 50: 26.48 - 40, toward zero
     SetPersons({SmilingPerson(1, c.faceArea), invalid, noFace});
     EXPECT_EQ(Score(), c.expected) << c.faceArea;
@@ -99,7 +99,8 @@ TEST_F(FaceScoreTest, TwoFacesUseTheirCountWeight) {
 }
 
 TEST_F(FaceScoreTest, FacesSortedLargestFirstKeepingTies) {
-  SetPersons({SmilingPerson(1, 0.04), SmilingPerson(2, 0.09), SmilingPerson(3, 0.04), SmilingPerson(4, 0.16)});
+  SetPersons(
+      {SmilingPerson(1, 0.04), SmilingPerson(2, 0.09), SmilingPerson(3, 0.04), SmilingPerson(4, 0.16)});
   Score();
   const int32_t expectedIds[] = {4, 2, 1, 3};
   for (int32_t i = 0; i < 4; ++i) {

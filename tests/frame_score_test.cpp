@@ -1,3 +1,5 @@
+#include "score/frame_score.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "analyzer/vimora_tag.h"
-#include "score/frame_score.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -57,11 +58,11 @@ TEST_F(FrameScoreTest, OrdinarySceneWeights) {
   struct Case {
     float clarity, layout, weight, expected;
   };
-  for (const Case& c : {Case{80, 50, 0.7f, 70.25f},   // w = ((20)^2 (-10/1600) + 70) / 100 = 0.675
-                        Case{30, 50, 0.7f, 31.5f},    // w = (900 (-30/3600) + 100) / 100 = 0.925
-                        Case{60, 50, 0.7f, 57.0f},    // second parabola, w = weightClarity
-                        Case{0, 50, 0.7f, 0.0f},      // w = 1: symmetry does not count
-                        Case{100, 0, 0.7f, 60.0f},    // w = 0.6
+  for (const Case& c : {Case{80, 50, 0.7f, 70.25f},     // w = ((20)^2 (-10/1600) + 70) / 100 = 0.675
+                        Case{30, 50, 0.7f, 31.5f},      // w = (900 (-30/3600) + 100) / 100 = 0.925
+                        Case{60, 50, 0.7f, 57.0f},      // second parabola, w = weightClarity
+                        Case{0, 50, 0.7f, 0.0f},        // w = 1: symmetry does not count
+                        Case{100, 0, 0.7f, 60.0f},      // w = 0.6
                         Case{80, 50, 0.5f, 65.75f}}) {  // w = (400 x 10/1600 + 50) / 100 = 0.525
     EXPECT_NEAR(OrdinarySceneFrameScoreCal(c.clarity, c.layout, c.weight), c.expected, 1e-4f) << c.clarity;
   }
@@ -197,8 +198,8 @@ TEST_F(FrameScoreTest, IllegalBoxAreasFailTheFrame) {
       LogCapture log;
       const int32_t result = vt->GetScore();
       const auto lines = log.Lines();
-      const std::string message =
-          std::string(animal ? "Animal" : "Person") + " bBoX area " + (c.areaText ? c.areaText : "") + " is illegal, Error.";
+      const std::string message = std::string(animal ? "Animal" : "Person") + " bBoX area " +
+                                  (c.areaText ? c.areaText : "") + " is illegal, Error.";
       EXPECT_EQ(result, c.areaText ? -1 : 0) << c.what << animal;
       EXPECT_EQ(HasLine(lines, 'E', "E", "GetScore", message), c.areaText != nullptr) << c.what << animal;
     }

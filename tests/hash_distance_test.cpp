@@ -1,3 +1,5 @@
+#include "similarity/hash_distance.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "similarity/hash_distance.h"
 #include "tests/tag_fixture.h"
 
 using QVVimoraTag::ShiftedHashDistance;
@@ -39,7 +40,8 @@ TEST(ShiftedHashDistance, HandComputedCases) {
   EXPECT_EQ(ShiftedHashDistanceReference(vt_tag_test::AlternatingHash(0).data(),
                                          vt_tag_test::AlternatingHash(1).data()),
             0);
-  EXPECT_EQ(ShiftedHashDistance(vt_tag_test::AlternatingHash(0).data(), vt_tag_test::AlternatingHash(1).data()), 0);
+  EXPECT_EQ(
+      ShiftedHashDistance(vt_tag_test::AlternatingHash(0).data(), vt_tag_test::AlternatingHash(1).data()), 0);
   // Upper half against lower half: at shift k both directions mismatch in
   // 144 - 2k of 144 - k cells; the best is k = 71: (int)(144 / 73 * 2) = 3.
   const Hash upper = vt_tag_test::HalfHash(true);
@@ -63,8 +65,12 @@ TEST(ShiftedHashDistance, FastFormMatchesReferenceOnAdversarialHashes) {
   std::mt19937 rng(7);
   const Hash zeros(144, 0);
   const Hash ones(144, 1);
-  std::vector<Hash> hashes = {zeros, ones, vt_tag_test::AlternatingHash(0), vt_tag_test::AlternatingHash(1),
-                              vt_tag_test::HalfHash(true), vt_tag_test::HalfHash(false)};
+  std::vector<Hash> hashes = {zeros,
+                              ones,
+                              vt_tag_test::AlternatingHash(0),
+                              vt_tag_test::AlternatingHash(1),
+                              vt_tag_test::HalfHash(true),
+                              vt_tag_test::HalfHash(false)};
   // Single cells at the word edges of the packed form.
   for (int pos : {0, 1, 62, 63, 64, 65, 71, 72, 127, 128, 129, 142, 143}) {
     Hash h = zeros;
@@ -95,7 +101,8 @@ TEST(ShiftedHashDistance, CellsOtherThanZeroAndOneUseThePlainForm) {
   // Extreme cells must neither overflow nor lose the fallback.
   Hash big(144, INT32_MAX);
   Hash small(144, INT32_MIN);
-  EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()), ShiftedHashDistanceReference(big.data(), small.data()));
+  EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()),
+            ShiftedHashDistanceReference(big.data(), small.data()));
   EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()), 144);
   b[0] = -1;
   ExpectSameDistance(a, b);

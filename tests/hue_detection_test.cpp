@@ -123,14 +123,13 @@ TEST_F(HueDetector, OddOrOversizedFrameIsRefused) {
   std::vector<uint8_t> img(641 * 480 * 3 / 2, 128);
   std::vector<uint8_t> clip(1024, 0);
   std::vector<uint8_t> theme(1024, 0);
-  const struct {
-    int w, h;
-  } sizes[] = {{641, 480}, {640, 479}, {802, 2}};
+  const struct { int w, h; } sizes[] = {{641, 480}, {640, 479}, {802, 2}};
   for (const auto& s : sizes) {
     LogCapture log;
     EXPECT_FALSE(det.FillHueContinueProcess(img.data(), s.w, s.h, s.w, clip.data(), theme.data()));
     char expected[160];
-    std::snprintf(expected, sizeof(expected), "Invalid param: inFrame(%p), outhsvFrame(%p), height(%d) width(%d)",
+    std::snprintf(expected, sizeof(expected),
+                  "Invalid param: inFrame(%p), outhsvFrame(%p), height(%d) width(%d)",
                   static_cast<const void*>(img.data()), static_cast<void*>(det.pHsvBuffer), s.h, s.w);
     const auto lines = log.Lines();
     EXPECT_TRUE(HasLine(lines, 'E', "E", "NV12toHSV", expected)) << s.w << "x" << s.h;
@@ -171,14 +170,14 @@ TEST(HueClassify, ClassesAndTies) {
     int offset = 0;  // bin of each band that holds its weight
   } cases[] = {
       {{0.6f, 0.3f, 0.1f, 0.0f, 0.0f}, QVVimoraTag::SCool},
-      {{0.4f, 0.4f, 0.2f, 0.0f, 0.0f}, QVVimoraTag::WCool},   // s0 = s1
+      {{0.4f, 0.4f, 0.2f, 0.0f, 0.0f}, QVVimoraTag::WCool},     // s0 = s1
       {{0.5f, 0.3f, 0.1f, 0.07f, 0.03f}, QVVimoraTag::Nurtal},  // s3 above the weak limit
       {{0.8f, 0.1f, 0.0f, 0.0f, 0.02f}, QVVimoraTag::Nurtal},   // s4 above the strong limit
       {{0.0f, 0.0f, 0.1f, 0.3f, 0.6f}, QVVimoraTag::SWarm},
-      {{0.0f, 0.0f, 0.2f, 0.4f, 0.4f}, QVVimoraTag::WWarm},   // s3 = s4
-      {{0.0f, 0.1f, 0.0f, 0.3f, 0.6f}, QVVimoraTag::Nurtal},   // s1 above the weak limit
+      {{0.0f, 0.0f, 0.2f, 0.4f, 0.4f}, QVVimoraTag::WWarm},     // s3 = s4
+      {{0.0f, 0.1f, 0.0f, 0.3f, 0.6f}, QVVimoraTag::Nurtal},    // s1 above the weak limit
       {{0.45f, 0.0f, 0.1f, 0.0f, 0.45f}, QVVimoraTag::Nurtal},  // cool = warm
-      {{0.4f, 0.0f, 0.2f, 0.0f, 0.0f}, QVVimoraTag::Nurtal},   // cool = neutral2
+      {{0.4f, 0.0f, 0.2f, 0.0f, 0.0f}, QVVimoraTag::Nurtal},    // cool = neutral2
       {{0.0f, 0.0f, 1.0f, 0.0f, 0.0f}, QVVimoraTag::Nurtal},
       // The last bin of each band still belongs to it: bands are 51 bins wide.
       {{0.6f, 0.3f, 0.1f, 0.0f, 0.0f}, QVVimoraTag::SCool, 50},
@@ -189,7 +188,8 @@ TEST(HueClassify, ClassesAndTies) {
     MainHueDetection det;
     SetBands(det.mClipHist, c.s, c.offset);
     SetBands(det.mThemeHist, c.s, c.offset);
-    EXPECT_EQ(det.ClassifyHue(0), c.cls) << c.s[0] << " " << c.s[1] << " " << c.s[2] << " " << c.s[3] << " " << c.s[4] << " at offset " << c.offset;
+    EXPECT_EQ(det.ClassifyHue(0), c.cls) << c.s[0] << " " << c.s[1] << " " << c.s[2] << " " << c.s[3] << " "
+                                         << c.s[4] << " at offset " << c.offset;
     EXPECT_EQ(det.ClassifyHue(1), c.cls);
   }
 }
@@ -271,7 +271,8 @@ TEST(CropNV12, CentreOf640x480) {
   std::vector<uint8_t> dst(460800, 0xAB);
   ASSERT_EQ(CropNV12Rect(dst.data(), src.data(), 96, 128, 640, 480, 384, 288), 0);
   for (int r = 0; r < 288; ++r) {
-    ASSERT_EQ(0, std::memcmp(dst.data() + r * 384, src.data() + (96 + r) * 640 + 128, 384)) << "luma row " << r;
+    ASSERT_EQ(0, std::memcmp(dst.data() + r * 384, src.data() + (96 + r) * 640 + 128, 384))
+        << "luma row " << r;
   }
   for (int k = 0; k < 144; ++k) {
     ASSERT_EQ(0, std::memcmp(dst.data() + (288 + k) * 384, src.data() + (480 + 48 + k) * 640 + 128, 384))

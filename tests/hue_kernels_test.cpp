@@ -1,13 +1,13 @@
 // The fast hue kernels against their plain forms, over the whole input space
 // that reaches them, and the worked colour conversions.
+#include "theme/hue_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "theme/hue_kernels.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ TEST(HueKernels, WorkedColourConversions) {
     EXPECT_EQ(rgb.r, c.rgb.r) << c.l << "," << c.u << "," << c.v;
     EXPECT_EQ(rgb.g, c.rgb.g) << c.l << "," << c.u << "," << c.v;
     EXPECT_EQ(rgb.b, c.rgb.b) << c.l << "," << c.u << "," << c.v;
-    for (const HsvPixel hsv : {HsvFromRgbPlain(rgb.r, rgb.g, rgb.b), HsvFromRgbFast(rgb.r, rgb.g, rgb.b, div)}) {
+    for (const HsvPixel hsv :
+         {HsvFromRgbPlain(rgb.r, rgb.g, rgb.b), HsvFromRgbFast(rgb.r, rgb.g, rgb.b, div)}) {
       EXPECT_EQ(hsv.hue, c.hsv.hue) << c.l << "," << c.u << "," << c.v;
       EXPECT_EQ(hsv.sat, c.hsv.sat) << c.l << "," << c.u << "," << c.v;
       EXPECT_EQ(hsv.val, c.hsv.val) << c.l << "," << c.u << "," << c.v;
@@ -73,8 +74,8 @@ void ExpectSameHsv(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
   const HsvPixel plain = HsvFromRgbPlain(r, g, b);
   const HsvPixel fast = HsvFromRgbFast(r, g, b, div);
   ASSERT_TRUE(plain.hue == fast.hue && plain.sat == fast.sat && plain.val == fast.val)
-      << "rgb " << r << "," << g << "," << b << " plain " << int(plain.hue) << "/" << int(plain.sat) << " fast "
-      << int(fast.hue) << "/" << int(fast.sat);
+      << "rgb " << r << "," << g << "," << b << " plain " << int(plain.hue) << "/" << int(plain.sat)
+      << " fast " << int(fast.hue) << "/" << int(fast.sat);
 }
 
 // Hue depends on (which channel is largest, the signed difference n of the
@@ -88,10 +89,10 @@ TEST(HueKernels, FastHsvMatchesPlainEverywhere) {
         const int32_t mn = mx - d;
         const int32_t hi = n >= 0 ? mn + n : mn;  // the pair (hi, lo) differs by n
         const int32_t lo = n >= 0 ? mn : mn - n;
-        ExpectSameHsv(mx, hi, lo, div);          // red largest: n = g - b
+        ExpectSameHsv(mx, hi, lo, div);  // red largest: n = g - b
         if (n != d && n != -d) {
-          ExpectSameHsv(lo, mx, hi, div);        // green largest: n = b - r
-          ExpectSameHsv(hi, lo, mx, div);        // blue largest: n = r - g
+          ExpectSameHsv(lo, mx, hi, div);  // green largest: n = b - r
+          ExpectSameHsv(hi, lo, mx, div);  // blue largest: n = r - g
         }
       }
     }
@@ -105,9 +106,9 @@ TEST(HueKernels, FastHsvMatchesPlainEverywhere) {
 }
 
 TEST(HueKernels, FastThousandthsMatchPlainBitForBit) {
-  const float starts[] = {0.0f,       0.001f,   0.0009765625f, 0.0019531f, 0.49999997f, 0.5f, 0.99999994f,
-                          1.0f,       1.9995f,  3.14159f,      6.912f,     7.9999995f,  100.0f, 1000.5f,
-                          8191.999f, 16384.0f, 3.0e7f,         1e-40f};
+  const float starts[] = {0.0f,        0.001f,  0.0009765625f, 0.0019531f, 0.49999997f, 0.5f,
+                          0.99999994f, 1.0f,    1.9995f,       3.14159f,   6.912f,      7.9999995f,
+                          100.0f,      1000.5f, 8191.999f,     16384.0f,   3.0e7f,      1e-40f};
   const uint32_t counts[] = {0, 1, 2, 3, 17, 512, 1000, 2048, 6912, 20000};
   for (const float start : starts) {
     for (const uint32_t count : counts) {

@@ -23,8 +23,8 @@ TEST(Switches, OnlyAValueStartingWithOneSwitchesOn) {
   const struct {
     const char* value;  // null: property unset
     bool on;
-  } cases[] = {{"1", true}, {"10", true}, {"1abc", true}, {"0", false},  {"true", false},
-               {"", false}, {" 1", false}, {"01", false}, {nullptr, false}};
+  } cases[] = {{"1", true}, {"10", true},  {"1abc", true}, {"0", false},    {"true", false},
+               {"", false}, {" 1", false}, {"01", false},  {nullptr, false}};
   for (const auto& c : cases) {
     ScopedSwitches scoped({});
     vt_test::SetSwitch(vt_test::kLogProperty, c.value);
@@ -35,13 +35,16 @@ TEST(Switches, OnlyAValueStartingWithOneSwitchesOn) {
 
 TEST(Switches, EachPropertySetsItsOwnFlag) {
   const std::vector<std::pair<const char*, std::function<bool()>>> flags = {
-      {vt_test::kBypassProperty, QVVimoraTag::IsBypassOn}, {vt_test::kTraceProperty, QVVimoraTag::IsTraceOn},
-      {vt_test::kLogProperty, QVVimoraTag::IsLogOn},       {vt_test::kDumpProperty, QVVimoraTag::IsDumpOn},
+      {vt_test::kBypassProperty, QVVimoraTag::IsBypassOn},
+      {vt_test::kTraceProperty, QVVimoraTag::IsTraceOn},
+      {vt_test::kLogProperty, QVVimoraTag::IsLogOn},
+      {vt_test::kDumpProperty, QVVimoraTag::IsDumpOn},
       {vt_test::kDrawBoxProperty, QVVimoraTag::IsDrawBoxOn},
   };
   for (const auto& on : flags) {
     ScopedSwitches scoped({{on.first, "1"}});
-    for (const auto& flag : flags) EXPECT_EQ(flag.second(), flag.first == on.first) << on.first << " " << flag.first;
+    for (const auto& flag : flags)
+      EXPECT_EQ(flag.second(), flag.first == on.first) << on.first << " " << flag.first;
   }
   for (const auto& flag : flags) EXPECT_FALSE(flag.second()) << flag.first;
 }
@@ -183,7 +186,8 @@ const std::vector<std::string>& ExpectedDump() {
   static const std::vector<std::string> lines = {
       "OfflineParams: Input Params: ,             cameraid: 2 ,            isFront: 0 ,          "
       "  angle: 90 ,            exposureTime: 33 ,            luxIndex: 250.500000 ,            frameTime: "
-      " 123456789012 ,            frameNumber: 42 ,            gyroInfo_X_Y_Z_isPositive_isPositive_isPositive: "
+      " 123456789012 ,            frameNumber: 42 ,            "
+      "gyroInfo_X_Y_Z_isPositive_isPositive_isPositive: "
       " 1.500000 2.250000 0.000000 0 1 0,            image_ds_w_h_stridew_stridel_channel_format: "
       "460800 640 480 640 480 3 17,            iqa_isFyroMove_clarity_layout_faceScore: 3 80.250000 "
       "50.500000 66,            trans_time_encodeTime_type_detailType: 1000 2000 3 9,            "

@@ -31,7 +31,8 @@ class LightLevel : public testing::Test {
 
   std::vector<int32_t> History() const {
     std::vector<int32_t> h;
-    for (std::size_t i = 0; i < analyzer.mHistoryLuxQueue.size(); ++i) h.push_back(analyzer.mHistoryLuxQueue[i]);
+    for (std::size_t i = 0; i < analyzer.mHistoryLuxQueue.size(); ++i)
+      h.push_back(analyzer.mHistoryLuxQueue[i]);
     return h;
   }
 
@@ -90,9 +91,7 @@ TEST_F(LightLevel, NonFiniteLuxIndex) {
 }
 
 // The comparison is in single precision: 400.00002f is above 400.
-TEST_F(LightLevel, ComparesInSinglePrecision) {
-  EXPECT_EQ(Feed(std::nextafter(400.0f, 500.0f)), 0);
-}
+TEST_F(LightLevel, ComparesInSinglePrecision) { EXPECT_EQ(Feed(std::nextafter(400.0f, 500.0f)), 0); }
 
 TEST_F(LightLevel, DebugLinesListTheHistoryBeforeTheUpdate) {
   vt_test::SetSwitch("vendor.qvVimoraTag.enableLog", "1");

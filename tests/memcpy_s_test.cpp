@@ -1,9 +1,9 @@
+#include "bounded/memcpy_s.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-
-#include "bounded/memcpy_s.h"
 
 using QVVimoraTag::memcpy_s;
 

@@ -95,7 +95,8 @@ class Pipeline : public testing::Test {
   VimoraTag* a = nullptr;
 };
 
-std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& func, const std::string& msgPrefix) {
+std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& func,
+                    const std::string& msgPrefix) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& l = lines[i];
     if (l.find("[D] " + func + " ") != std::string::npos &&
@@ -124,12 +125,14 @@ TEST_F(Pipeline, StagesRunInOrderAndTheTagIsQueued) {
   const auto lines = log.Lines();
 
   const std::size_t lux = IndexOf(lines, "GetSmoothLux", "mHistoryLuxQueue: 0.");
-  const std::size_t motion = IndexOf(lines, "GetTransClip", "angle 0, gyro(x,y,z) 3.000000 1.000000 0.000000");
+  const std::size_t motion =
+      IndexOf(lines, "GetTransClip", "angle 0, gyro(x,y,z) 3.000000 1.000000 0.000000");
   const std::size_t trans = IndexOf(lines, "GetTrans", "VimoraTrans Enter, transFrameTime:770, transType:4");
   const std::size_t push = IndexOf(lines, "VmtProcess", "frameTagQueue size is 2");
-  const std::size_t out = IndexOf(lines, "SetOutputData",
-                                  "mLux is 1500.000000, camearaid is 0, lightThresh1 is 1000, lightThresh2 is 900, "
-                                  "lux res is 0.");
+  const std::size_t out =
+      IndexOf(lines, "SetOutputData",
+              "mLux is 1500.000000, camearaid is 0, lightThresh1 is 1000, lightThresh2 is 900, "
+              "lux res is 0.");
   EXPECT_LT(lux, motion);
   EXPECT_LT(motion, trans);
   EXPECT_LT(trans, push);
@@ -163,10 +166,8 @@ TEST_F(Pipeline, EarlyExits) {
   };
   const Case cases[] = {
       {15, 1, 0, false, "FRONT CAMERA.", 0},  // front thresholds 100/50
-      {15, 1, 1, false, "FRONT CAMERA.", 0},
-      {0, 0, 3, false, "HEAT ESCAPE.", 1},
-      {0, 0, 1, false, "HEAT ESCAPE.", 1},
-      {0, 0, 2, true, nullptr, 1},
+      {15, 1, 1, false, "FRONT CAMERA.", 0}, {0, 0, 3, false, "HEAT ESCAPE.", 1},
+      {0, 0, 1, false, "HEAT ESCAPE.", 1},   {0, 0, 2, true, nullptr, 1},
       {0, 0, 0xFE, true, nullptr, 1},
   };
   Create(true);
@@ -222,7 +223,8 @@ TEST_F(Pipeline, RefusedImageLeavesQueueAndOutputUntouched) {
     EXPECT_EQ(Run(f), -1);
     const auto lines = log.Lines();
     const std::string hashLine = "error: param src " + PointerText(f.image.data()) + ", width " +
-                                 std::to_string(static_cast<int32_t>(c.w)) + ", height " + std::to_string(c.h) + ".";
+                                 std::to_string(static_cast<int32_t>(c.w)) + ", height " +
+                                 std::to_string(c.h) + ".";
     EXPECT_TRUE(HasLine(lines, 'E', "E", "AHash12x12", hashLine)) << hashLine;
     EXPECT_TRUE(HasLine(lines, 'E', "E", "GetFeature", "get AHash12x12 error!"));
     EXPECT_TRUE(HasLine(lines, 'E', "E", "VmtProcess", "GetFeature Error"));
@@ -358,7 +360,8 @@ TEST(PipelineInput, CameraTableByLowByteOfTheId) {
     int32_t cameraid;
     int32_t thresh1;  // -1: the id is refused
   };
-  const Case cases[] = {{0, 0}, {1, 20}, {2, 40}, {15, 60}, {257, 20}, {0x10F, 60}, {3, -1}, {-1, -1}, {14, -1}};
+  const Case cases[] = {{0, 0},      {1, 20}, {2, 40},  {15, 60}, {257, 20},
+                        {0x10F, 60}, {3, -1}, {-1, -1}, {14, -1}};
   for (const Case& c : cases) {
     VimoraTag a;
     for (int i = 0; i < QVVimoraTag::MAX_CAMERA_NUM; ++i) a.mLightThresh[i] = 10 * i;
@@ -369,7 +372,8 @@ TEST(PipelineInput, CameraTableByLowByteOfTheId) {
     const auto lines = log.Lines();
     if (c.thresh1 < 0) {
       EXPECT_EQ(rc, -1) << c.cameraid;
-      EXPECT_TRUE(HasLine(lines, 'E', "E", "SetInputData", "Invalid cameraid " + std::to_string(c.cameraid) + "."));
+      EXPECT_TRUE(
+          HasLine(lines, 'E', "E", "SetInputData", "Invalid cameraid " + std::to_string(c.cameraid) + "."));
       EXPECT_EQ(a.mLightThresh1, 10);  // still the previous camera's values
       EXPECT_EQ(a.mLightThresh2, 20);
     } else {
@@ -382,7 +386,9 @@ TEST(PipelineInput, CameraTableByLowByteOfTheId) {
 
 TEST(PipelineInput, SceneRecallValuesFromTheConfigMap) {
   VimoraTag a;
-  a.mConfigParamMap = {{"mConfigParameters", 0.7f}, {"mAIClassRecallH", 0.3f}, {"mAIClassRecallL", 0.05f},
+  a.mConfigParamMap = {{"mConfigParameters", 0.7f},
+                       {"mAIClassRecallH", 0.3f},
+                       {"mAIClassRecallL", 0.05f},
                        {"mOtherClassRecall", 0.6f}};
   TestFrame f;
   vt_test::LogCapture log;

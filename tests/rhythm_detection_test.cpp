@@ -51,7 +51,8 @@ TEST(RhythmProcess, RefusedSamples) {
   {
     LogCapture log;
     EXPECT_EQ(det.Process(0, 0, 0), -1);
-    EXPECT_TRUE(HasLine(log.Lines(), 'E', "E", "Process", "vrx_cv_DynamicRhythmDetection: gyro infor is zero!"));
+    EXPECT_TRUE(
+        HasLine(log.Lines(), 'E', "E", "Process", "vrx_cv_DynamicRhythmDetection: gyro infor is zero!"));
   }
   ExpectBothCounts(det, 0, 1);  // counted, but nothing else changed
   EXPECT_EQ(det.snippet.firstSample, 1.0f);
@@ -59,8 +60,8 @@ TEST(RhythmProcess, RefusedSamples) {
     LogCapture log;
     EXPECT_EQ(det.Process(0, 0, 150), -1);
     EXPECT_EQ(det.Process(-100.5f, 0, 0), -1);
-    EXPECT_TRUE(
-        HasLine(log.Lines(), 'E', "E", "Process", "vrx_cv_DynamicRhythmDetection: gyro infor is not correct!"));
+    EXPECT_TRUE(HasLine(log.Lines(), 'E', "E", "Process",
+                        "vrx_cv_DynamicRhythmDetection: gyro infor is not correct!"));
   }
   ExpectBothCounts(det, 0, 1);
   EXPECT_EQ(det.Process(100, -100, 100), 0);  // exactly 100 is accepted
@@ -86,7 +87,8 @@ TEST(RhythmClassify, ThresholdsAndMinimumSamples) {
     det.snippet.changeCnt = c.changes;
     det.snippet.magnitudeSum = c.magnitudeSum;
     det.video = det.snippet;
-    EXPECT_EQ(det.ClassifySnippet().result, c.result) << c.samples << " " << c.changes << " " << c.magnitudeSum;
+    EXPECT_EQ(det.ClassifySnippet().result, c.result)
+        << c.samples << " " << c.changes << " " << c.magnitudeSum;
     EXPECT_EQ(det.ClassifySnippet().decided, c.decided);
     EXPECT_EQ(det.ClassifyVideo().result, c.result);
     EXPECT_EQ(det.ClassifyVideo().decided, c.decided);

@@ -1,6 +1,5 @@
 // The replay's session reader, its image sources and its result lines.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -20,9 +19,9 @@ using vimoratag_tool::SessionEvent;
 using vimoratag_tool::SessionReader;
 
 // The records are packed: a field is compared by value, never bound to a reference.
-#define EXPECT_FIELD(field, expected)  \
-  do {                                 \
-    const auto value_ = (field);       \
+#define EXPECT_FIELD(field, expected)      \
+  do {                                     \
+    const auto value_ = (field);           \
     EXPECT_EQ(value_, expected) << #field; \
   } while (0)
 
@@ -76,7 +75,8 @@ TEST_F(SessionFiles, ReportsFileLineKeyAndProblem) {
       {R"({"frame":{"gyroInfo":[1,2,3]}})", "frame.gyroInfo: expected an object, got array"},
       {R"({"frame":{"luxIndex":"dark"}})",
        "frame.luxIndex: expected a number, \"nan\", \"inf\" or \"-inf\", got \"dark\""},
-      {R"({"frame":{"angle":2147483648}})", "frame.angle: value 2147483648 is out of range -2147483648..2147483647"},
+      {R"({"frame":{"angle":2147483648}})",
+       "frame.angle: value 2147483648 is out of range -2147483648..2147483647"},
       {R"({"frame":{"image":{"w":-1}}})", "frame.image.w: value -1 is out of range 0..4294967295"},
       {R"({"frame":{"isFront":256}})", "frame.isFront: value 256 is out of range 0..255"},
       {R"({"frame":{"luxIndex":1e39}})", "frame.luxIndex: value 1e+39 is out of range for a float"},
@@ -84,18 +84,21 @@ TEST_F(SessionFiles, ReportsFileLineKeyAndProblem) {
        "frame.theme.theme: holds 6 entries; the record has room for 5"},
       {R"({"frame":{"object":{"person":[{},{"person_faceBox":{"xmin":true}}]}}})",
        "frame.object.person[1].person_faceBox.xmin: expected an integer, got true"},
-      {R"({"frame":{"trans":{"reserved":[0,256]}}})", "frame.trans.reserved[1]: value 256 is out of range 0..255"},
+      {R"({"frame":{"trans":{"reserved":[0,256]}}})",
+       "frame.trans.reserved[1]: value 256 is out of range 0..255"},
       {R"({"frame":{"angle":0,"angle":90}})", "frame.angle: duplicate key"},
       {R"({"frame":{}, "heatEscape":2.5})", "heatEscape: expected true, false or an integer 0..255, got 2.5"},
       {R"({"tag":{"id":1},"heatEscape":1})", "heatEscape: belongs to a frame event"},
       {R"({"tag":{"endTimestamp":9223372036854775808}})",
-       "tag.endTimestamp: value 9223372036854775808 is out of range -9223372036854775808..9223372036854775807"},
+       "tag.endTimestamp: value 9223372036854775808 is out of range "
+       "-9223372036854775808..9223372036854775807"},
       {R"({"reset":{"now":true}})", "reset.now: unknown key"},
       {R"({"frame":{},"tag":{}})", "a line holds one event, got several of frame, tag and reset"},
       {R"({})", "no event: expected one of frame, tag or reset"},
       {R"([{"reset":{}}])", "expected one event object per line, got array"},
       {R"({"frame":{"angle":90,})",
-       "invalid JSON at column 22: syntax error while parsing object key - unexpected '}'; expected string literal"},
+       "invalid JSON at column 22: syntax error while parsing object key - unexpected '}'; expected string "
+       "literal"},
       {std::string(R"({"frame":{)") + kImage + R"("data":{"file":"missing.nv12"}}}})",
        "frame.image.data.file: cannot open \"" + mDir + "/missing.nv12\": No such file or directory"},
       {std::string(R"({"frame":{)") + kImage + R"("data":{"pattern":"stripes"}}}})",
@@ -209,10 +212,9 @@ TEST_F(SessionFiles, DrawsPatternsAndReadsVideoFrames) {
   std::vector<SessionEvent> events;
   SessionReader reader;
   ASSERT_TRUE(reader.Open(Write(
-      "p.jsonl",
-      frame + R"("data":{"pattern":"checker","cell":4,"y0":10,"y1":20,"dx":2,"u":30,"v":40}}}})" + "\n" + frame +
-          R"("data":{"video":"video.nv12","frame":2}}}})" + "\n" + frame +
-          R"("data":{"pattern":"gradient","axis":"y","y0":0,"y1":70}}}})" + "\n")));
+      "p.jsonl", frame + R"("data":{"pattern":"checker","cell":4,"y0":10,"y1":20,"dx":2,"u":30,"v":40}}}})" +
+                     "\n" + frame + R"("data":{"video":"video.nv12","frame":2}}}})" + "\n" + frame +
+                     R"("data":{"pattern":"gradient","axis":"y","y0":0,"y1":70}}}})" + "\n")));
   SessionEvent event;
   ASSERT_EQ(reader.Next(event), ReadStatus::kEvent);
   EXPECT_FIELD(event.frame.image.ds, 192u);
@@ -232,7 +234,9 @@ TEST_F(SessionFiles, DrawsPatternsAndReadsVideoFrames) {
 TEST_F(SessionFiles, PadsTheBufferWhenTheStrideIsShorterThanTheWidth) {
   std::vector<SessionEvent> events;
   // 16 x 8 at stride 4: rows of 16 bytes 4 apart reach past the 48 bytes of the image.
-  ASSERT_EQ(ReadAll(R"({"frame":{"image":{"w":16,"h":8,"stridew":4,"data":{"pattern":"solid"}}}})" "\n"), "");
+  ASSERT_EQ(ReadAll(R"({"frame":{"image":{"w":16,"h":8,"stridew":4,"data":{"pattern":"solid"}}}})"
+                    "\n"),
+            "");
   vimoratag_tool::ImageGeometry geometry;
   geometry.w = 16;
   geometry.h = 8;
@@ -261,8 +265,9 @@ TEST_F(SessionFiles, VideoSourceRequestsEachClipAndTheShorterLastOne) {
       EXPECT_EQ(gyro, 0.0f);
       seen.push_back("F" + std::to_string(event.frame.frameTime));
     } else {
-      seen.push_back("T" + std::to_string(event.tag.id) + ":" + std::to_string(event.tag.startTimestamp) + "-" +
-                     std::to_string(event.tag.endTimestamp) + "@" + std::to_string(event.tag.captureTimestamp));
+      seen.push_back("T" + std::to_string(event.tag.id) + ":" + std::to_string(event.tag.startTimestamp) +
+                     "-" + std::to_string(event.tag.endTimestamp) + "@" +
+                     std::to_string(event.tag.captureTimestamp));
     }
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"F0", "F40", "T0:0-40@0", "F80", "F120", "T1:80-120@80", "F160",
@@ -275,14 +280,16 @@ TEST_F(SessionFiles, VideoSourceRequestsEachClipAndTheShorterLastOne) {
   options.width = 6;
   vimoratag_tool::Nv12VideoSource wrongSize;
   EXPECT_FALSE(wrongSize.Open(options));
-  EXPECT_EQ(wrongSize.Error(), "\"" + options.path + "\" holds 60 bytes, not a whole number of 6x2 NV12 frames of 18 bytes");
+  EXPECT_EQ(wrongSize.Error(),
+            "\"" + options.path + "\" holds 60 bytes, not a whole number of 6x2 NV12 frames of 18 bytes");
 }
 
 TEST(ReplayOutput, ShowsEveryNameOfAnId) {
   EXPECT_EQ(vimoratag_tool::ClassNamesOf(18), (std::vector<std::string>{"ChineseBuilding", "OldBuildings"}));
   EXPECT_EQ(vimoratag_tool::ThemeNamesOf(18), (std::vector<std::string>{"ChineseBuilding", "OldBuildings"}));
   EXPECT_EQ(vimoratag_tool::ClassNamesOf(0), (std::vector<std::string>{"Others"}));
-  EXPECT_EQ(vimoratag_tool::ThemeNamesOf(107), (std::vector<std::string>{}));  // Child is a class, not a theme
+  EXPECT_EQ(vimoratag_tool::ThemeNamesOf(107),
+            (std::vector<std::string>{}));  // Child is a class, not a theme
   EXPECT_EQ(vimoratag_tool::ClassNamesOf(107), (std::vector<std::string>{"Child"}));
 }
 
@@ -304,13 +311,15 @@ TEST(ReplayOutput, FormatsTagResults) {
             "\"transType\":3,\"detailTransType\":0}],\"single\":0,"
             "\"clipScene\":{\"id\":18,\"names\":[\"ChineseBuilding\",\"OldBuildings\"]},"
             "\"themeScene\":{\"id\":121,\"names\":[\"Little_Sad\"]}}");
-  EXPECT_EQ(vimoratag_tool::FormatTagLine(12, request, -1, result), "{\"event\":\"tag\",\"line\":12,\"id\":4,\"ret\":-1}");
+  EXPECT_EQ(vimoratag_tool::FormatTagLine(12, request, -1, result),
+            "{\"event\":\"tag\",\"line\":12,\"id\":4,\"ret\":-1}");
   // A count the record cannot hold is shown as reported, its slices only up to the 45 slots.
   result.transCount = 46;
   const std::string line = vimoratag_tool::FormatTagLine(1, request, 0, result);
   EXPECT_NE(line.find("\"transCount\":46,"), std::string::npos);
   size_t slices = 0;
-  for (size_t at = line.find("transType"); at != std::string::npos; at = line.find("transType", at + 1)) ++slices;
+  for (size_t at = line.find("transType"); at != std::string::npos; at = line.find("transType", at + 1))
+    ++slices;
   EXPECT_EQ(slices, 45u);
 }
 

@@ -54,20 +54,22 @@ TEST(Similarity, RulesApplyInTheirOrder) {
        "featureA.score=90.00;featureB.score=10.00. SIM=0.0"},
       {"one clip jumps", Feature(upper, 50.0f, true), Feature(upper), 0.0f,
        "featureA.isJump != featureB.isJump. SIM=0.0"},
-      {"both jump, interval SIM_TIME_MIN", Feature(upper, 50.0f, true, 1500), Feature(lower, 50.0f, true, 1000),
-       0.0f, "featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0"},
-      {"both jump, interval below", Feature(lower, 50.0f, true, 1000), Feature(upper, 50.0f, true, 1499), 1.0f,
-       "Similar timeInterval 499 < SIM_TIME_MIN, A and B are similar. SIM=1.0"},
-      {"both jump, extreme times", Feature(upper, 50.0f, true, INT64_MIN), Feature(upper, 50.0f, true, INT64_MAX),
-       0.0f, "featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0"},
+      {"both jump, interval SIM_TIME_MIN", Feature(upper, 50.0f, true, 1500),
+       Feature(lower, 50.0f, true, 1000), 0.0f,
+       "featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0"},
+      {"both jump, interval below", Feature(lower, 50.0f, true, 1000), Feature(upper, 50.0f, true, 1499),
+       1.0f, "Similar timeInterval 499 < SIM_TIME_MIN, A and B are similar. SIM=1.0"},
+      {"both jump, extreme times", Feature(upper, 50.0f, true, INT64_MIN),
+       Feature(upper, 50.0f, true, INT64_MAX), 0.0f,
+       "featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0"},
       {"same single person", WithPerson(Feature(upper), 1, 5), WithPerson(Feature(lower), 1, 5), 1.0f,
        "featureA.object.personCnt==featureB.object.personCnt==1, featureA.objId == featureB.objId. SIM=1.0"},
       {"one person against three, same id: hashes decide", WithPerson(Feature(upper), 1, 5),
        WithPerson(Feature(lower), 3, 5), halves, "Similar score between A and B is 0.98 by AHASH."},
       {"three persons against one, same id: hashes decide", WithPerson(Feature(upper), 3, 5),
        WithPerson(Feature(lower), 1, 5), halves, "Similar score between A and B is 0.98 by AHASH."},
-      {"two persons: hashes decide", WithPerson(Feature(upper), 2, 5), WithPerson(Feature(lower), 2, 5), halves,
-       "Similar score between A and B is 0.98 by AHASH."},
+      {"two persons: hashes decide", WithPerson(Feature(upper), 2, 5), WithPerson(Feature(lower), 2, 5),
+       halves, "Similar score between A and B is 0.98 by AHASH."},
       {"alternating hashes match at shift 1", Feature(AlternatingHash(0)), Feature(AlternatingHash(1)), 1.0f,
        "Similar score between A and B is 1.00 by AHASH."},
   };
@@ -89,10 +91,11 @@ TEST(Similarity, FeatureLineIsAlwaysWritten) {
   vt_test::LogCapture log;
   algo->GetSimilarity(a, b);
   const auto lines = log.Lines();
-  EXPECT_TRUE(vt_test::HasLine(lines, 'I', "I", "GetSimilarity",
-                               "featureA's  info is isJump:1, personCnt:2, hasObj:1, objId:5, score:42.500000,"
-                               "         featureB's  info is isJump:0, personCnt:0, hasObj:0, objId:0, "
-                               "score:0.000000."));
+  EXPECT_TRUE(
+      vt_test::HasLine(lines, 'I', "I", "GetSimilarity",
+                       "featureA's  info is isJump:1, personCnt:2, hasObj:1, objId:5, score:42.500000,"
+                       "         featureB's  info is isJump:0, personCnt:0, hasObj:0, objId:0, "
+                       "score:0.000000."));
   EXPECT_EQ(lines.size(), 1u);  // debug lines stay off
 }
 

@@ -1,12 +1,12 @@
 // The built-in vocabulary tables, entry by entry.
+#include "config/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "config/tables.h"
 
 namespace {
 
@@ -27,22 +27,43 @@ TEST(Tables, CameraIndexMap) {
 
 TEST(Tables, ThemeIdMap) {
   const std::map<std::string, int32_t> expected = {
-      {"Childlike", 122}, {"People", 108}, {"Food", 4},         {"Travel", 124},         {"OldBuildings", 18},
-      {"ChineseBuilding", 18}, {"Night", 8}, {"Nature", 125},   {"Others", 0},           {"Casual", 118},
-      {"Dynamic_Rhythm", 119}, {"Relaxed_Cheerful", 120},       {"Little_Sad", 121},
+      {"Childlike", 122},  {"People", 108},         {"Food", 4},
+      {"Travel", 124},     {"OldBuildings", 18},    {"ChineseBuilding", 18},
+      {"Night", 8},        {"Nature", 125},         {"Others", 0},
+      {"Casual", 118},     {"Dynamic_Rhythm", 119}, {"Relaxed_Cheerful", 120},
+      {"Little_Sad", 121},
   };
   EXPECT_EQ(IdMap(THEME_ID_MAP.begin(), THEME_ID_MAP.end()), expected);
 }
 
 TEST(Tables, ClassIdMap) {
   const std::map<std::string, int32_t> expected = {
-      {"Cat", 11},          {"Dog", 12},           {"PetFish", 104},       {"Child", 107},
-      {"People", 108},      {"Food", 4},           {"Bicycle", 19},        {"Panda", 16},
-      {"EuropeanBuilding", 38}, {"ChineseBuilding", 18}, {"ModernBuilding", 105}, {"OldBuildings", 18},
-      {"Fireworks", 13},    {"Night", 8},          {"Snow", 7},            {"Flower", 5},
-      {"Leaves", 15},       {"Plants", 6},         {"Sunriseset", 3},      {"SandBeach", 1},
-      {"BlueSky", 2},       {"Others", 0},         {"Casual", 118},        {"Dynamic_Rhythm", 119},
-      {"Relaxed_Cheerful", 120}, {"Little_Sad", 121},
+      {"Cat", 11},
+      {"Dog", 12},
+      {"PetFish", 104},
+      {"Child", 107},
+      {"People", 108},
+      {"Food", 4},
+      {"Bicycle", 19},
+      {"Panda", 16},
+      {"EuropeanBuilding", 38},
+      {"ChineseBuilding", 18},
+      {"ModernBuilding", 105},
+      {"OldBuildings", 18},
+      {"Fireworks", 13},
+      {"Night", 8},
+      {"Snow", 7},
+      {"Flower", 5},
+      {"Leaves", 15},
+      {"Plants", 6},
+      {"Sunriseset", 3},
+      {"SandBeach", 1},
+      {"BlueSky", 2},
+      {"Others", 0},
+      {"Casual", 118},
+      {"Dynamic_Rhythm", 119},
+      {"Relaxed_Cheerful", 120},
+      {"Little_Sad", 121},
   };
   EXPECT_EQ(IdMap(CLASS_ID_MAP.begin(), CLASS_ID_MAP.end()), expected);
   EXPECT_EQ(CLASS_ID_MAP.find("ChineseBuilding")->second, 18);
@@ -75,13 +96,29 @@ TEST(Tables, ClassThemeMap) {
 }
 
 TEST(Tables, NameListsInPriorityOrder) {
-  const std::vector<std::string> themes = {"Childlike", "Relaxed_Cheerful", "People",       "Food",           "Travel",
-                                           "Nature",    "Night",            "OldBuildings", "ChineseBuilding"};
+  const std::vector<std::string> themes = {"Childlike", "Relaxed_Cheerful", "People",
+                                           "Food",      "Travel",           "Nature",
+                                           "Night",     "OldBuildings",     "ChineseBuilding"};
   EXPECT_EQ(THEME_NAME_LIST, themes);
-  const std::vector<std::string> classes = {
-      "Cat",   "Dog",    "Child",  "Bicycle", "Panda",  "EuropeanBuilding", "Fireworks",
-      "Night", "OldBuildings", "ChineseBuilding", "Relaxed_Cheerful", "People", "Snow", "Flower",
-      "Leaves", "Sunriseset", "BlueSky", "Food", "Plants"};
+  const std::vector<std::string> classes = {"Cat",
+                                            "Dog",
+                                            "Child",
+                                            "Bicycle",
+                                            "Panda",
+                                            "EuropeanBuilding",
+                                            "Fireworks",
+                                            "Night",
+                                            "OldBuildings",
+                                            "ChineseBuilding",
+                                            "Relaxed_Cheerful",
+                                            "People",
+                                            "Snow",
+                                            "Flower",
+                                            "Leaves",
+                                            "Sunriseset",
+                                            "BlueSky",
+                                            "Food",
+                                            "Plants"};
   EXPECT_EQ(CLASS_NAME_LIST, classes);
   EXPECT_STREQ(OTHERS_NAME, "Others");
 }

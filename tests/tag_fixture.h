@@ -52,7 +52,8 @@ inline Hash HalfHash(bool upper) {
 
 // The tag is packed: its hash is written through the record's bytes.
 inline void SetHash(FrameTag& tag, const Hash& cells) {
-  std::memcpy(reinterpret_cast<uint8_t*>(&tag) + offsetof(FrameTag, aHash), cells.data(), sizeof(int32_t) * kHashCells);
+  std::memcpy(reinterpret_cast<uint8_t*>(&tag) + offsetof(FrameTag, aHash), cells.data(),
+              sizeof(int32_t) * kHashCells);
 }
 
 // An ordinary-scene frame tag with the given time and total.

@@ -35,15 +35,17 @@ TEST(TagOutput, WindowWithoutTransitionsLeavesEverySlotAsTheCallerWroteIt) {
     ASSERT_EQ(Bytes(out)[i], 0xC3) << i;
   }
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
-                               "Vimora id is 7, trans count is 0, sim result is 0, score result is 50.000000, theme "
-                               "result is single:0, clip:118, theme:125."));
+  EXPECT_TRUE(
+      vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
+                       "Vimora id is 7, trans count is 0, sim result is 0, score result is 50.000000, theme "
+                       "result is single:0, clip:118, theme:125."));
 }
 
 TEST(TagOutput, OnlyTheValidSlotsAreWrittenAndLogged) {
   auto algo = NewAnalyzer();
   const std::vector<int32_t> types = {0, 3, 3, 0, 4, 4, 4, 3, 0};
-  for (std::size_t i = 0; i < types.size(); ++i) algo->frameTagQueue.push_back(MakeTag(100 + 10 * i, 20.0f, types[i]));
+  for (std::size_t i = 0; i < types.size(); ++i)
+    algo->frameTagQueue.push_back(MakeTag(100 + 10 * i, 20.0f, types[i]));
   // Stale bytes in the slots, as an earlier request may leave them.
   std::memset(algo->mTagTransition, 0x77, sizeof(algo->mTagTransition));
   ASSERT_EQ(RunRequest(*algo, 4, 100, 180, 180), 0);
@@ -68,10 +70,12 @@ TEST(TagOutput, OnlyTheValidSlotsAreWrittenAndLogged) {
   EXPECT_EQ(+out.clipScene, 118);
   EXPECT_EQ(+out.themeScene, 125);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_TRUE(vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
-                               "trans result is : startTime:110, endTime:120, transType:3, detailTransTYpe:0."));
-  EXPECT_TRUE(vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
-                               "trans result is : startTime:170, endTime:170, transType:3, detailTransTYpe:0."));
+  EXPECT_TRUE(
+      vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
+                       "trans result is : startTime:110, endTime:120, transType:3, detailTransTYpe:0."));
+  EXPECT_TRUE(
+      vt_test::HasLine(lines, 'I', "I", "SetTagOutput",
+                       "trans result is : startTime:170, endTime:170, transType:3, detailTransTYpe:0."));
 }
 
 TEST(TagOutput, FortyFiveSlicesFillTheWholeArray) {

@@ -41,7 +41,8 @@ TEST_F(TagRequest, WindowIsClosedAndNamesTheCaptureFrame) {
     ASSERT_EQ(RunRequest(*algo, 7, c.start, c.end, c.capture), 0);
     const auto lines = log.Lines();
     ASSERT_EQ(algo->mWindow.count, c.window.size());
-    for (std::size_t i = 0; i < c.window.size(); ++i) EXPECT_EQ(+algo->mWindow.tags[i]->frameTime, c.window[i]);
+    for (std::size_t i = 0; i < c.window.size(); ++i)
+      EXPECT_EQ(+algo->mWindow.tags[i]->frameTime, c.window[i]);
     EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "CopyFrameQueue", c.captureLine));
     const std::string counts = "invalidFrameCnt is " + std::to_string(4 - c.window.size()) +
                                ", validFrameCnt is " + std::to_string(c.window.size()) + ".";
@@ -62,9 +63,10 @@ TEST_F(TagRequest, WindowWithoutFramesFails) {
     vt_test::LogCapture log;
     EXPECT_EQ(RunRequest(*algo, 1, w.first, w.second, w.first), -1);
     const auto lines = log.Lines();
-    EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "CopyFrameQueue",
-                                 "There is no frame between startTime with endTime; please check frameTagQueue and "
-                                 "[getTag] input timeStamp"));
+    EXPECT_TRUE(
+        vt_test::HasLine(lines, 'E', "E", "CopyFrameQueue",
+                         "There is no frame between startTime with endTime; please check frameTagQueue and "
+                         "[getTag] input timeStamp"));
     EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "GetTag", "SetTagOutput CopyFrameQueue Error"));
   }
   EXPECT_EQ(algo->simFeatureQueue.size(), 0u);
@@ -76,7 +78,8 @@ TEST_F(TagRequest, EmptyQueueFailsAfterClearingTheResults) {
   algo->mTagTheme = {0, 5, 6};
   vt_test::LogCapture log;
   EXPECT_EQ(RunRequest(*algo, 1, 0, 10, 5), -1);
-  EXPECT_TRUE(vt_test::HasLine(log.Lines(), 'E', "E", "GetTag", "SetTagOutput There is no frame in the queue."));
+  EXPECT_TRUE(
+      vt_test::HasLine(log.Lines(), 'E', "E", "GetTag", "SetTagOutput There is no frame in the queue."));
   EXPECT_EQ(algo->mSimResult, 0);
   EXPECT_EQ(algo->mScoreResult, 0.0f);
   EXPECT_EQ(algo->mTagTransitionCnt, 0);

@@ -23,7 +23,9 @@ T Val(T value) {
   return value;
 }
 
-inline std::string SourcePath(const std::string& rel) { return std::string(VIMORATAG_SOURCE_DIR) + "/" + rel; }
+inline std::string SourcePath(const std::string& rel) {
+  return std::string(VIMORATAG_SOURCE_DIR) + "/" + rel;
+}
 inline std::string DefaultConfigPath() { return SourcePath("data/vimoratag_config.xml"); }
 
 // Captures everything the library writes to stderr while alive.
@@ -90,13 +92,12 @@ inline void SetSwitch(const char* property, const char* value) {
 }
 
 inline void ClearSwitches() {
-  for (const char* p : {"vendor.qvVimoraTag.enableBypass", "vendor.qvVimoraTag.enableTrace",
-                        "vendor.qvVimoraTag.enableLog", "vendor.qvVimoraTag.enableDump",
-                        "vendor.qvVimoraTag.enableDrawBox"}) {
+  for (const char* p :
+       {"vendor.qvVimoraTag.enableBypass", "vendor.qvVimoraTag.enableTrace", "vendor.qvVimoraTag.enableLog",
+        "vendor.qvVimoraTag.enableDump", "vendor.qvVimoraTag.enableDrawBox"}) {
     unsetenv(p);
   }
 }
-
 
 // A valid frame input record (main camera, angle 0) over its own NV12 buffer.
 struct TestFrame {

@@ -38,7 +38,8 @@ struct Person {
   uint8_t child;
 };
 
-FrameTag MakeTag(const std::vector<Scene>& scenes, const std::vector<Person>& persons = {}, int32_t animalCnt = 0) {
+FrameTag MakeTag(const std::vector<Scene>& scenes, const std::vector<Person>& persons = {},
+                 int32_t animalCnt = 0) {
   FrameTag tag{};
   ThemeFrameTag& block = tag.themeFrameTag;
   block.gyroX = 0.5f;
@@ -59,7 +60,8 @@ FrameTag MakeTag(const std::vector<Scene>& scenes, const std::vector<Person>& pe
 // Weight in one bin of both running histograms of a tag.
 void SetHue(FrameTag& tag, int bin, float weight) {
   auto* base = reinterpret_cast<uint8_t*>(&tag.themeFrameTag);
-  for (const std::size_t hist : {offsetof(ThemeFrameTag, hueHistClip), offsetof(ThemeFrameTag, hueHistTheme)}) {
+  for (const std::size_t hist :
+       {offsetof(ThemeFrameTag, hueHistClip), offsetof(ThemeFrameTag, hueHistTheme)}) {
     std::memcpy(base + hist + bin * sizeof(float), &weight, sizeof(weight));
   }
 }

@@ -51,7 +51,8 @@ TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
   frame.info.object.animalCnt = 0;
   frame.info.object.animalBodyCnt = 3;
   auto* persons = reinterpret_cast<uint8_t*>(frame.info.object.person);
-  for (std::size_t i = 0; i < sizeof(frame.info.object.person); ++i) persons[i] = static_cast<uint8_t>(i * 13 + 1);
+  for (std::size_t i = 0; i < sizeof(frame.info.object.person); ++i)
+    persons[i] = static_cast<uint8_t>(i * 13 + 1);
   frame.info.theme.detFrame = 1;
   frame.info.theme.valid = 7;
   frame.info.theme.cnt = 2;
@@ -109,9 +110,7 @@ TEST_F(ThemeFrame, HistogramsRunAcrossFramesAndReset) {
 }
 
 TEST_F(ThemeFrame, OddGeometryFailsInTheHueStep) {
-  const struct {
-    uint32_t w, h;
-  } sizes[] = {{641, 480}, {640, 1}};
+  const struct { uint32_t w, h; } sizes[] = {{641, 480}, {640, 1}};
   for (const auto& s : sizes) {
     TestFrame frame(s.w, s.h);
     LogCapture log;

@@ -83,7 +83,8 @@ StreamResult RunStream(int s) {
 }
 
 bool IsWholeLogLine(const std::string& line) {
-  for (const char* prefix : {"D/VimoraTag: [D] ", "I/VimoraTag: [I] ", "I/VimoraTag: [W] ", "E/VimoraTag: [E] "}) {
+  for (const char* prefix :
+       {"D/VimoraTag: [D] ", "I/VimoraTag: [I] ", "I/VimoraTag: [W] ", "E/VimoraTag: [E] "}) {
     if (line.rfind(prefix, 0) == 0) return line.find("[VimoraTag] ") != std::string::npos;
   }
   return false;

@@ -22,21 +22,18 @@ struct MotionCase {
 // motionThresh1 0.5 (secondary axis), motionThresh2 2 (primary axis).
 TEST(FastMotion, PrimaryAxisByAngle) {
   const MotionCase cases[] = {
-      {0, 3.0f, 1.0f, 0.0f, 1},      // x primary: 3 > 2
-      {90, 3.0f, 1.0f, 0.0f, 1},     // y primary, but x dominates: 3 > 0.5
-      {0, 1.5f, 1.0f, 0.0f, 0},      // x primary: 1.5 against 2
-      {180, -1.5f, 1.0f, 0.0f, 0},   // signs do not matter
-      {90, 1.0f, 1.5f, 0.0f, 0},     // y primary: 1.5 against 2
-      {270, 1.5f, 0.4f, 0.0f, 1},    // x secondary: 1.5 > 0.5
-      {0, -1.0f, 1.0f, 0.0f, 1},     // equal: secondary and the smaller threshold
-      {180, 2.0f, 0.1f, 0.0f, 0},    // equal to the threshold is not above
-      {0, 0.0f, 0.5f, 0.0f, 0},
-      {0, 0.0f, 0.0f, 100.0f, 0},    // z takes no part
-      {45, 9.0f, 9.0f, 0.0f, 0},     // other angles: nothing moves
-      {0, std::nanf(""), 1.0f, 0.0f, 1},
-      {0, 1.0f, std::nanf(""), 0.0f, 0},
-      {90, kInf, 0.0f, 0.0f, 1},
-      {90, 0.0f, -kInf, 0.0f, 1},
+      {0, 3.0f, 1.0f, 0.0f, 1},     // x primary: 3 > 2
+      {90, 3.0f, 1.0f, 0.0f, 1},    // y primary, but x dominates: 3 > 0.5
+      {0, 1.5f, 1.0f, 0.0f, 0},     // x primary: 1.5 against 2
+      {180, -1.5f, 1.0f, 0.0f, 0},  // signs do not matter
+      {90, 1.0f, 1.5f, 0.0f, 0},    // y primary: 1.5 against 2
+      {270, 1.5f, 0.4f, 0.0f, 1},   // x secondary: 1.5 > 0.5
+      {0, -1.0f, 1.0f, 0.0f, 1},    // equal: secondary and the smaller threshold
+      {180, 2.0f, 0.1f, 0.0f, 0},   // equal to the threshold is not above
+      {0, 0.0f, 0.5f, 0.0f, 0},          {0, 0.0f, 0.0f, 100.0f, 0},  // z takes no part
+      {45, 9.0f, 9.0f, 0.0f, 0},                                      // other angles: nothing moves
+      {0, std::nanf(""), 1.0f, 0.0f, 1}, {0, 1.0f, std::nanf(""), 0.0f, 0},
+      {90, kInf, 0.0f, 0.0f, 1},         {90, 0.0f, -kInf, 0.0f, 1},
   };
   for (const auto& c : cases) {
     QVVimoraTag::VimoraTag a;
@@ -86,8 +83,9 @@ TEST_F(TransDebug, TransitionBlockIsCopiedWhole) {
   vt_test::LogCapture log;
   EXPECT_EQ(a.GetTrans(), 0);
   EXPECT_EQ(std::memcmp(&a.mCurFrameTag.frameTrans, pattern, sizeof(pattern)), 0);
-  EXPECT_TRUE(vt_test::HasLine(log.Lines(), 'D', "D", "GetTrans",
-                               "VimoraTrans Enter, transFrameTime:123456789012, transType:3, detailTransType:9"));
+  EXPECT_TRUE(
+      vt_test::HasLine(log.Lines(), 'D', "D", "GetTrans",
+                       "VimoraTrans Enter, transFrameTime:123456789012, transType:3, detailTransType:9"));
 }
 
 }  // namespace

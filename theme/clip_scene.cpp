@@ -94,9 +94,10 @@ void SortByCount(std::vector<SceneCount>& pairs) {
 // Logged under the decision that asks, not under this helper.
 void LogRhythmCounts(const char* decision, const RhythmCounts& counts) {
   if (counts.detectionCnt >= 1) {
-    VT_LOGD_AS(decision, "function:, scene: %s, changeCnt: %d, detectionCnt: %d, proportion: %f", "DynamicRhythm",
-               counts.changeCnt, counts.detectionCnt,
-               static_cast<double>(static_cast<float>(counts.changeCnt) / static_cast<float>(counts.detectionCnt)));
+    VT_LOGD_AS(
+        decision, "function:, scene: %s, changeCnt: %d, detectionCnt: %d, proportion: %f", "DynamicRhythm",
+        counts.changeCnt, counts.detectionCnt,
+        static_cast<double>(static_cast<float>(counts.changeCnt) / static_cast<float>(counts.detectionCnt)));
   }
 }
 
@@ -321,8 +322,8 @@ std::string VimoraTag::GetSceneByClassRecall(const std::vector<SceneCount>& pair
     for (const std::string& candidate : candidates) {
       for (std::size_t i = 0; i < strong; ++i) {
         if (pairs[i].name == candidate) {
-          VT_LOGD("SceneCls function:, scene: %s, time: %d, proportion: %f", candidate.c_str(), pairs[i].count,
-                  static_cast<double>(share(pairs[i].count)));
+          VT_LOGD("SceneCls function:, scene: %s, time: %d, proportion: %f", candidate.c_str(),
+                  pairs[i].count, static_cast<double>(share(pairs[i].count)));
           return candidate;
         }
       }

@@ -83,7 +83,9 @@ int32_t DynamicRhythmDetection::Process(float x, float y, float z) {
   return 0;
 }
 
-RhythmCounts DynamicRhythmDetection::GetSnippetCounts() const { return {snippet.changeCnt, snippet.detectionCnt}; }
+RhythmCounts DynamicRhythmDetection::GetSnippetCounts() const {
+  return {snippet.changeCnt, snippet.detectionCnt};
+}
 
 RhythmCounts DynamicRhythmDetection::GetVideoCounts() const { return {video.changeCnt, video.detectionCnt}; }
 

@@ -140,11 +140,11 @@ float AddThousandthsFast(float value, uint32_t count) {
     const double f = value;
     const double top = PowerOfTwo(exponent);
     const double ulp = PowerOfTwo(exponent - 24);
-    const double sum = f + 0.001;                           // below top when next is
+    const double sum = f + 0.001;  // below top when next is
     // sum - f is exact (both in one binade) and positive, and dividing by the
     // power of two ulp is exact: its fraction is 1/2 exactly at a halfway sum.
     const double ulps = (sum - f) / ulp;
-    const double step = static_cast<double>(next) - f;       // exact
+    const double step = static_cast<double>(next) - f;  // exact
     if (static_cast<double>(next) >= top || ulps - std::floor(ulps) == 0.5) {
       value = next;
       --count;

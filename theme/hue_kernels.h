@@ -74,15 +74,17 @@ HsvPixel HsvFromRgbPlain(int32_t r, int32_t g, int32_t b);
 // the one-lower results are recorded once, as bits.
 struct HsvDivisors {
   HsvDivisors();
-  uint64_t hue[256];  // ceil(2^34 / (2 * d)) for d = 1..255
-  uint64_t sat[256];  // ceil(2^34 / max) for max = 1..255
+  uint64_t hue[256];            // ceil(2^34 / (2 * d)) for d = 1..255
+  uint64_t sat[256];            // ceil(2^34 / max) for max = 1..255
   uint64_t hueDrop[3][256][8];  // bit n + 255 of [case][d]
   uint64_t satDrop[256][4];     // bit d of [max]
 };
 
 constexpr int kHsvReciprocalShift = 34;
 
-inline bool DropBit(const uint64_t* bits, int32_t index) { return ((bits[index >> 6] >> (index & 63)) & 1u) != 0; }
+inline bool DropBit(const uint64_t* bits, int32_t index) {
+  return ((bits[index >> 6] >> (index & 63)) & 1u) != 0;
+}
 
 // Which branch of the hue formula a coloured pixel takes, with the signed
 // difference n of the two other channels and the byte of the branch's offset
@@ -107,7 +109,8 @@ inline HueBranch HueBranchOf(int32_t r, int32_t g, int32_t b, int32_t mx) {
 // Hue byte of HsvFromRgbPlain, given the largest channel mx and the spread
 // d = mx - min. hue byte = (60 n / d + offset) / 360 * 255
 // = (85 n + 2 d * offsetByte) / (2 d).
-inline int32_t HueByteFromSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d, const HsvDivisors& div) {
+inline int32_t HueByteFromSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d,
+                                 const HsvDivisors& div) {
   if (mx == 0 || d == 0) {
     return 0;
   }
@@ -132,7 +135,8 @@ inline int32_t SatByteFromSpread(int32_t mx, int32_t d, const HsvDivisors& div) 
 }
 
 // Same bytes as HsvFromRgbPlain, given the largest channel mx and the spread d.
-inline HsvPixel HsvFromRgbSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d, const HsvDivisors& div) {
+inline HsvPixel HsvFromRgbSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d,
+                                 const HsvDivisors& div) {
   if (mx == 0 || d == 0) {
     return {0, 0, static_cast<uint8_t>(mx)};
   }

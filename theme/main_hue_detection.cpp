@@ -45,8 +45,8 @@ struct BlockChunk {
   int32_t spread[4][kBlockChunk];
 };
 
-int32_t GatherBlocks(BlockChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x0,
-                     int32_t width, int32_t step) {
+int32_t GatherBlocks(BlockChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma,
+                     int32_t x0, int32_t width, int32_t step) {
   int32_t k = 0;
   for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
     chunk.luma[0][k] = luma0[x];
@@ -151,7 +151,9 @@ int32_t GatherHueBlocks(HueChunk& chunk, const uint8_t* luma0, const uint8_t* lu
 // floor(1813 u / 1024) = 2 u + floor(-235 u / 1024); the products stay
 // within 16 bits and an arithmetic right shift is the floor.
 inline int16_t RedOffset(int16_t v) { return static_cast<int16_t>(v + (static_cast<int16_t>(205 * v) >> 9)); }
-inline int16_t BlueOffset(int16_t u) { return static_cast<int16_t>(2 * u + (static_cast<int16_t>(-235 * u) >> 10)); }
+inline int16_t BlueOffset(int16_t u) {
+  return static_cast<int16_t>(2 * u + (static_cast<int16_t>(-235 * u) >> 10));
+}
 // The green term needs 32 bits (|348 u + 727 v| < 2^18); the shift is the
 // floor of FloorDiv1024 without its branches.
 inline int16_t GreenOffset(int16_t u, int16_t v) {
@@ -222,8 +224,7 @@ int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left
   }
   // The rectangle must lie inside the source rows; the chroma rows then lie
   // inside the src_height / 2 chroma rows too (top/2 + height/2 <= src_height/2).
-  if (top < 0 || left < 0 || width < 0 ||
-      static_cast<int64_t>(left) + width > src_stride ||
+  if (top < 0 || left < 0 || width < 0 || static_cast<int64_t>(left) + width > src_stride ||
       static_cast<int64_t>(top) + height > src_height) {
     VT_LOGE("Invalid crop: top(%d) left(%d) width(%d) height(%d) src_stride(%d) src_height(%d)", top, left,
             width, height, src_stride, src_height);
@@ -241,7 +242,8 @@ int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left
   // Chroma starts at byte `left` of the UV row, the luma column offset.
   for (int32_t k = 0; k < height / 2; ++k) {
     const std::ptrdiff_t srcRow = static_cast<std::ptrdiff_t>(src_height) + top / 2 + k;
-    if (!CopyRow(dst + static_cast<std::ptrdiff_t>(height + k) * width, src + srcRow * stride + left, width)) {
+    if (!CopyRow(dst + static_cast<std::ptrdiff_t>(height + k) * width, src + srcRow * stride + left,
+                 width)) {
       return -1;
     }
   }

@@ -22,8 +22,9 @@ struct CropRect {
 
 // The hue histograms are float arrays inside the packed frame tag; the hue
 // detector takes them as bytes so no misaligned float pointer is ever formed.
-uint8_t* HistBytes(ThemeFrameTag& block, std::size_t offset) { return reinterpret_cast<uint8_t*>(&block) + offset; }
-
+uint8_t* HistBytes(ThemeFrameTag& block, std::size_t offset) {
+  return reinterpret_cast<uint8_t*>(&block) + offset;
+}
 
 int32_t CheckThemeCrop(int64_t cropWidth, int64_t cropHeight, uint32_t stride) {
   // The crop buffer and the HSV planes are sized once at Init; a larger crop
@@ -62,8 +63,10 @@ void LogThemeInput(const ThemeFrameTag& block, const FrameInputInfo& input) {
                i, p.person_isValidPeople, i, p.person_id, i, p.person_isChild, i, p.person_isBodyExist);
   }
   for (int32_t i = 0; i < theme.cnt && i < VIMORATAG_MAX_SCENES; ++i) {
-    VT_LOGD_AS("GetTheme", "VimoraTheme Enter, AISceneDetctionResult[%d].scene:%d, AISceneDetctionResult[%d].confidence:%f",
-               i, theme.theme[i].scene, i, static_cast<double>(theme.theme[i].confidence));
+    VT_LOGD_AS(
+        "GetTheme",
+        "VimoraTheme Enter, AISceneDetctionResult[%d].scene:%d, AISceneDetctionResult[%d].confidence:%f", i,
+        theme.theme[i].scene, i, static_cast<double>(theme.theme[i].confidence));
   }
 }
 
@@ -74,8 +77,8 @@ int32_t VimoraTag::GetTheme() {
   const ObjectSet& object = mCurInput.object;
   block.personCnt = object.personCnt;
   block.animalCnt = object.animalCnt != 0 ? object.animalCnt : object.animalBodyCnt;
-  VT_LOGD("animalFaceCnt is %d, animalBodyCnt is %d, animalCnt is %d.", object.animalCnt, object.animalBodyCnt,
-          block.animalCnt);
+  VT_LOGD("animalFaceCnt is %d, animalBodyCnt is %d, animalCnt is %d.", object.animalCnt,
+          object.animalBodyCnt, block.animalCnt);
   block.gyroX = mCurInput.gyroInfo.x;
   block.gyroY = mCurInput.gyroInfo.y;
   block.gyroZ = mCurInput.gyroInfo.z;
@@ -96,7 +99,8 @@ int32_t VimoraTag::GetTheme() {
   const ImageInfo& image = mCurInput.image;
   const int64_t w = image.w;
   const int64_t h = image.h;
-  const CropRect crop = {h / mCropLength, w / mCropLength, w - 2 * (w / mCropLength), h - 2 * (h / mCropLength)};
+  const CropRect crop = {h / mCropLength, w / mCropLength, w - 2 * (w / mCropLength),
+                         h - 2 * (h / mCropLength)};
   if (CheckThemeCrop(crop.width, crop.height, image.stridew) != 0) {
     return -1;
   }

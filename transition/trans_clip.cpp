@@ -41,7 +41,8 @@ int32_t VimoraTag::GetTransClip() {
 
 int32_t VimoraTag::GetTrans() {
   constexpr uint64_t kTransBlockBytes = sizeof(FrameTransBlock);
-  const int32_t err = memcpy_s(&mCurFrameTag.frameTrans, kTransBlockBytes, &mCurInput.trans, kTransBlockBytes);
+  const int32_t err =
+      memcpy_s(&mCurFrameTag.frameTrans, kTransBlockBytes, &mCurInput.trans, kTransBlockBytes);
   if (err != kMemcpyOk) {
     VT_LOGE("memcpy_s failed, err = %d.", err);
     return -1;

@@ -49,10 +49,11 @@ int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
     slot.transType = type;
     slot.transFrameStartTime = run.front();
     slot.transFrameEndTime = run.back();
-    VT_LOGD("VimoraTrans Enter, vector_size:%lu, mTagTransition[%d].transType:%d, transFrameStartTime:%ld, "
-            "transFrameEndTime:%ld",
-            static_cast<unsigned long>(run.size()), k, type, static_cast<long>(run.front()),
-            static_cast<long>(run.back()));
+    VT_LOGD(
+        "VimoraTrans Enter, vector_size:%lu, mTagTransition[%d].transType:%d, transFrameStartTime:%ld, "
+        "transFrameEndTime:%ld",
+        static_cast<unsigned long>(run.size()), k, type, static_cast<long>(run.front()),
+        static_cast<long>(run.back()));
     run.clear();
     ++k;
   }

@@ -132,7 +132,8 @@ void FillFrame(FrameInputInfo& in, long n, uint8_t* image, uint8_t& heatEscape) 
   in.frameTime = 1000 + n * kFrameStep;
   in.frameNumber = static_cast<int32_t>(n % 2000000000);
   const float pan = (phase >= 300 && phase < 320) ? 3.0f : 0.05f;
-  in.gyroInfo = {pan * std::sin(0.3f * static_cast<float>(n)), 0.1f * std::cos(0.2f * static_cast<float>(n)), 0.02f};
+  in.gyroInfo = {pan * std::sin(0.3f * static_cast<float>(n)), 0.1f * std::cos(0.2f * static_cast<float>(n)),
+                 0.02f};
   in.image.data = image;
   in.image.ds = kWidth * kHeight * 3 / 2;
   in.image.w = kWidth;
@@ -237,16 +238,19 @@ int main(int argc, char** argv) {
   VimoraTagDeinit(&handle);
 
   const long growth = opt.warmup < opt.frames ? rssEnd - rssWarm : 0;
-  std::printf("soak: %ld frames, %ld tag requests (one every %ld frames)\n", opt.frames, requests, opt.tagEvery);
+  std::printf("soak: %ld frames, %ld tag requests (one every %ld frames)\n", opt.frames, requests,
+              opt.tagEvery);
   std::printf("soak: failed calls: %ld Process, %ld GetTag\n", failedFrames, failedTags);
-  std::printf("soak: resident memory: %ld KiB at start, %ld KiB after Init, %ld KiB after %ld frames, %ld KiB at end "
-              "(growth after warm-up %ld KiB, limit %ld KiB)\n",
-              rssStart, rssInit, rssWarm, opt.warmup, rssEnd, growth, opt.maxGrowthKb);
-  std::printf("soak: time per frame %.2f us (VimoraTagProcess), per tag request %.2f us (VimoraTagGetTag), "
-              "%.2f us per frame in all\n",
-              1e6 * Seconds(processTime) / static_cast<double>(opt.frames),
-              requests > 0 ? 1e6 * Seconds(tagTime) / static_cast<double>(requests) : 0.0,
-              1e6 * Seconds(processTime + tagTime) / static_cast<double>(opt.frames));
+  std::printf(
+      "soak: resident memory: %ld KiB at start, %ld KiB after Init, %ld KiB after %ld frames, %ld KiB at end "
+      "(growth after warm-up %ld KiB, limit %ld KiB)\n",
+      rssStart, rssInit, rssWarm, opt.warmup, rssEnd, growth, opt.maxGrowthKb);
+  std::printf(
+      "soak: time per frame %.2f us (VimoraTagProcess), per tag request %.2f us (VimoraTagGetTag), "
+      "%.2f us per frame in all\n",
+      1e6 * Seconds(processTime) / static_cast<double>(opt.frames),
+      requests > 0 ? 1e6 * Seconds(tagTime) / static_cast<double>(requests) : 0.0,
+      1e6 * Seconds(processTime + tagTime) / static_cast<double>(opt.frames));
   if (failedFrames > 0 || failedTags > 0) {
     std::printf("soak: FAILED: the stream is valid, so no call may fail\n");
     return 1;

@@ -24,8 +24,10 @@ struct Entry {
   std::size_t value;
 };
 
-#define RECORD(r) Entry{"record", #r, sizeof(r)}
-#define FIELD(r, f) Entry{"field", #r "." #f, offsetof(r, f)}
+#define RECORD(r) \
+  Entry { "record", #r, sizeof(r) }
+#define FIELD(r, f) \
+  Entry { "field", #r "." #f, offsetof(r, f) }
 
 const Entry kLayout[] = {
     RECORD(InitParam),

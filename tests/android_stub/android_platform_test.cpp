@@ -45,7 +45,8 @@ extern "C" int __system_property_get(const char* name, char* value) {
 namespace {
 
 TEST(AndroidPlatform, LogPassesPriorityTagAndTextUnformatted) {
-  const std::string text = "[E] CheckProcessParam                   : 212   [VimoraTag] exposureTime -1 < 0. 100%s %d";
+  const std::string text =
+      "[E] CheckProcessParam                   : 212   [VimoraTag] exposureTime -1 < 0. 100%s %d";
   QVVimoraTag::PlatformLog(QVVimoraTag::kLogPriorityError, "VimoraTag", text.c_str());
   EXPECT_EQ(gLastLog.priority, 6);
   EXPECT_EQ(gLastLog.tag, "VimoraTag");

@@ -19,13 +19,13 @@ using QVVimoraTag::ConfigMap;
 using QVVimoraTag::VimoraTag;
 
 constexpr const char* kLightKeys[QVVimoraTag::MAX_CAMERA_NUM] = {
-    "mLightThresh_Camera_MAIN_1", "mLightThresh_Camera_MAIN_2",  "mLightThresh_Camera_WIDE_1",
-    "mLightThresh_Camera_WIDE_2", "mLightThresh_Camera_TELE_1",  "mLightThresh_Camera_TELE_2",
+    "mLightThresh_Camera_MAIN_1",  "mLightThresh_Camera_MAIN_2",  "mLightThresh_Camera_WIDE_1",
+    "mLightThresh_Camera_WIDE_2",  "mLightThresh_Camera_TELE_1",  "mLightThresh_Camera_TELE_2",
     "mLightThresh_Camera_FRONT_1", "mLightThresh_Camera_FRONT_2",
 };
 
-constexpr const char* kParamKeys[] = {"mConfigParameters", "mAIClassRecallH", "mAIClassRecallL", "mSceneThdDec",
-                                      "mOtherClassRecall"};
+constexpr const char* kParamKeys[] = {"mConfigParameters", "mAIClassRecallH", "mAIClassRecallL",
+                                      "mSceneThdDec", "mOtherClassRecall"};
 
 void PrintInt(const char* key, int32_t value) { std::printf("%s = %d\n", key, value); }
 void PrintFloat(const char* key, float value) { std::printf("%s = %g\n", key, static_cast<double>(value)); }
@@ -83,8 +83,9 @@ int CheckConfig(const std::string& path) {
 }  // namespace
 
 void RegisterCheckConfig(CLI::App& app) {
-  CLI::App* cmd = app.add_subcommand("check-config", "load a configuration file with the library's reader and "
-                                                     "print every value it sets");
+  CLI::App* cmd = app.add_subcommand("check-config",
+                                     "load a configuration file with the library's reader and "
+                                     "print every value it sets");
   auto path = std::make_shared<std::string>();
   cmd->add_option("FILE", *path, "XML configuration file")->required();
   cmd->callback([path]() { SetExitCode(CheckConfig(*path)); });

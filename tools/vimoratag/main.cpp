@@ -1,6 +1,5 @@
 // vimoratag: the integrator's command-line companion of the library.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 
 #include "QvVimoraTag.h"

@@ -196,7 +196,8 @@ class Replayer {
 
   void PrintTiming(std::chrono::steady_clock::duration libraryTime) const {
     const double ms = std::chrono::duration<double, std::milli>(libraryTime).count();
-    const double perThousand = mCounters.frames > 0 ? ms * 1000.0 / static_cast<double>(mCounters.frames) : 0.0;
+    const double perThousand =
+        mCounters.frames > 0 ? ms * 1000.0 / static_cast<double>(mCounters.frames) : 0.0;
     std::fprintf(stderr,
                  "vimoratag replay: %lld frames, %lld tag requests, %lld resets; library time %.1f ms, "
                  "%.1f ms per 1000 frames\n",
@@ -265,19 +266,24 @@ int RunReplay(const ReplayOptions& options) {
 }  // namespace
 
 void RegisterReplay(CLI::App& app) {
-  CLI::App* cmd = app.add_subcommand("replay", "replay a session or a raw NV12 video through libQvVimoraTag.so");
+  CLI::App* cmd =
+      app.add_subcommand("replay", "replay a session or a raw NV12 video through libQvVimoraTag.so");
   auto options = std::make_shared<ReplayOptions>();
   cmd->add_option("SESSION", options->session, "session file (JSON Lines, see docs/session-format.md)");
   cmd->add_option("--config", options->config, "XML configuration")->capture_default_str();
   cmd->add_flag("--frames", options->frames, "also print one line per frame and per reset");
   cmd->add_option("--log", options->log, "write the library's log lines to FILE instead of standard error");
-  cmd->add_option("--library", options->library, "libQvVimoraTag.so to load (default: the one of this build)");
+  cmd->add_option("--library", options->library,
+                  "libQvVimoraTag.so to load (default: the one of this build)");
   cmd->add_flag("--timing", options->timing, "print the time spent inside the library on standard error");
-  CLI::Option* nv12 = cmd->add_option("--nv12", options->nv12, "raw NV12 video to replay instead of a session");
+  CLI::Option* nv12 =
+      cmd->add_option("--nv12", options->nv12, "raw NV12 video to replay instead of a session");
   CLI::Option* size = cmd->add_option("--size", options->size, "frame size of the --nv12 video, WxH");
-  CLI::Option* fps = cmd->add_option("--fps", options->fps, "frame rate of the --nv12 video")->capture_default_str();
-  CLI::Option* clip = cmd->add_option("--clip-every", options->clipEvery, "frames per tag request of the --nv12 video")
-                          ->capture_default_str();
+  CLI::Option* fps =
+      cmd->add_option("--fps", options->fps, "frame rate of the --nv12 video")->capture_default_str();
+  CLI::Option* clip =
+      cmd->add_option("--clip-every", options->clipEvery, "frames per tag request of the --nv12 video")
+          ->capture_default_str();
   nv12->needs(size);
   size->needs(nv12);
   fps->needs(nv12);

@@ -32,11 +32,13 @@ std::string Head(const char* event, int64_t line) {
 std::string Slices(const TagOutputInfo& result) {
   // The count comes from the library; never read past the 45 slots.
   const int32_t count = result.transCount;
-  const int32_t shown = count < 0 ? 0 : (count > VIMORATAG_MAX_TRANS_SLICES ? VIMORATAG_MAX_TRANS_SLICES : count);
+  const int32_t shown =
+      count < 0 ? 0 : (count > VIMORATAG_MAX_TRANS_SLICES ? VIMORATAG_MAX_TRANS_SLICES : count);
   std::string text = "[";
   for (int32_t i = 0; i < shown; ++i) {
     const TransSlice& slice = result.transSlice[i];
-    text += std::string(i == 0 ? "" : ",") + "{\"transFrameStartTime\":" + std::to_string(slice.transFrameStartTime) +
+    text += std::string(i == 0 ? "" : ",") +
+            "{\"transFrameStartTime\":" + std::to_string(slice.transFrameStartTime) +
             ",\"transFrameEndTime\":" + std::to_string(slice.transFrameEndTime) +
             ",\"transType\":" + std::to_string(slice.transType) +
             ",\"detailTransType\":" + std::to_string(slice.detailTransType) + "}";
@@ -57,8 +59,10 @@ std::string FormatFloat(float value) {
   return std::string(text, end);
 }
 
-std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret, const TagOutputInfo& result) {
-  std::string text = Head("tag", line) + ",\"id\":" + std::to_string(request.id) + ",\"ret\":" + std::to_string(ret);
+std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret,
+                          const TagOutputInfo& result) {
+  std::string text =
+      Head("tag", line) + ",\"id\":" + std::to_string(request.id) + ",\"ret\":" + std::to_string(ret);
   if (ret != 0) return text + "}";
   const int32_t clipScene = result.clipScene;
   const int32_t themeScene = result.themeScene;

@@ -21,7 +21,8 @@ std::string FormatFloat(float value);
 
 // Without a successful return the result record was not (fully) written and
 // only the return code is shown.
-std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret, const TagOutputInfo& result);
+std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret,
+                          const TagOutputInfo& result);
 std::string FormatFrameLine(int64_t line, const FrameInputInfo& frame, uint8_t heatEscape, int32_t ret,
                             const FrameOutputInfo& result);
 std::string FormatResetLine(int64_t line, int32_t ret);

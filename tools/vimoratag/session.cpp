@@ -21,9 +21,7 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(" \t\r") == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r") == std::string::npos; }
 
 // nlohmann reports "[json.exception.parse_error.101] parse error at line 1,
 // column 7: ..."; the session line is known already, the column is what helps.
@@ -66,7 +64,9 @@ class DuplicateKeyFinder : public nlohmann::json_sax<json> {
     return true;
   }
   bool end_array() override { return Leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
 
  private:
   struct Level {
@@ -141,13 +141,15 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
     return fail("", DescribeParseError(e));
   }
   DuplicateKeyFinder finder;
-  if (!json::sax_parse(text, &finder) && !finder.Duplicate().empty()) return fail(finder.Duplicate(), "duplicate key");
+  if (!json::sax_parse(text, &finder) && !finder.Duplicate().empty())
+    return fail(finder.Duplicate(), "duplicate key");
   if (!line.is_object()) {
     return fail("", std::string("expected one event object per line, got ") + line.type_name());
   }
   for (auto it = line.begin(); it != line.end(); ++it) {
     const std::string& key = it.key();
-    if (key != "frame" && key != "tag" && key != "reset" && key != "heatEscape") return fail(key, "unknown key");
+    if (key != "frame" && key != "tag" && key != "reset" && key != "heatEscape")
+      return fail(key, "unknown key");
   }
   const size_t events = line.count("frame") + line.count("tag") + line.count("reset");
   if (events != 1) {
@@ -164,7 +166,8 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
   FieldError error;
   if (line.count("tag") != 0) {
     event.kind = EventKind::kTag;
-    if (!ParseTagRecord(line["tag"], event.tag, error)) return fail("tag" + (error.key.empty() ? "" : "." + error.key), error.message);
+    if (!ParseTagRecord(line["tag"], event.tag, error))
+      return fail("tag" + (error.key.empty() ? "" : "." + error.key), error.message);
     return ReadStatus::kEvent;
   }
   if (line.count("reset") != 0) {
@@ -187,7 +190,8 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
   uint8_t* data = nullptr;
   ImageError imageError;
   if (!mImages.Load(*image.data, mDir, geometry, data, imageError)) {
-    return fail("frame.image.data" + (imageError.key.empty() ? "" : "." + imageError.key), imageError.message);
+    return fail("frame.image.data" + (imageError.key.empty() ? "" : "." + imageError.key),
+                imageError.message);
   }
   event.frame.image.data = data;
   if (!image.dsGiven) {

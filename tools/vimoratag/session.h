@@ -22,8 +22,8 @@ enum class EventKind { kFrame, kTag, kReset };
 // source reads its next event.
 struct SessionEvent {
   EventKind kind = EventKind::kReset;
-  int64_t line = 0;          // line of the session file (frame index + 1 for a video)
-  uint8_t heatEscape = 0;    // ProcessParam.heatEscape
+  int64_t line = 0;        // line of the session file (frame index + 1 for a video)
+  uint8_t heatEscape = 0;  // ProcessParam.heatEscape
   FrameInputInfo frame{};
   TagInputInfo tag{};
 };
@@ -85,8 +85,8 @@ class Nv12VideoSource : public EventSource {
   std::unique_ptr<uint8_t[]> mBuffer;
   uint64_t mFrameSize = 0;
   int64_t mFrameCount = 0;
-  int64_t mNext = 0;          // next frame to read
-  int64_t mClipStart = 0;     // first frame of the open clip
+  int64_t mNext = 0;       // next frame to read
+  int64_t mClipStart = 0;  // first frame of the open clip
   int32_t mTagId = 0;
   bool mTagDue = false;
 };

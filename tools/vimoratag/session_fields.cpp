@@ -15,7 +15,20 @@ namespace {
 
 using nlohmann::json;
 
-enum class Kind { kByte, kBytes, kI32, kI32Array, kU32, kI64, kU64, kF32, kF64, kRecord, kRecordArray, kImageData };
+enum class Kind {
+  kByte,
+  kBytes,
+  kI32,
+  kI32Array,
+  kU32,
+  kI64,
+  kU64,
+  kF32,
+  kF64,
+  kRecord,
+  kRecordArray,
+  kImageData
+};
 
 struct RecordDesc;
 
@@ -23,9 +36,9 @@ struct Field {
   const char* name;
   Kind kind;
   size_t offset;
-  size_t count;               // bytes of kBytes, entries of the arrays
-  const RecordDesc* record;   // element record of kRecord and kRecordArray
-  size_t stride;              // element size of kRecordArray
+  size_t count;              // bytes of kBytes, entries of the arrays
+  const RecordDesc* record;  // element record of kRecord and kRecordArray
+  size_t stride;             // element size of kRecordArray
 };
 
 struct RecordDesc {
@@ -38,16 +51,18 @@ constexpr RecordDesc Desc(const Field (&fields)[N]) {
   return RecordDesc{fields, N};
 }
 
-#define VT_SCALAR(T, member, kind) Field{#member, kind, offsetof(T, member), 0, nullptr, 0}
-#define VT_BYTES(T, member) Field{#member, Kind::kBytes, offsetof(T, member), sizeof(T::member), nullptr, 0}
-#define VT_RECORD(T, member, desc) Field{#member, Kind::kRecord, offsetof(T, member), 0, &desc, 0}
+#define VT_SCALAR(T, member, kind) \
+  Field { #member, kind, offsetof(T, member), 0, nullptr, 0 }
+#define VT_BYTES(T, member) \
+  Field { #member, Kind::kBytes, offsetof(T, member), sizeof(T::member), nullptr, 0 }
+#define VT_RECORD(T, member, desc) \
+  Field { #member, Kind::kRecord, offsetof(T, member), 0, &desc, 0 }
 #define VT_ARRAY(T, member, desc, E) \
-  Field{#member, Kind::kRecordArray, offsetof(T, member), sizeof(T::member) / sizeof(E), &desc, sizeof(E)}
+  Field { #member, Kind::kRecordArray, offsetof(T, member), sizeof(T::member) / sizeof(E), &desc, sizeof(E) }
 
-const Field kBoxFields[] = {
-    VT_SCALAR(BoxInfo, xmin, Kind::kI32), VT_SCALAR(BoxInfo, ymin, Kind::kI32),
-    VT_SCALAR(BoxInfo, xmax, Kind::kI32), VT_SCALAR(BoxInfo, ymax, Kind::kI32),
-    VT_SCALAR(BoxInfo, conf, Kind::kF32)};
+const Field kBoxFields[] = {VT_SCALAR(BoxInfo, xmin, Kind::kI32), VT_SCALAR(BoxInfo, ymin, Kind::kI32),
+                            VT_SCALAR(BoxInfo, xmax, Kind::kI32), VT_SCALAR(BoxInfo, ymax, Kind::kI32),
+                            VT_SCALAR(BoxInfo, conf, Kind::kF32)};
 const RecordDesc kBox = Desc(kBoxFields);
 
 const Field kKeyPointFields[] = {VT_SCALAR(KeyPoint, x, Kind::kF32), VT_SCALAR(KeyPoint, y, Kind::kF32),
@@ -78,9 +93,9 @@ const Field kPersonFields[] = {
 const RecordDesc kPerson = Desc(kPersonFields);
 
 const Field kAnimalFields[] = {
-    VT_SCALAR(AnimalInfo, animal_id, Kind::kI32), VT_SCALAR(AnimalInfo, animal_isFaceExist, Kind::kByte),
+    VT_SCALAR(AnimalInfo, animal_id, Kind::kI32),  VT_SCALAR(AnimalInfo, animal_isFaceExist, Kind::kByte),
     VT_SCALAR(AnimalInfo, animal_cls, Kind::kI32), VT_RECORD(AnimalInfo, animal_faceBox, kBox),
-    VT_RECORD(AnimalInfo, animal_bodyBbox, kBox), VT_BYTES(AnimalInfo, reserved)};
+    VT_RECORD(AnimalInfo, animal_bodyBbox, kBox),  VT_BYTES(AnimalInfo, reserved)};
 const RecordDesc kAnimal = Desc(kAnimalFields);
 
 const Field kObjectFields[] = {VT_SCALAR(ObjectInfo, ordinaryObj_id, Kind::kI32),
@@ -104,13 +119,15 @@ const Field kImageFields[] = {
     VT_SCALAR(ImageInfo, format, Kind::kI32)};
 const RecordDesc kImage = Desc(kImageFields);
 
-const Field kIqaFields[] = {VT_SCALAR(IqaInfo, isFyroMove, Kind::kByte), VT_SCALAR(IqaInfo, clarity, Kind::kF32),
-                            VT_SCALAR(IqaInfo, layout, Kind::kF32), VT_SCALAR(IqaInfo, faceScore, Kind::kI32)};
+const Field kIqaFields[] = {VT_SCALAR(IqaInfo, isFyroMove, Kind::kByte),
+                            VT_SCALAR(IqaInfo, clarity, Kind::kF32), VT_SCALAR(IqaInfo, layout, Kind::kF32),
+                            VT_SCALAR(IqaInfo, faceScore, Kind::kI32)};
 const RecordDesc kIqa = Desc(kIqaFields);
 
-const Field kTransFields[] = {VT_SCALAR(TransInfo, time, Kind::kI64), VT_SCALAR(TransInfo, encodeTime, Kind::kI64),
-                              VT_SCALAR(TransInfo, type, Kind::kI32), VT_SCALAR(TransInfo, detailType, Kind::kI32),
-                              VT_BYTES(TransInfo, reserved)};
+const Field kTransFields[] = {VT_SCALAR(TransInfo, time, Kind::kI64),
+                              VT_SCALAR(TransInfo, encodeTime, Kind::kI64),
+                              VT_SCALAR(TransInfo, type, Kind::kI32),
+                              VT_SCALAR(TransInfo, detailType, Kind::kI32), VT_BYTES(TransInfo, reserved)};
 const RecordDesc kTrans = Desc(kTransFields);
 
 const Field kActionFields[] = {VT_SCALAR(ActionInfo, isJump, Kind::kByte),
@@ -118,30 +135,38 @@ const Field kActionFields[] = {VT_SCALAR(ActionInfo, isJump, Kind::kByte),
                                VT_SCALAR(ActionInfo, jumpScore, Kind::kF32)};
 const RecordDesc kAction = Desc(kActionFields);
 
-const Field kMotionFields[] = {VT_SCALAR(MotionInfo, cls, Kind::kI32), VT_SCALAR(MotionInfo, qvmotion, Kind::kF32),
-                               VT_BYTES(MotionInfo, reserved), VT_SCALAR(MotionInfo, morphy, Kind::kF64)};
+const Field kMotionFields[] = {VT_SCALAR(MotionInfo, cls, Kind::kI32),
+                               VT_SCALAR(MotionInfo, qvmotion, Kind::kF32), VT_BYTES(MotionInfo, reserved),
+                               VT_SCALAR(MotionInfo, morphy, Kind::kF64)};
 const RecordDesc kMotion = Desc(kMotionFields);
 
 const Field kObjectSetFields[] = {
-    VT_SCALAR(ObjectSet, personCnt, Kind::kI32),     VT_SCALAR(ObjectSet, animalCnt, Kind::kI32),
-    VT_SCALAR(ObjectSet, animalBodyCnt, Kind::kI32), VT_SCALAR(ObjectSet, ordinatyCnt, Kind::kI32),
-    VT_ARRAY(ObjectSet, person, kPerson, PersonInfo), VT_ARRAY(ObjectSet, animal, kAnimal, AnimalInfo),
+    VT_SCALAR(ObjectSet, personCnt, Kind::kI32),          VT_SCALAR(ObjectSet, animalCnt, Kind::kI32),
+    VT_SCALAR(ObjectSet, animalBodyCnt, Kind::kI32),      VT_SCALAR(ObjectSet, ordinatyCnt, Kind::kI32),
+    VT_ARRAY(ObjectSet, person, kPerson, PersonInfo),     VT_ARRAY(ObjectSet, animal, kAnimal, AnimalInfo),
     VT_ARRAY(ObjectSet, ordinaryObj, kObject, ObjectInfo)};
 const RecordDesc kObjectSet = Desc(kObjectSetFields);
 
-const Field kThemeFields[] = {VT_SCALAR(ThemeInfo, detFrame, Kind::kByte), VT_SCALAR(ThemeInfo, valid, Kind::kI32),
-                              VT_SCALAR(ThemeInfo, cnt, Kind::kI32), VT_ARRAY(ThemeInfo, theme, kScene, SceneConf)};
+const Field kThemeFields[] = {VT_SCALAR(ThemeInfo, detFrame, Kind::kByte),
+                              VT_SCALAR(ThemeInfo, valid, Kind::kI32), VT_SCALAR(ThemeInfo, cnt, Kind::kI32),
+                              VT_ARRAY(ThemeInfo, theme, kScene, SceneConf)};
 const RecordDesc kTheme = Desc(kThemeFields);
 
-const Field kFrameFields[] = {
-    VT_SCALAR(FrameInputInfo, cameraid, Kind::kI32),    VT_SCALAR(FrameInputInfo, isFront, Kind::kByte),
-    VT_SCALAR(FrameInputInfo, angle, Kind::kI32),       VT_SCALAR(FrameInputInfo, exposureTime, Kind::kI32),
-    VT_SCALAR(FrameInputInfo, luxIndex, Kind::kF32),    VT_SCALAR(FrameInputInfo, frameTime, Kind::kI64),
-    VT_SCALAR(FrameInputInfo, frameNumber, Kind::kI32), VT_RECORD(FrameInputInfo, gyroInfo, kGyro),
-    VT_RECORD(FrameInputInfo, image, kImage),           VT_RECORD(FrameInputInfo, iqa, kIqa),
-    VT_RECORD(FrameInputInfo, trans, kTrans),           VT_RECORD(FrameInputInfo, action, kAction),
-    VT_RECORD(FrameInputInfo, motion, kMotion),         VT_RECORD(FrameInputInfo, object, kObjectSet),
-    VT_RECORD(FrameInputInfo, theme, kTheme)};
+const Field kFrameFields[] = {VT_SCALAR(FrameInputInfo, cameraid, Kind::kI32),
+                              VT_SCALAR(FrameInputInfo, isFront, Kind::kByte),
+                              VT_SCALAR(FrameInputInfo, angle, Kind::kI32),
+                              VT_SCALAR(FrameInputInfo, exposureTime, Kind::kI32),
+                              VT_SCALAR(FrameInputInfo, luxIndex, Kind::kF32),
+                              VT_SCALAR(FrameInputInfo, frameTime, Kind::kI64),
+                              VT_SCALAR(FrameInputInfo, frameNumber, Kind::kI32),
+                              VT_RECORD(FrameInputInfo, gyroInfo, kGyro),
+                              VT_RECORD(FrameInputInfo, image, kImage),
+                              VT_RECORD(FrameInputInfo, iqa, kIqa),
+                              VT_RECORD(FrameInputInfo, trans, kTrans),
+                              VT_RECORD(FrameInputInfo, action, kAction),
+                              VT_RECORD(FrameInputInfo, motion, kMotion),
+                              VT_RECORD(FrameInputInfo, object, kObjectSet),
+                              VT_RECORD(FrameInputInfo, theme, kTheme)};
 const RecordDesc kFrame = Desc(kFrameFields);
 
 const Field kTagFields[] = {
@@ -355,7 +380,8 @@ bool ParseByteValue(const json& value, uint8_t& out, std::string& message) {
   return true;
 }
 
-bool ParseFrameRecord(const json& object, FrameInputInfo& frame, FrameImageRequest& image, FieldError& error) {
+bool ParseFrameRecord(const json& object, FrameInputInfo& frame, FrameImageRequest& image,
+                      FieldError& error) {
   frame = FrameInputInfo{};
   image = FrameImageRequest{};
   return ParseRecord(object, kFrame, reinterpret_cast<uint8_t*>(&frame), "", &image, error);

@@ -4,7 +4,6 @@
 #define VIMORATAG_TOOLS_SESSION_FIELDS_H
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "QvVimoraTag.h"

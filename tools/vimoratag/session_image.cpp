@@ -41,8 +41,8 @@ bool FileSize(std::FILE* file, uint64_t& size) {
 bool RejectOtherKeys(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
                      ImageError& error) {
   for (auto it = desc.begin(); it != desc.end(); ++it) {
-    const bool known = std::any_of(allowed.begin(), allowed.end(),
-                                   [&](const char* name) { return it.key() == name; });
+    const bool known =
+        std::any_of(allowed.begin(), allowed.end(), [&](const char* name) { return it.key() == name; });
     if (!known) {
       error = {it.key(), "unknown key"};
       return false;
@@ -62,8 +62,8 @@ ImageStore::~ImageStore() {
   for (auto& entry : mVideos) std::fclose(entry.second);
 }
 
-bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi,
-                  int64_t fallback, int64_t& value, ImageError& error) {
+bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi, int64_t fallback,
+                  int64_t& value, ImageError& error) {
   const auto it = desc.find(key);
   if (it == desc.end()) {
     value = fallback;
@@ -75,21 +75,21 @@ bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64
   }
   const bool negative = !it->is_number_unsigned() && it->get<int64_t>() < 0;
   if (!negative && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
-    error = {key, "value " + it->dump() + " is out of range " + std::to_string(lo) + ".." +
-                      std::to_string(hi)};
+    error = {key,
+             "value " + it->dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi)};
     return false;
   }
   value = it->get<int64_t>();
   if (value < lo || value > hi) {
-    error = {key, "value " + it->dump() + " is out of range " + std::to_string(lo) + ".." +
-                      std::to_string(hi)};
+    error = {key,
+             "value " + it->dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi)};
     return false;
   }
   return true;
 }
 
-bool ImageStore::Load(const nlohmann::json& desc, const std::string& baseDir,
-                      const ImageGeometry& geometry, uint8_t*& data, ImageError& error) {
+bool ImageStore::Load(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
+                      uint8_t*& data, ImageError& error) {
   if (!desc.is_object()) {
     error = {"", std::string("expected an object naming a file, a video frame or a pattern, got ") +
                      desc.type_name()};
@@ -102,8 +102,8 @@ bool ImageStore::Load(const nlohmann::json& desc, const std::string& baseDir,
   }
   const uint64_t bytes = geometry.BufferBytes();
   if (bytes > kMaxImageBytes) {
-    error = {"", Describe(geometry) + ", more than the replay's limit of " +
-                     std::to_string(kMaxImageBytes) + " bytes"};
+    error = {"", Describe(geometry) + ", more than the replay's limit of " + std::to_string(kMaxImageBytes) +
+                     " bytes"};
     return false;
   }
   const std::string cacheKey = desc.dump() + "@" + baseDir + "@" + std::to_string(geometry.w) + "x" +
@@ -141,8 +141,8 @@ bool ImageStore::LoadFile(const nlohmann::json& desc, const std::string& baseDir
   bool ok = FileSize(file, size) && size == geometry.FrameBytes();
   if (!ok) {
     error = {"file", "\"" + full + "\" holds " + std::to_string(size) + " bytes; " + Describe(geometry)};
-  } else if (size > 0 && (std::fseek(file, 0, SEEK_SET) != 0 ||
-                          std::fread(mBuffer.data(), 1, size, file) != size)) {
+  } else if (size > 0 &&
+             (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(mBuffer.data(), 1, size, file) != size)) {
     error = {"file", "cannot read \"" + full + "\""};
     ok = false;
   }
@@ -187,7 +187,8 @@ bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& b
     return false;
   }
   const uint64_t offset = static_cast<uint64_t>(index) * frameBytes;
-  if (offset > static_cast<uint64_t>(LONG_MAX) || std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
+  if (offset > static_cast<uint64_t>(LONG_MAX) ||
+      std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 ||
       std::fread(mBuffer.data(), 1, frameBytes, file) != frameBytes) {
     error = {"video", "cannot read frame " + std::to_string(index) + " of \"" + full + "\""};
     return false;

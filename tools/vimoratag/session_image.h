@@ -3,11 +3,10 @@
 #ifndef VIMORATAG_TOOLS_SESSION_IMAGE_H
 #define VIMORATAG_TOOLS_SESSION_IMAGE_H
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,8 @@ class ImageStore {
  private:
   bool LoadFile(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
                 ImageError& error);
-  bool LoadVideoFrame(const nlohmann::json& desc, const std::string& baseDir,
-                      const ImageGeometry& geometry, ImageError& error);
+  bool LoadVideoFrame(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
+                      ImageError& error);
   std::FILE* OpenVideo(const std::string& path, ImageError& error);
 
   std::vector<uint8_t> mBuffer;
@@ -64,8 +63,8 @@ bool RenderPattern(const nlohmann::json& desc, const ImageGeometry& geometry, ui
                    ImageError& error);
 
 // Reads an integer parameter of a pattern or image source within [lo, hi].
-bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi,
-                  int64_t fallback, int64_t& value, ImageError& error);
+bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi, int64_t fallback,
+                  int64_t& value, ImageError& error);
 
 }  // namespace vimoratag_tool
 

@@ -44,11 +44,12 @@ bool ReadChroma(const nlohmann::json& desc, Chroma& c, ImageError& error) {
   return ReadIntParam(desc, "u", 0, 255, 128, c.u, error) && ReadIntParam(desc, "v", 0, 255, 128, c.v, error);
 }
 
-bool RejectUnknown(const nlohmann::json& desc, std::initializer_list<const char*> allowed, ImageError& error) {
+bool RejectUnknown(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
+                   ImageError& error) {
   for (auto it = desc.begin(); it != desc.end(); ++it) {
     if (it.key() == "pattern") continue;
-    const bool known = std::any_of(allowed.begin(), allowed.end(),
-                                   [&](const char* name) { return it.key() == name; });
+    const bool known =
+        std::any_of(allowed.begin(), allowed.end(), [&](const char* name) { return it.key() == name; });
     if (!known) {
       error = {it.key(), "unknown key"};
       return false;
@@ -166,7 +167,8 @@ bool RenderNoise(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* bu
       // A small integer hash of (seed, block row, block column).
       const uint32_t blockRow = static_cast<uint32_t>(row / cell);
       const uint32_t blockCol = static_cast<uint32_t>(x / cell);
-      uint32_t h = (static_cast<uint32_t>(seed) * 2654435761u) ^ (blockRow * 40503u) ^ (blockCol * 2246822519u);
+      uint32_t h =
+          (static_cast<uint32_t>(seed) * 2654435761u) ^ (blockRow * 40503u) ^ (blockCol * 2246822519u);
       h ^= h >> 15;
       h *= 2246822519u;
       h ^= h >> 13;
