@@ -50,7 +50,7 @@ int32_t VimoraTag::GetSmoothLux() {
     vote = kDark;
   }
 
-  mLuxRes = (darkDisable != 0) ? vote : kLight;
+  mLuxRes = (mSettings.darkDisable != 0) ? vote : kLight;
   return 0;
 }
 

@@ -1,10 +1,10 @@
 // The per-frame pipeline: copy the caller's record in, run the stages in their
 // fixed order, queue the finished frame tag and answer the caller.
-#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "config/tables.h"
 #include "config/xml_config.h"
+#include "core/numeric.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
 
@@ -73,17 +73,17 @@ int32_t VimoraTag::SetInputData(const FrameInputInfo* input) {
     VT_LOGE("Index %d < 0 or Index Out %d > MAX_CAMERA_NUM index: %d.", index, index + 1, MAX_CAMERA_NUM);
     return -1;
   }
-  mLightThresh1 = mLightThresh[index];
-  mLightThresh2 = mLightThresh[index + 1];
+  mLightThresh1 = mSettings.mLightThresh[index];
+  mLightThresh2 = mSettings.mLightThresh[index + 1];
 
   mImgWidth = Wrap32(static_cast<int64_t>(mCurInput.image.w));
   mImgHeight = Wrap32(static_cast<int64_t>(mCurInput.image.h));
 
-  mConfigParameters = GetParamByString("mConfigParameters", mConfigParamMap);
-  mAIClassRecallH = GetParamByString("mAIClassRecallH", mConfigParamMap);
-  mAIClassRecallL = GetParamByString("mAIClassRecallL", mConfigParamMap);
-  mSceneThdDec = GetParamByString("mSceneThdDec", mConfigParamMap);
-  mOtherClassRecall = GetParamByString("mOtherClassRecall", mConfigParamMap);
+  mConfigParameters = GetParamByString("mConfigParameters", mSettings.mConfigParamMap);
+  mAIClassRecallH = GetParamByString("mAIClassRecallH", mSettings.mConfigParamMap);
+  mAIClassRecallL = GetParamByString("mAIClassRecallL", mSettings.mConfigParamMap);
+  mSceneThdDec = GetParamByString("mSceneThdDec", mSettings.mConfigParamMap);
+  mOtherClassRecall = GetParamByString("mOtherClassRecall", mSettings.mConfigParamMap);
 
   if (IsDumpOn()) {
     DumpFrame();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "config/xml_config.h"
+#include "core/constants.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
 
@@ -19,16 +20,18 @@ VimoraTag::~VimoraTag() { DeinitHandle(); }
 
 int32_t VimoraTag::InitHandle(const InitParam* param) {
   VT_LOGD("config path is %s.", param->configPath);
-  if (GetXMLConfig(this, param->configPath) != 0) {
+  Settings settings;
+  if (GetXMLConfig(&settings, param->configPath) != 0) {
     VT_LOGE("get XML Failed");
     return -1;
   }
+  mSettings = settings;
   for (int32_t i = 0; i < MAX_CAMERA_NUM; ++i) {
-    VT_LOGD("mLightThresh config %d is %d.", i, mLightThresh[i]);
+    VT_LOGD("mLightThresh config %d is %d.", i, mSettings.mLightThresh[i]);
   }
-  VT_LOGD("mCategoryConfig size is %ld.", static_cast<long>(mCategoryConfig.size()));
+  VT_LOGD("mCategoryConfig size is %ld.", static_cast<long>(mSettings.mCategoryConfig.size()));
   if (IsLogOn()) {
-    for (const auto& entry : mCategoryConfig) {
+    for (const auto& entry : mSettings.mCategoryConfig) {
       VT_LOGD("mCategoryConfig %s is %f.", entry.first.c_str(), entry.second);
     }
   }

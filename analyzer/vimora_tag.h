@@ -14,40 +14,26 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
-#include "analyzer/fixed_ring.h"
-#include "analyzer/frame_tag.h"
+#include "config/settings.h"
 #include "config/tables.h"
+#include "core/constants.h"
+#include "core/fixed_ring.h"
+#include "core/frame_tag.h"
 #include "score/composition.h"
 #include "theme/dynamic_rhythm_detection.h"
 #include "theme/main_hue_detection.h"
 
 namespace QVVimoraTag {
 
-constexpr std::size_t kFrameTagQueueMax = 120;
-constexpr std::size_t kSimFeatureQueueMax = 10;
 constexpr std::size_t kLuxHistoryMax = 5;
 constexpr int32_t kThemeFrameBufferBytes = 640 * 480 * 3 / 2;  // 460800
 
-using ConfigMap = std::map<std::string, float, std::less<>>;
 using CountMap = std::map<std::string, int32_t, std::less<>>;
-
-// The frame tags of one clip window, oldest first. Generators only read the
-// tags, so the window points into the queue instead of copying 5652-byte tags.
-struct FrameTagWindow {
-  const FrameTag* tags[kFrameTagQueueMax] = {};
-  std::size_t count = 0;
-};
 
 // One (name, count) pair of the clip scene decision.
 struct SceneCount {
   std::string name;
   int32_t count;
-};
-
-struct TagTheme {
-  int32_t single;
-  int32_t clipScene;
-  int32_t themeScene;
 };
 
 class VimoraTag {
@@ -116,6 +102,9 @@ class VimoraTag {
   // The per-frame dump of SetInputData; never fails the frame.
   void DumpFrame();
 
+  // The configuration file's values, copied at Init.
+  Settings mSettings;
+
   // ---- image and dump ----
   int32_t mImgWidth = 640;
   int32_t mImgHeight = 480;
@@ -127,18 +116,11 @@ class VimoraTag {
   std::string mOfflineDataPath = "/data/vendor/camera/VimoraTag/offline_data/";
 
   // ---- configuration and light ----
-  int32_t motionDelayFrame = 10;
   int64_t mLastJumpTime = -1;
   int32_t mLightThresh1 = 10;
   int32_t mLightThresh2 = 20;
-  int32_t darkDisable = 1;
-  int32_t mLightThresh[MAX_CAMERA_NUM] = {};
   FixedRing<int32_t, kLuxHistoryMax> mHistoryLuxQueue;
   int32_t mLuxRes = 1;
-  float motionThresh1 = 0.0f;
-  float motionThresh2 = 0.0f;
-  float motionThresh3 = 0.0f;
-  float motionThresh4 = 0.0f;
   int32_t transClipRes = 0;
 
   // ---- face and composition ----
@@ -163,10 +145,6 @@ class VimoraTag {
   float mAIClassRecallL = 0.1f;
   float mSceneThdDec = 0.15f;
   float mOtherClassRecall = 0.5f;
-  int32_t mTopK = 3;
-  int32_t mFrameBlock = 15;
-  ConfigMap mCategoryConfig;
-  ConfigMap mConfigParamMap;
   bool mFirstScene = true;
   uint8_t* mInFrameBuffer = nullptr;
   int32_t mFrameCnt = 0;
@@ -193,9 +171,6 @@ class VimoraTag {
   int64_t mLiveEndTime = 0;
   int64_t mCaptureTime = 0;
   uint8_t mSimResult = 1;
-  float simThresh = 0.8f;
-  float scoreDiff = 3.0f;
-  int64_t SIM_TIME_MIN = 500;
   float mScoreResult = 0.0f;
   TransSlice mTagTransition[VIMORATAG_MAX_TRANS_SLICES] = {};
   int32_t mTagTransitionCnt = 0;

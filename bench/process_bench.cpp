@@ -15,6 +15,7 @@
 
 #include "QvVimoraTag.h"
 #include "bench/quiet_stderr.h"
+#include "core/constants.h"
 #include "similarity/ahash.h"
 
 namespace {
@@ -151,7 +152,7 @@ void BM_ProcessNoObjects(benchmark::State& state) { RunProcess(state, false); }
 template <int32_t (*Hash)(const uint8_t*, int32_t, int32_t, int32_t*)>
 void BM_Hash(benchmark::State& state) {
   const std::vector<uint8_t> image = MakeNv12();
-  int32_t cells[QVVimoraTag::kAHashCells];
+  int32_t cells[QVVimoraTag::kHashCellCount];
   const uint64_t before = gAllocations.load();
   for (auto _ : state) {
     benchmark::DoNotOptimize(Hash(image.data(), kWidth, kHeight, cells));

@@ -13,6 +13,7 @@
 #include "QvVimoraTag.h"
 #include "analyzer/vimora_tag.h"
 #include "bench/quiet_stderr.h"
+#include "core/constants.h"
 #include "similarity/hash_distance.h"
 
 namespace {
@@ -23,7 +24,7 @@ using QVVimoraTag::VimoraTag;
 
 std::vector<int32_t> RandomHash(std::mt19937& rng) {
   std::bernoulli_distribution bit(0.5);
-  std::vector<int32_t> h(QVVimoraTag::kHashCells);
+  std::vector<int32_t> h(QVVimoraTag::kHashCellCount);
   for (auto& c : h) c = bit(rng) ? 1 : 0;
   return h;
 }

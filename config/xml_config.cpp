@@ -2,7 +2,7 @@
 //
 // The file is read by position, not by element name: level-2 element n
 // carries setting n, and only an element named "Debug" is read. An element of
-// another name still takes its position and leaves the analyzer's default.
+// another name still takes its position and leaves the default.
 #include "config/xml_config.h"
 
 #include <tinyxml2.h>
@@ -32,9 +32,8 @@ constexpr int32_t kMissingLightThresh = 350;
 constexpr int kMotionKeyCount = 4;
 constexpr const char* kMotionKeys[kMotionKeyCount] = {"motionThresh1", "motionThresh2", "motionThresh3",
                                                       "motionThresh4"};
-float VimoraTag::*const kMotionFields[kMotionKeyCount] = {
-    &VimoraTag::motionThresh1, &VimoraTag::motionThresh2, &VimoraTag::motionThresh3,
-    &VimoraTag::motionThresh4};
+float Settings::*const kMotionFields[kMotionKeyCount] = {&Settings::motionThresh1, &Settings::motionThresh2,
+                                                         &Settings::motionThresh3, &Settings::motionThresh4};
 
 constexpr int kParamKeyCount = 5;
 constexpr const char* kParamKeys[kParamKeyCount] = {"mConfigParameters", "mAIClassRecallH", "mAIClassRecallL",
@@ -99,26 +98,26 @@ class SettingCursor {
 };
 
 // Positions 1-8. An attribute that is present but holds no number stores 0,
-// the analyzer's start value for every threshold.
-int32_t LoadLightThresholds(VimoraTag* analyzer, SettingCursor& cursor) {
+// the start value for every threshold.
+int32_t LoadLightThresholds(Settings* settings, SettingCursor& cursor) {
   for (int i = 0; i < kLightKeyCount; ++i) {
     if (cursor.IsSetting()) {
       const char* text = cursor.Attribute(kLightKeys[i]);
       if (text != nullptr) {
         int32_t value = 0;
         str2Int(text, &value);
-        analyzer->mLightThresh[i] = value;
+        settings->mLightThresh[i] = value;
       } else {
         VT_LOGE_AS(kFunc, "NO camera config param %s.", kLightKeys[i]);
-        analyzer->mLightThresh[i] = kMissingLightThresh;
+        settings->mLightThresh[i] = kMissingLightThresh;
       }
     }
     // The pair is checked even when neither element was read: an unread
     // first threshold stays 0 and then rejects any positive second one.
     const bool secondOfPair = (i % 2) == 1;
-    if (secondOfPair && analyzer->mLightThresh[i - 1] < analyzer->mLightThresh[i]) {
-      VT_LOGE_AS(kFunc, "Wrong Camera Lux Thresh. thresh1 %d < thresh2 %d.", analyzer->mLightThresh[i - 1],
-                 analyzer->mLightThresh[i]);
+    if (secondOfPair && settings->mLightThresh[i - 1] < settings->mLightThresh[i]) {
+      VT_LOGE_AS(kFunc, "Wrong Camera Lux Thresh. thresh1 %d < thresh2 %d.", settings->mLightThresh[i - 1],
+                 settings->mLightThresh[i]);
       return -1;
     }
     if (!cursor.Next()) {
@@ -131,7 +130,7 @@ int32_t LoadLightThresholds(VimoraTag* analyzer, SettingCursor& cursor) {
 // Positions 10-13. Unlike the light thresholds a missing motion threshold
 // fails the load. A present attribute without a number stores 0.0, the start
 // value.
-int32_t LoadMotionThresholds(VimoraTag* analyzer, SettingCursor& cursor) {
+int32_t LoadMotionThresholds(Settings* settings, SettingCursor& cursor) {
   for (int i = 0; i < kMotionKeyCount; ++i) {
     if (cursor.IsSetting()) {
       const char* text = cursor.Attribute(kMotionKeys[i]);
@@ -141,12 +140,12 @@ int32_t LoadMotionThresholds(VimoraTag* analyzer, SettingCursor& cursor) {
       }
       float value = 0.0f;
       str2float(text, &value);
-      analyzer->*kMotionFields[i] = value;
+      settings->*kMotionFields[i] = value;
     }
     const bool secondOfPair = (i % 2) == 1;
     if (secondOfPair) {
-      const float first = analyzer->*kMotionFields[i - 1];
-      const float second = analyzer->*kMotionFields[i];
+      const float first = settings->*kMotionFields[i - 1];
+      const float second = settings->*kMotionFields[i];
       if (first > second) {
         VT_LOGE_AS(kFunc, "Wrong Motion Thresh. thresh1 %f > thresh2 %f.", static_cast<double>(first),
                    static_cast<double>(second));
@@ -163,27 +162,27 @@ int32_t LoadMotionThresholds(VimoraTag* analyzer, SettingCursor& cursor) {
 // Positions 14-17, like 9, 23 and 24, parse straight into their fields: a
 // missing attribute only draws the parser's null-input error, and text
 // without a number leaves the default.
-int32_t LoadSimilarity(VimoraTag* analyzer, SettingCursor& cursor) {
+int32_t LoadSimilarity(Settings* settings, SettingCursor& cursor) {
   if (cursor.IsSetting()) {
-    str2Int(cursor.Attribute("motionDelayFrame"), &analyzer->motionDelayFrame);
+    str2Int(cursor.Attribute("motionDelayFrame"), &settings->motionDelayFrame);
   }
   if (!cursor.Next()) {
     return -1;
   }
   if (cursor.IsSetting()) {
-    str2float(cursor.Attribute("simThresh"), &analyzer->simThresh);
+    str2float(cursor.Attribute("simThresh"), &settings->simThresh);
   }
   if (!cursor.Next()) {
     return -1;
   }
   if (cursor.IsSetting()) {
-    str2float(cursor.Attribute("scoreDiff"), &analyzer->scoreDiff);
+    str2float(cursor.Attribute("scoreDiff"), &settings->scoreDiff);
   }
   if (!cursor.Next()) {
     return -1;
   }
   if (cursor.IsSetting()) {
-    str2Longlong(cursor.Attribute("SIM_TIME_MIN"), &analyzer->SIM_TIME_MIN);
+    str2Longlong(cursor.Attribute("SIM_TIME_MIN"), &settings->SIM_TIME_MIN);
   }
   return cursor.Next() ? 0 : -1;
 }
@@ -205,9 +204,9 @@ void LoadMapSetting(const SettingCursor& cursor, const char* key, float fallback
   map.emplace(key, value);
 }
 
-int32_t LoadConfigParams(VimoraTag* analyzer, SettingCursor& cursor) {
+int32_t LoadConfigParams(Settings* settings, SettingCursor& cursor) {
   for (int i = 0; i < kParamKeyCount; ++i) {
-    LoadMapSetting(cursor, kParamKeys[i], kMissingParamValue, analyzer->mConfigParamMap);
+    LoadMapSetting(cursor, kParamKeys[i], kMissingParamValue, settings->mConfigParamMap);
     if (!cursor.Next()) {
       return -1;
     }
@@ -215,23 +214,23 @@ int32_t LoadConfigParams(VimoraTag* analyzer, SettingCursor& cursor) {
   return 0;
 }
 
-int32_t LoadThemeCounts(VimoraTag* analyzer, SettingCursor& cursor) {
+int32_t LoadThemeCounts(Settings* settings, SettingCursor& cursor) {
   if (cursor.IsSetting()) {
-    str2Int(cursor.Attribute("mTopK"), &analyzer->mTopK);
+    str2Int(cursor.Attribute("mTopK"), &settings->mTopK);
   }
   if (!cursor.Next()) {
     return -1;
   }
   if (cursor.IsSetting()) {
-    str2Int(cursor.Attribute("mFrameBlock"), &analyzer->mFrameBlock);
+    str2Int(cursor.Attribute("mFrameBlock"), &settings->mFrameBlock);
   }
   return cursor.Next() ? 0 : -1;
 }
 
 // Positions 25-49; the last position needs no successor.
-int32_t LoadCategories(VimoraTag* analyzer, SettingCursor& cursor) {
+int32_t LoadCategories(Settings* settings, SettingCursor& cursor) {
   for (int i = 0; i < kCategoryKeyCount; ++i) {
-    LoadMapSetting(cursor, kCategoryKeys[i], kMissingCategoryValue, analyzer->mCategoryConfig);
+    LoadMapSetting(cursor, kCategoryKeys[i], kMissingCategoryValue, settings->mCategoryConfig);
     const bool last = i == kCategoryKeyCount - 1;
     if (!last && !cursor.Next()) {
       return -1;
@@ -240,20 +239,20 @@ int32_t LoadCategories(VimoraTag* analyzer, SettingCursor& cursor) {
   return 0;
 }
 
-int32_t LoadSettings(VimoraTag* analyzer, const tinyxml2::XMLElement* first) {
+int32_t LoadSettings(Settings* settings, const tinyxml2::XMLElement* first) {
   SettingCursor cursor(first);
-  if (LoadLightThresholds(analyzer, cursor) != 0) {
+  if (LoadLightThresholds(settings, cursor) != 0) {
     return -1;
   }
   if (cursor.IsSetting()) {
-    str2Int(cursor.Attribute("darkDisable"), &analyzer->darkDisable);
+    str2Int(cursor.Attribute("darkDisable"), &settings->darkDisable);
   }
   if (!cursor.Next()) {
     return -1;
   }
-  if (LoadMotionThresholds(analyzer, cursor) != 0 || LoadSimilarity(analyzer, cursor) != 0 ||
-      LoadConfigParams(analyzer, cursor) != 0 || LoadThemeCounts(analyzer, cursor) != 0 ||
-      LoadCategories(analyzer, cursor) != 0) {
+  if (LoadMotionThresholds(settings, cursor) != 0 || LoadSimilarity(settings, cursor) != 0 ||
+      LoadConfigParams(settings, cursor) != 0 || LoadThemeCounts(settings, cursor) != 0 ||
+      LoadCategories(settings, cursor) != 0) {
     return -1;
   }
   return 0;
@@ -291,7 +290,7 @@ const tinyxml2::XMLElement* FirstSetting(const tinyxml2::XMLDocument& doc) {
 
 }  // namespace
 
-int32_t GetXMLConfig(VimoraTag* analyzer, const char* path) {
+int32_t GetXMLConfig(Settings* settings, const char* path) {
   tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
   // A null path would reach fopen; report it as a file that does not load.
   if (path == nullptr || doc.LoadFile(path) != tinyxml2::XML_SUCCESS) {
@@ -302,7 +301,7 @@ int32_t GetXMLConfig(VimoraTag* analyzer, const char* path) {
   if (first == nullptr) {
     return -1;
   }
-  return LoadSettings(analyzer, first);
+  return LoadSettings(settings, first);
 }
 
 bool str2Int(const char* text, int32_t* value) {

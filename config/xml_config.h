@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
-#include "analyzer/vimora_tag.h"
+#include "config/settings.h"
 
 namespace QVVimoraTag {
 
-// Loads the 49 positional settings of the file at `path` into the analyzer.
-int32_t GetXMLConfig(VimoraTag* analyzer, const char* path);
+// Loads the 49 positional settings of the file at `path` into `settings`.
+// On failure `settings` may hold the values read before the fault.
+[[nodiscard]] int32_t GetXMLConfig(Settings* settings, const char* path);
 
 // strtol / strtof base-0 parsers; false (output untouched) when nothing parses.
 bool str2Int(const char* text, int32_t* value);

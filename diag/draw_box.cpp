@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "analyzer/numeric.h"
+#include "core/numeric.h"
 #include "diag/dump.h"
 #include "log/vt_log.h"
 

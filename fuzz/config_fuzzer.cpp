@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "analyzer/vimora_tag.h"
+#include "config/settings.h"
 #include "config/xml_config.h"
 
 namespace {
@@ -50,10 +50,7 @@ class ScratchFile {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ScratchFile scratch;
   const char* path = scratch.Write(data, size);
-  std::unique_ptr<QVVimoraTag::VimoraTag> analyzer(new (std::nothrow) QVVimoraTag::VimoraTag());
-  if (analyzer == nullptr) {
-    return 0;
-  }
-  QVVimoraTag::GetXMLConfig(analyzer.get(), path);
+  QVVimoraTag::Settings settings;
+  (void)QVVimoraTag::GetXMLConfig(&settings, path);
   return 0;
 }

@@ -37,4 +37,14 @@ void VtLog(LogLevel level, const char* func, int line, const char* fmt, ...)
 #define VT_LOGW(fmt, ...) VT_LOGW_AS(__func__, fmt, ##__VA_ARGS__)
 #define VT_LOGE(fmt, ...) VT_LOGE_AS(__func__, fmt, ##__VA_ARGS__)
 
+// Runs a step that returns 0 or -1; on failure writes the caller's own error
+// line (under the calling function's name) and returns -1 from the caller.
+#define VT_RETURN_IF_FAILED(step, fmt, ...) \
+  do {                                      \
+    if ((step) != 0) {                      \
+      VT_LOGE(fmt, ##__VA_ARGS__);          \
+      return -1;                            \
+    }                                       \
+  } while (0)
+
 #endif  // VIMORATAG_LOG_VT_LOG_H

@@ -11,16 +11,16 @@
 
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
 
 namespace {
 
-constexpr float kScoreEpsilon = 1.1920929e-07f;
 constexpr int32_t kMaxHalfWindow = 7;
 
-bool NearlyEqual(float x, float y) { return std::fabs(x - y) < kScoreEpsilon; }
+bool NearlyEqual(float x, float y) { return std::fabs(x - y) < kFloatEqualEpsilon; }
 
 struct Candidates {
   const FrameTag* tags[kFrameTagQueueMax];

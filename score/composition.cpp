@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyzer/numeric.h"
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "log/vt_log.h"
 #include "score/frame_score.h"
 
@@ -28,7 +29,7 @@ constexpr uint8_t kMassPointMasks[5][kKpts] = {
 // 0.5 minus rounding noise visible. NaN is never visible.
 bool IsVisible(const KeyPoint& kpt) {
   const float score = kpt.score;
-  return score > 0.5f || std::fabs(score - 0.5f) < kScoreEpsilon;
+  return score > 0.5f || std::fabs(score - 0.5f) < kFloatEqualEpsilon;
 }
 
 void SetBoxCentre(SubjectInfo& subject) {
@@ -52,7 +53,7 @@ float DistanceResult(float weightedSum, float totalWeight) {
     dis = dis / totalWeight;
   }
   float result = 100.0f - dis;
-  if (result < 0.0f || std::fabs(result) < kScoreEpsilon) {
+  if (result < 0.0f || std::fabs(result) < kFloatEqualEpsilon) {
     result = 0.0f;
   }
   return result;
@@ -226,7 +227,7 @@ float FrameFaceIntimacy(const FaceInfo* faces, int32_t n) {
   VT_LOGD("maxDisBetFace: %f, sumLengthFaceBox: %f", maxDis, sumLength);
   float ratio = maxDis > 0.0f ? sumLength / maxDis : 0.0f;
   // Faces closer than their own sizes add little more intimacy.
-  if (ratio >= 0.8f && !(std::fabs(ratio - 0.8f) < kScoreEpsilon)) {
+  if (ratio >= 0.8f && !(std::fabs(ratio - 0.8f) < kFloatEqualEpsilon)) {
     ratio = (ratio - 0.8f) / 6.0f + 0.8f;
   }
   const float result = ratio * 100.0f;

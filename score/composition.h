@@ -5,24 +5,9 @@
 #include <cstdint>
 
 #include "QvVimoraTag.h"
+#include "core/subjects.h"
 
 namespace QVVimoraTag {
-
-struct SubjectInfo {
-  int32_t id;
-  float area;
-  BoxInfo bodyBox;
-  KeyPoint kpts[VIMORATAG_KEYPOINTS];
-  uint8_t poseType;
-  float massPoint[3];
-};
-
-struct FaceInfo {
-  int32_t id;
-  int32_t size;
-  float center[2];
-  int32_t reserved;
-};
 
 uint8_t PoseTypeForPerson(const SubjectInfo& subject);
 int32_t MassPointForPerson(SubjectInfo* subjects, int32_t n);

@@ -3,9 +3,10 @@
 // usable face. The result replaces iqa.faceScore in the analyzer's input copy.
 #include <cmath>
 
-#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "log/vt_log.h"
 #include "score/frame_score.h"
 
@@ -79,7 +80,7 @@ int32_t VimoraTag::GetFaceScore(PersonInfo& face) {
     return 0;
   }
   // The detector reports exactly 0.49 for a smile it could not grade.
-  if (face.person_isSmile != 0 && std::fabs(face.person_smileScore - 0.49f) < kScoreEpsilon) {
+  if (face.person_isSmile != 0 && std::fabs(face.person_smileScore - 0.49f) < kFloatEqualEpsilon) {
     face.person_smileScore = 0.6f;
   }
   const float decorous = face.person_isDecorous != 0 ? face.decorousScore : 0.0f;

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "log/vt_log.h"
 #include "score/composition.h"
 
@@ -38,7 +39,7 @@ int32_t FaceSize(const BoxInfo& box, int32_t angle) {
 bool LegalArea(const BoxInfo& box, const char* fmt, float& area) {
   const int32_t product = BoxArea(box);
   area = static_cast<float>(product);
-  if (product < 0 || std::fabs(area) < kScoreEpsilon) {
+  if (product < 0 || std::fabs(area) < kFloatEqualEpsilon) {
     VT_LOGE_AS(kGetScore, fmt, area);
     return false;
   }
@@ -160,8 +161,8 @@ void LogScoreLine(const VimoraTag& tag, const SubjectCounts& counts) {
              "                 transThresh is %f, transType is %d, moveFast res is %d.",
              in.object.personCnt, counts.mainCnt, counts.faceCnt, in.object.animalCnt, counts.mainAnimalCnt,
              score.basicScore, score.faceScore, score.compScore, score.totalScore, tag.mHeatEscape ? 1 : 0,
-             in.luxIndex, in.cameraid, tag.mLightThresh1, tag.mLightThresh2, tag.mLuxRes, tag.motionThresh1,
-             in.trans.type, tag.transClipRes);
+             in.luxIndex, in.cameraid, tag.mLightThresh1, tag.mLightThresh2, tag.mLuxRes,
+             tag.mSettings.motionThresh1, in.trans.type, tag.transClipRes);
 }
 
 }  // namespace
@@ -253,9 +254,9 @@ int32_t VimoraTag::UpdateFrameScore() {
 
   const int64_t queueSize = static_cast<int64_t>(frameTagQueue.size());
   // Wide, so a negative motionDelayFrame of any size leaves the range empty.
-  int64_t start = queueSize - motionDelayFrame;
+  int64_t start = queueSize - mSettings.motionDelayFrame;
   if (start < 0) {
-    VT_LOGD("not enough %d frames", motionDelayFrame);
+    VT_LOGD("not enough %d frames", mSettings.motionDelayFrame);
     start = 0;
   }
   VT_LOGD("queueSize %d, startIndex %d.", static_cast<int32_t>(queueSize),

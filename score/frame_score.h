@@ -6,9 +6,6 @@
 
 namespace QVVimoraTag {
 
-// Differences below this count as "equal" or "zero" between scoring floats.
-constexpr float kScoreEpsilon = 1.1920929e-07f;
-
 // Basic score of a frame without persons or animals: clarity and symmetry
 // mixed by a clarity weight that follows two parabolas through (0, 1),
 // (60, weightClarity) and (100, 0.6).

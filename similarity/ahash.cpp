@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/constants.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #endif
 
-#include "analyzer/numeric.h"
+#include "core/numeric.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
@@ -29,7 +31,7 @@ struct HashGrid {
 };
 
 bool CheckPlane(const uint8_t* src, int32_t width, int32_t height) {
-  if (src == nullptr || width < kAHashGrid || height < kAHashGrid) {
+  if (src == nullptr || width < kHashGridSide || height < kHashGridSide) {
     VT_LOGE_AS(kHashFunc, "error: param src %p, width %d, height %d.", static_cast<const void*>(src), width,
                height);
     return false;
@@ -59,8 +61,8 @@ int32_t BlockValue(float sum, int64_t count) {
 }
 
 void BlockValuesFloat(const uint8_t* src, int32_t width, const HashGrid& g, int32_t* values) {
-  for (int32_t r = 0; r < kAHashGrid; ++r) {
-    for (int32_t c = 0; c < kAHashGrid; ++c) {
+  for (int32_t r = 0; r < kHashGridSide; ++r) {
+    for (int32_t c = 0; c < kHashGridSide; ++c) {
       const int64_t y0 = static_cast<int64_t>(g.top) + static_cast<int64_t>(r) * g.blockH;
       const int64_t x0 = static_cast<int64_t>(g.left) + static_cast<int64_t>(c) * g.blockW;
       float sum = 0.0f;
@@ -72,7 +74,7 @@ void BlockValuesFloat(const uint8_t* src, int32_t width, const HashGrid& g, int3
           ++count;
         }
       }
-      values[r * kAHashGrid + c] = BlockValue(sum, count);
+      values[r * kHashGridSide + c] = BlockValue(sum, count);
     }
   }
 }
@@ -146,9 +148,9 @@ void BlockValuesExactInt(const uint8_t* src, int32_t width, const HashGrid& g, i
   const std::size_t bw = static_cast<std::size_t>(g.blockW);
   const std::size_t chunkBytes = bw & ~std::size_t{15};
   const int64_t count = PixelsPerBlock(g);
-  for (int32_t r = 0; r < kAHashGrid; ++r) {
+  for (int32_t r = 0; r < kHashGridSide; ++r) {
     const int64_t y0 = static_cast<int64_t>(g.top) + static_cast<int64_t>(r) * g.blockH;
-    for (int32_t c = 0; c < kAHashGrid; ++c) {
+    for (int32_t c = 0; c < kHashGridSide; ++c) {
       const std::size_t x0 = static_cast<std::size_t>(g.left) + static_cast<std::size_t>(c) * bw;
       ChunkSum chunks;
       uint32_t tail = 0;
@@ -162,7 +164,7 @@ void BlockValuesExactInt(const uint8_t* src, int32_t width, const HashGrid& g, i
           tail += px[x];
         }
       }
-      values[r * kAHashGrid + c] = BlockValue(static_cast<float>(chunks.Total() + tail), count);
+      values[r * kHashGridSide + c] = BlockValue(static_cast<float>(chunks.Total() + tail), count);
     }
   }
 }
@@ -249,17 +251,17 @@ class GroupPair {
 constexpr int32_t kBandChunks = 126;
 
 bool FitsBandRows(const HashGrid& g) {
-  return g.blockW > 0 && g.blockW % 8 == 0 && kAHashGrid * g.blockW / 16 <= kBandChunks;
+  return g.blockW > 0 && g.blockW % 8 == 0 && kHashGridSide * g.blockW / 16 <= kBandChunks;
 }
 
 // Only for grids that pass FitsBandRows and blocks of at most
 // kExactBlockPixels pixels, whose sums fit in 32 bits and are exact in a float.
 void BlockValuesByRows(const uint8_t* src, int32_t width, const HashGrid& g, int32_t* values) {
-  const int32_t chunks = kAHashGrid * g.blockW / 16;  // exact: 12 * 8k bytes
+  const int32_t chunks = kHashGridSide * g.blockW / 16;  // exact: 12 * 8k bytes
   const int32_t groupsPerBlock = g.blockW / 8;
   const int64_t count = PixelsPerBlock(g);
   GroupPair pairs[kBandChunks];
-  for (int32_t r = 0; r < kAHashGrid; ++r) {
+  for (int32_t r = 0; r < kHashGridSide; ++r) {
     const int64_t y0 = static_cast<int64_t>(g.top) + static_cast<int64_t>(r) * g.blockH;
     for (int32_t j = 0; j < chunks; ++j) {
       pairs[j] = GroupPair();
@@ -285,7 +287,7 @@ void BlockValuesByRows(const uint8_t* src, int32_t width, const HashGrid& g, int
         pairs[j].Add16(px + 16 * j);
       }
     }
-    uint32_t sums[kAHashGrid] = {};
+    uint32_t sums[kHashGridSide] = {};
     for (int32_t j = 0; j < chunks; ++j) {
       uint32_t low = 0;
       uint32_t high = 0;
@@ -293,8 +295,8 @@ void BlockValuesByRows(const uint8_t* src, int32_t width, const HashGrid& g, int
       sums[(2 * j) / groupsPerBlock] += low;
       sums[(2 * j + 1) / groupsPerBlock] += high;
     }
-    for (int32_t c = 0; c < kAHashGrid; ++c) {
-      values[r * kAHashGrid + c] = BlockValue(static_cast<float>(sums[c]), count);
+    for (int32_t c = 0; c < kHashGridSide; ++c) {
+      values[r * kHashGridSide + c] = BlockValue(static_cast<float>(sums[c]), count);
     }
   }
 }
@@ -303,11 +305,11 @@ void BlockValuesByRows(const uint8_t* src, int32_t width, const HashGrid& g, int
 // uniform image gives all zeros.
 void Binarize(const int32_t* values, int32_t* out) {
   float total = 0.0f;
-  for (int32_t i = 0; i < kAHashCells; ++i) {
+  for (int32_t i = 0; i < kHashCellCount; ++i) {
     total += static_cast<float>(values[i]);
   }
   const float mean = total / 144.0f;
-  for (int32_t i = 0; i < kAHashCells; ++i) {
+  for (int32_t i = 0; i < kHashCellCount; ++i) {
     out[i] = (static_cast<float>(values[i]) > mean) ? 1 : 0;
   }
 }
@@ -338,7 +340,7 @@ int32_t AHash12x12BlockValuesFast(const uint8_t* src, int32_t width, int32_t hei
 }
 
 int32_t AHash12x12(const uint8_t* src, int32_t width, int32_t height, int32_t* out) {
-  int32_t values[kAHashCells];
+  int32_t values[kHashCellCount];
   if (AHash12x12BlockValues(src, width, height, values) != 0) {
     return -1;
   }
@@ -347,7 +349,7 @@ int32_t AHash12x12(const uint8_t* src, int32_t width, int32_t height, int32_t* o
 }
 
 int32_t AHash12x12Fast(const uint8_t* src, int32_t width, int32_t height, int32_t* out) {
-  int32_t values[kAHashCells];
+  int32_t values[kHashCellCount];
   if (AHash12x12BlockValuesFast(src, width, height, values) != 0) {
     return -1;
   }

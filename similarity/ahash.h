@@ -8,9 +8,6 @@
 
 namespace QVVimoraTag {
 
-constexpr int32_t kAHashGrid = 12;
-constexpr int32_t kAHashCells = kAHashGrid * kAHashGrid;
-
 // Plain form: block sums accumulated in single precision, pixel by pixel.
 // `src` is addressed with a row pitch of `width`. Writes 144 cells (0 or 1)
 // to `out` and returns 0; returns -1 and leaves `out` untouched for a null

@@ -2,19 +2,18 @@
 // later clip requests never touch images again.
 #include <cstddef>
 
-#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "log/vt_log.h"
 #include "similarity/ahash.h"
 
 namespace QVVimoraTag {
 
-static_assert(kAHashCells == kHashCells, "hash size of the frame tag");
-
 int32_t VimoraTag::GetFeature() {
   // The first bytes of the NV12 buffer are its luminance plane.
-  int32_t hash[kAHashCells];
+  int32_t hash[kHashCellCount];
   const int32_t width = Wrap32(static_cast<int64_t>(mCurInput.image.w));
   const int32_t height = Wrap32(static_cast<int64_t>(mCurInput.image.h));
   if (AHash12x12Fast(mCurInput.image.data, width, height, hash) != 0) {

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "analyzer/numeric.h"
+#include "core/constants.h"
+#include "core/numeric.h"
 
 namespace QVVimoraTag {
 
@@ -18,7 +19,7 @@ struct ScaleTable {
 constexpr ScaleTable MakeScaleTable() {
   ScaleTable t{};
   for (int k = 0; k < kHashDistanceShifts; ++k) {
-    t.f[k] = 144.0f / static_cast<float>(kHashDistanceCells - k);
+    t.f[k] = 144.0f / static_cast<float>(kHashCellCount - k);
   }
   return t;
 }
@@ -35,7 +36,7 @@ int32_t ScaledMismatch(int k, int64_t mismatches) {
 // could overflow.
 int64_t ShiftedAbsDiff(const int32_t* x, const int32_t* y, int k) {
   int64_t sum = 0;
-  for (int j = 0; j < kHashDistanceCells - k; ++j) {
+  for (int j = 0; j < kHashCellCount - k; ++j) {
     sum += std::llabs(static_cast<int64_t>(x[j + k]) - static_cast<int64_t>(y[j]));
   }
   return sum;
@@ -52,7 +53,7 @@ bool PackCells(const int32_t* cells, HashBits& bits) {
   for (int w = 0; w < 3; ++w) {
     uint64_t word = 0;
     const int first = w * 64;
-    const int last = first + 64 < kHashDistanceCells ? first + 64 : kHashDistanceCells;
+    const int last = first + 64 < kHashCellCount ? first + 64 : kHashCellCount;
     for (int j = first; j < last; ++j) {
       const uint32_t c = static_cast<uint32_t>(cells[j]);
       other |= c & ~1u;
@@ -94,14 +95,14 @@ void ShiftedMismatchCounts(const HashBits& x, const HashBits& y, int (&counts)[k
   int tail = 0;
   counts[0] = PopCount3(x0 ^ y.w[0], x1 ^ y.w[1], x2 ^ y.w[2]);
   for (int k = 1; k < 64; ++k) {
-    tail += Bit(y, kHashDistanceCells - k);
+    tail += Bit(y, kHashCellCount - k);
     const uint64_t s0 = (x0 >> k) | (x1 << (64 - k));
     const uint64_t s1 = (x1 >> k) | (x2 << (64 - k));
     const uint64_t s2 = x2 >> k;
     counts[k] = PopCount3(s0 ^ y.w[0], s1 ^ y.w[1], s2 ^ y.w[2]) - tail;
   }
   for (int k = 64; k < kHashDistanceShifts; ++k) {
-    tail += Bit(y, kHashDistanceCells - k);
+    tail += Bit(y, kHashCellCount - k);
     const int r = k - 64;
     const uint64_t s0 = r == 0 ? x1 : (x1 >> r) | (x2 << (64 - r));
     const uint64_t s1 = x2 >> r;
@@ -112,7 +113,7 @@ void ShiftedMismatchCounts(const HashBits& x, const HashBits& y, int (&counts)[k
 }  // namespace
 
 int32_t ShiftedHashDistanceReference(const int32_t* a, const int32_t* b) {
-  int32_t d = kHashDistanceCells;
+  int32_t d = kHashCellCount;
   for (int k = 0; k < kHashDistanceShifts; ++k) {
     const int32_t e1 = ScaledMismatch(k, ShiftedAbsDiff(a, b, k));
     const int32_t e2 = ScaledMismatch(k, ShiftedAbsDiff(b, a, k));
@@ -132,7 +133,7 @@ int32_t ShiftedHashDistance(const int32_t* a, const int32_t* b) {
   int backward[kHashDistanceShifts];
   ShiftedMismatchCounts(bitsA, bitsB, forward);
   ShiftedMismatchCounts(bitsB, bitsA, backward);
-  int32_t d = kHashDistanceCells;
+  int32_t d = kHashCellCount;
   for (int k = 0; k < kHashDistanceShifts; ++k) {
     // Scaling and truncation keep the order of the counts, so the smaller
     // count of the two directions gives the smaller scaled value. At most

@@ -12,7 +12,6 @@
 
 namespace QVVimoraTag {
 
-constexpr int kHashDistanceCells = 144;
 constexpr int kHashDistanceShifts = 72;  // shifts 0..71, never 72 or more
 
 // The plain form; a and b hold 144 cells each.

@@ -28,7 +28,7 @@ float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
       a.isJump, a.personCnt, a.hasObj, a.objId, a.score, b.isJump, b.personCnt, b.hasObj, b.objId, b.score);
   // Signed on purpose: only a current clip that scores much better than the
   // earlier one is cut off here.
-  if (a.score - b.score > scoreDiff) {
+  if (a.score - b.score > mSettings.scoreDiff) {
     VT_LOGD("featureA.score=%.2f;featureB.score=%.2f. SIM=0.0", a.score, b.score);
     return 0.0f;
   }
@@ -38,7 +38,7 @@ float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
   }
   if (a.isJump && b.isJump) {
     const uint64_t interval = TimeDistance(a.frameTime, b.frameTime);
-    if (SIM_TIME_MIN <= 0 || interval >= static_cast<uint64_t>(SIM_TIME_MIN)) {
+    if (mSettings.SIM_TIME_MIN <= 0 || interval >= static_cast<uint64_t>(mSettings.SIM_TIME_MIN)) {
       VT_LOGD("featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0");
       return 0.0f;
     }
@@ -66,8 +66,8 @@ int32_t VimoraTag::GenerateVMTSim() {
   for (std::size_t i = 0; i < simFeatureQueue.size(); ++i) {
     const float sim = GetSimilarity(mClipRecord.feature, simFeatureQueue[i].feature);
     // Strict: a similarity equal to the threshold does not count.
-    if (sim > simThresh) {
-      VT_LOGD("similarity(%.2f) is bigger than %.2f in simFeatureQueue[%d].", sim, simThresh,
+    if (sim > mSettings.simThresh) {
+      VT_LOGD("similarity(%.2f) is bigger than %.2f in simFeatureQueue[%d].", sim, mSettings.simThresh,
               static_cast<int>(i));
       mSimResult = 1;
       return 0;

@@ -8,11 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "core/constants.h"
 #include "tests/test_support.h"
 
 using QVVimoraTag::AHash12x12;
 using QVVimoraTag::AHash12x12Fast;
-using QVVimoraTag::kAHashCells;
+using QVVimoraTag::kHashCellCount;
 
 namespace {
 
@@ -33,8 +34,8 @@ struct Plane {
 
 // Runs both forms, insists they agree bit for bit, and returns the cells.
 std::vector<int32_t> HashOf(const Plane& p) {
-  std::vector<int32_t> plain(kAHashCells, -7);
-  std::vector<int32_t> fast(kAHashCells, -7);
+  std::vector<int32_t> plain(kHashCellCount, -7);
+  std::vector<int32_t> fast(kHashCellCount, -7);
   EXPECT_EQ(AHash12x12(p.px.data(), p.width, p.height, plain.data()), 0);
   EXPECT_EQ(AHash12x12Fast(p.px.data(), p.width, p.height, fast.data()), 0);
   EXPECT_EQ(plain, fast) << p.width << "x" << p.height;
@@ -42,12 +43,12 @@ std::vector<int32_t> HashOf(const Plane& p) {
 }
 
 std::vector<int32_t> CellsWhere(bool (*isOne)(int32_t row, int32_t col)) {
-  std::vector<int32_t> cells(kAHashCells);
-  for (int32_t i = 0; i < kAHashCells; ++i) cells[i] = isOne(i / 12, i % 12) ? 1 : 0;
+  std::vector<int32_t> cells(kHashCellCount);
+  for (int32_t i = 0; i < kHashCellCount; ++i) cells[i] = isOne(i / 12, i % 12) ? 1 : 0;
   return cells;
 }
 
-const std::vector<int32_t> kZeros(kAHashCells, 0);
+const std::vector<int32_t> kZeros(kHashCellCount, 0);
 
 TEST(AHash, UniformImageGivesAllZeros) {
   for (uint8_t v : {0, 77, 255}) {
@@ -78,7 +79,7 @@ TEST(AHash, GridEdgesOf640x480) {
     } else {
       p.FillRect(0, c.pos, 639, c.pos, 255);
     }
-    std::vector<int32_t> expected(kAHashCells, 0);
+    std::vector<int32_t> expected(kHashCellCount, 0);
     for (int32_t k = 0; c.litIndex >= 0 && k < 12; ++k) {
       expected[c.column ? k * 12 + c.litIndex : c.litIndex * 12 + k] = 1;
     }
@@ -107,7 +108,7 @@ TEST(AHash, BlockValuesTruncate) {
   p.FillRect(128, 96, 159, 119, 1);  // block (0, 0)
   p.at(128, 96) = 0;
   p.FillRect(160, 96, 191, 119, 1);  // block (0, 1)
-  std::vector<int32_t> expected(kAHashCells, 0);
+  std::vector<int32_t> expected(kHashCellCount, 0);
   expected[1] = 1;
   EXPECT_EQ(HashOf(p), expected);
 }
@@ -140,7 +141,7 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
   for (const Case& c : {Case{p.px.data(), 11, 480}, Case{p.px.data(), 640, 11}, Case{nullptr, 640, 480},
                         Case{p.px.data(), -5, 480}}) {
     for (auto fn : {&AHash12x12, &AHash12x12Fast}) {
-      std::vector<int32_t> out(kAHashCells, 42);
+      std::vector<int32_t> out(kHashCellCount, 42);
       vt_test::LogCapture log;
       EXPECT_EQ(fn(c.src, c.w, c.h, out.data()), -1);
       const auto lines = log.Lines();
@@ -148,7 +149,7 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
       EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "AHash12x12",
                                    "error: param src " + PointerText(c.src) + ", width " +
                                        std::to_string(c.w) + ", height " + std::to_string(c.h) + "."));
-      EXPECT_EQ(out, std::vector<int32_t>(kAHashCells, 42));
+      EXPECT_EQ(out, std::vector<int32_t>(kHashCellCount, 42));
     }
   }
 }

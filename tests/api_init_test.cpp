@@ -121,7 +121,7 @@ TEST(VimoraTagInit, SuccessStoresTheAnalyzer) {
       lines, 'I',
       "Init success. handle address [" + Ptr(&handle) + "], VimoraTagAlgo address [" + Ptr(handle) + "]."));
   const auto* algo = static_cast<const QVVimoraTag::VimoraTag*>(handle);
-  EXPECT_EQ(algo->mLightThresh[2], 440);
+  EXPECT_EQ(algo->mSettings.mLightThresh[2], 440);
   EXPECT_EQ(algo->mSavedImg, nullptr);
   EXPECT_EQ(VimoraTagDeinit(&handle), 0);
 }

@@ -58,8 +58,8 @@ void Dirty(VimoraTag& algo) {
   algo.mSimResult = 0;
   algo.simFeatureQueue.push_back(algo.mClipRecord);
   algo.mHeatEscape = true;
-  algo.mLightThresh[0] = 999;
-  algo.mConfigParamMap.emplace("mSceneThdDec", 0.25f);
+  algo.mSettings.mLightThresh[0] = 999;
+  algo.mSettings.mConfigParamMap.emplace("mSceneThdDec", 0.25f);
   algo.mTagTheme.clipScene = 5;
   algo.mTagTheme.themeScene = 6;
 }
@@ -87,8 +87,8 @@ TEST(ResetHandle, RestoresThePerStreamStateOnly) {
   EXPECT_TRUE(algo->simFeatureQueue.empty());
   // Kept: heat-escape mode, configuration, the transition slots and the last theme.
   EXPECT_TRUE(algo->mHeatEscape);
-  EXPECT_EQ(algo->mLightThresh[0], 999);
-  EXPECT_EQ(algo->mConfigParamMap.at("mSceneThdDec"), 0.25f);
+  EXPECT_EQ(algo->mSettings.mLightThresh[0], 999);
+  EXPECT_EQ(algo->mSettings.mConfigParamMap.at("mSceneThdDec"), 0.25f);
   EXPECT_EQ(algo->mTagTransition[0].transType, 3);
   EXPECT_EQ(algo->mTagTheme.clipScene, 5);
   EXPECT_EQ(algo->mTagTheme.themeScene, 6);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/vimora_tag.h"
+#include "config/settings.h"
 #include "config/xml_config.h"
 #include "tests/config_test_support.h"
 #include "tests/test_support.h"
@@ -14,23 +14,23 @@
 namespace {
 
 using QVVimoraTag::GetXMLConfig;
-using QVVimoraTag::VimoraTag;
+using QVVimoraTag::Settings;
 using vt_test::ConfigElements;
 using vt_test::HasLine;
 using vt_test::TempFile;
 
 class XmlConfigTest : public testing::Test {
  protected:
-  // Loads `content` into a fresh analyzer; the log lines go to mLines.
+  // Loads `content` into fresh settings; the log lines go to mLines.
   int32_t Load(const std::string& content) {
     TempFile file(content);
     return LoadPath(file.path());
   }
   int32_t Load(const ConfigElements& elements) { return Load(elements.Document()); }
   int32_t LoadPath(const std::string& path) {
-    mAlgo = std::make_unique<VimoraTag>();
+    mSettings = Settings{};
     vt_test::LogCapture capture;
-    const int32_t ret = GetXMLConfig(mAlgo.get(), path.c_str());
+    const int32_t ret = GetXMLConfig(&mSettings, path.c_str());
     mLines = capture.Lines();
     return ret;
   }
@@ -44,7 +44,7 @@ class XmlConfigTest : public testing::Test {
     return n;
   }
 
-  std::unique_ptr<VimoraTag> mAlgo;
+  Settings mSettings;
   std::vector<std::string> mLines;
 };
 
@@ -52,32 +52,30 @@ TEST_F(XmlConfigTest, ShippedConfigurationLoadsEveryValue) {
   ASSERT_EQ(LoadPath(vt_test::DefaultConfigPath()), 0);
   EXPECT_TRUE(mLines.empty());
   const int32_t light[8] = {420, 380, 440, 400, 420, 380, 400, 360};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(mAlgo->mLightThresh[i], light[i]) << i;
-  EXPECT_EQ(mAlgo->darkDisable, 1);
-  EXPECT_EQ(mAlgo->motionThresh1, 1.0f);
-  EXPECT_EQ(mAlgo->motionThresh2, 1.5f);
-  EXPECT_EQ(mAlgo->motionThresh3, 2.0f);
-  EXPECT_EQ(mAlgo->motionThresh4, 3.0f);
-  EXPECT_EQ(mAlgo->motionDelayFrame, 10);
-  EXPECT_EQ(mAlgo->simThresh, 0.8f);
-  EXPECT_EQ(mAlgo->scoreDiff, 3.0f);
-  EXPECT_EQ(mAlgo->SIM_TIME_MIN, 500);
-  EXPECT_EQ(mAlgo->mTopK, 3);
-  EXPECT_EQ(mAlgo->mFrameBlock, 15);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(mSettings.mLightThresh[i], light[i]) << i;
+  EXPECT_EQ(mSettings.darkDisable, 1);
+  EXPECT_EQ(mSettings.motionThresh1, 1.0f);
+  EXPECT_EQ(mSettings.motionThresh2, 1.5f);
+  EXPECT_EQ(mSettings.motionThresh3, 2.0f);
+  EXPECT_EQ(mSettings.motionThresh4, 3.0f);
+  EXPECT_EQ(mSettings.motionDelayFrame, 10);
+  EXPECT_EQ(mSettings.simThresh, 0.8f);
+  EXPECT_EQ(mSettings.scoreDiff, 3.0f);
+  EXPECT_EQ(mSettings.SIM_TIME_MIN, 500);
+  EXPECT_EQ(mSettings.mTopK, 3);
+  EXPECT_EQ(mSettings.mFrameBlock, 15);
   const QVVimoraTag::ConfigMap params = {{"mConfigParameters", 0.9f},
                                          {"mAIClassRecallH", 0.2f},
                                          {"mAIClassRecallL", 0.1f},
                                          {"mSceneThdDec", 0.15f},
                                          {"mOtherClassRecall", 0.5f}};
-  EXPECT_EQ(mAlgo->mConfigParamMap, params);
-  ASSERT_EQ(mAlgo->mCategoryConfig.size(), 25u);
+  EXPECT_EQ(mSettings.mConfigParamMap, params);
+  ASSERT_EQ(mSettings.mCategoryConfig.size(), 25u);
   for (size_t pos = 25; pos <= 49; ++pos) {
     const auto& s = vt_test::ShippedSettings()[pos - 1];
-    ASSERT_EQ(mAlgo->mCategoryConfig.count(s.first), 1u) << s.first;
-    EXPECT_EQ(mAlgo->mCategoryConfig.at(s.first), std::stof(s.second)) << s.first;
+    ASSERT_EQ(mSettings.mCategoryConfig.count(s.first), 1u) << s.first;
+    EXPECT_EQ(mSettings.mCategoryConfig.at(s.first), std::stof(s.second)) << s.first;
   }
-  // The per-frame copies of the map values are refreshed by the pipeline, not here.
-  EXPECT_EQ(mAlgo->mAIClassRecallH, 0.2f);
 }
 
 TEST_F(XmlConfigTest, AttributelessSettingsFailAtTheFirstMotionThreshold) {
@@ -87,10 +85,10 @@ TEST_F(XmlConfigTest, AttributelessSettingsFailAtTheFirstMotionThreshold) {
   for (int i = 0; i < 8; ++i) {
     const std::string key = vt_test::ShippedSettings()[i].first;
     EXPECT_TRUE(HasConfigError("NO camera config param " + key + ".")) << key;
-    EXPECT_EQ(mAlgo->mLightThresh[i], 350) << i;
+    EXPECT_EQ(mSettings.mLightThresh[i], 350) << i;
   }
   EXPECT_TRUE(HasError("str2Int", "input or value is NULL"));
-  EXPECT_EQ(mAlgo->darkDisable, 1);
+  EXPECT_EQ(mSettings.darkDisable, 1);
   EXPECT_TRUE(HasConfigError("no param motionThresh1."));
   EXPECT_EQ(CountErrors(), 10);
 }
@@ -99,8 +97,8 @@ TEST_F(XmlConfigTest, EqualPairsAreAccepted) {
   ConfigElements elements;
   elements.Value(1, "400").Value(2, "400").Value(12, "2.5").Value(13, "2.5");
   EXPECT_EQ(Load(elements), 0);
-  EXPECT_EQ(mAlgo->mLightThresh[1], 400);
-  EXPECT_EQ(mAlgo->motionThresh4, 2.5f);
+  EXPECT_EQ(mSettings.mLightThresh[1], 400);
+  EXPECT_EQ(mSettings.motionThresh4, 2.5f);
 }
 
 struct PairCase {
@@ -144,7 +142,7 @@ TEST_F(XmlConfigTest, UnreadFirstLightThresholdStaysZeroForThePairCheck) {
 
   elements.Value(2, "0");
   EXPECT_EQ(Load(elements), 0);
-  EXPECT_EQ(mAlgo->mLightThresh[0], 0);
+  EXPECT_EQ(mSettings.mLightThresh[0], 0);
 }
 
 TEST_F(XmlConfigTest, MissingLightThresholdTakes350AndLoadingGoesOn) {
@@ -153,8 +151,8 @@ TEST_F(XmlConfigTest, MissingLightThresholdTakes350AndLoadingGoesOn) {
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(HasConfigError("NO camera config param mLightThresh_Camera_WIDE_2."));
   EXPECT_EQ(CountErrors(), 1);
-  EXPECT_EQ(mAlgo->mLightThresh[2], 440);
-  EXPECT_EQ(mAlgo->mLightThresh[3], 350);
+  EXPECT_EQ(mSettings.mLightThresh[2], 440);
+  EXPECT_EQ(mSettings.mLightThresh[3], 350);
 
   // 350 also takes part in the pair check.
   elements.Element(3, "<Debug/>").Value(4, "351");
@@ -172,13 +170,13 @@ TEST_F(XmlConfigTest, NonDebugElementsKeepDefaultsAndInsertNothing) {
       .Element(41, "<Skip Cat=\"0.1\"/>");
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(mLines.empty());
-  EXPECT_EQ(mAlgo->motionThresh1, 0.0f);
-  EXPECT_EQ(mAlgo->simThresh, 0.8f);
-  EXPECT_EQ(mAlgo->mConfigParamMap.count("mAIClassRecallH"), 0u);
-  EXPECT_EQ(mAlgo->mConfigParamMap.size(), 4u);
-  EXPECT_EQ(mAlgo->mFrameBlock, 15);
-  EXPECT_EQ(mAlgo->mCategoryConfig.count("Cat"), 0u);
-  EXPECT_EQ(mAlgo->mCategoryConfig.size(), 24u);
+  EXPECT_EQ(mSettings.motionThresh1, 0.0f);
+  EXPECT_EQ(mSettings.simThresh, 0.8f);
+  EXPECT_EQ(mSettings.mConfigParamMap.count("mAIClassRecallH"), 0u);
+  EXPECT_EQ(mSettings.mConfigParamMap.size(), 4u);
+  EXPECT_EQ(mSettings.mFrameBlock, 15);
+  EXPECT_EQ(mSettings.mCategoryConfig.count("Cat"), 0u);
+  EXPECT_EQ(mSettings.mCategoryConfig.size(), 24u);
 }
 
 TEST_F(XmlConfigTest, MissingMapAttributesInsertTheirFallback) {
@@ -187,9 +185,9 @@ TEST_F(XmlConfigTest, MissingMapAttributesInsertTheirFallback) {
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(HasConfigError("no param mSceneThdDec."));
   EXPECT_TRUE(HasConfigError("no param other."));
-  EXPECT_EQ(mAlgo->mConfigParamMap.at("mSceneThdDec"), 0.0f);
-  EXPECT_EQ(mAlgo->mCategoryConfig.at("other"), 0.9f);
-  EXPECT_EQ(mAlgo->mCategoryConfig.size(), 25u);
+  EXPECT_EQ(mSettings.mConfigParamMap.at("mSceneThdDec"), 0.0f);
+  EXPECT_EQ(mSettings.mCategoryConfig.at("other"), 0.9f);
+  EXPECT_EQ(mSettings.mCategoryConfig.size(), 25u);
 }
 
 TEST_F(XmlConfigTest, MissingDirectAttributesKeepDefaultsWithTheParsersError) {
@@ -200,9 +198,9 @@ TEST_F(XmlConfigTest, MissingDirectAttributesKeepDefaultsWithTheParsersError) {
   EXPECT_TRUE(HasError("str2float", "input or value is NULL"));
   EXPECT_TRUE(HasError("str2Longlong", "input or value is NULL"));
   EXPECT_EQ(CountErrors(), 3);
-  EXPECT_EQ(mAlgo->motionDelayFrame, 10);
-  EXPECT_EQ(mAlgo->simThresh, 0.8f);
-  EXPECT_EQ(mAlgo->SIM_TIME_MIN, 500);
+  EXPECT_EQ(mSettings.motionDelayFrame, 10);
+  EXPECT_EQ(mSettings.simThresh, 0.8f);
+  EXPECT_EQ(mSettings.SIM_TIME_MIN, 500);
 }
 
 TEST_F(XmlConfigTest, ValuesParseWithBaseZeroAndIgnoreTrailingText) {
@@ -215,12 +213,12 @@ TEST_F(XmlConfigTest, ValuesParseWithBaseZeroAndIgnoreTrailingText) {
       .Value(14, "&#x37;");  // entities are resolved before parsing
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(mLines.empty());
-  EXPECT_EQ(mAlgo->SIM_TIME_MIN, 500);
-  EXPECT_EQ(mAlgo->mTopK, 8);
-  EXPECT_EQ(mAlgo->mFrameBlock, 12);
-  EXPECT_EQ(mAlgo->darkDisable, -3);
-  EXPECT_EQ(mAlgo->scoreDiff, 3.0f);
-  EXPECT_EQ(mAlgo->motionDelayFrame, 7);
+  EXPECT_EQ(mSettings.SIM_TIME_MIN, 500);
+  EXPECT_EQ(mSettings.mTopK, 8);
+  EXPECT_EQ(mSettings.mFrameBlock, 12);
+  EXPECT_EQ(mSettings.darkDisable, -3);
+  EXPECT_EQ(mSettings.scoreDiff, 3.0f);
+  EXPECT_EQ(mSettings.motionDelayFrame, 7);
 }
 
 TEST_F(XmlConfigTest, TextWithoutANumberStoresTheSettingsDefault) {
@@ -239,20 +237,20 @@ TEST_F(XmlConfigTest, TextWithoutANumberStoresTheSettingsDefault) {
   EXPECT_TRUE(HasError("str2Int", "fail to get value from many"));
   EXPECT_TRUE(HasError("str2float", "fail to get value from ?"));
   EXPECT_EQ(CountErrors(), 6);
-  EXPECT_EQ(mAlgo->mLightThresh[0], 0);
-  EXPECT_EQ(mAlgo->mLightThresh[1], 0);
-  EXPECT_EQ(mAlgo->motionThresh1, 0.0f);
-  EXPECT_EQ(mAlgo->mConfigParamMap.at("mConfigParameters"), 0.0f);
-  EXPECT_EQ(mAlgo->mTopK, 3);
-  EXPECT_EQ(mAlgo->mCategoryConfig.at("Flower"), 0.9f);
+  EXPECT_EQ(mSettings.mLightThresh[0], 0);
+  EXPECT_EQ(mSettings.mLightThresh[1], 0);
+  EXPECT_EQ(mSettings.motionThresh1, 0.0f);
+  EXPECT_EQ(mSettings.mConfigParamMap.at("mConfigParameters"), 0.0f);
+  EXPECT_EQ(mSettings.mTopK, 3);
+  EXPECT_EQ(mSettings.mCategoryConfig.at("Flower"), 0.9f);
 }
 
 TEST_F(XmlConfigTest, OnlyTheKeyAttributeIsRead) {
   ConfigElements elements;
   elements.Element(23, "<Debug mFrameBlock=\"99\" mTopK=\"7\" extra=\"1\"/>");
   EXPECT_EQ(Load(elements), 0);
-  EXPECT_EQ(mAlgo->mTopK, 7);
-  EXPECT_EQ(mAlgo->mFrameBlock, 15);
+  EXPECT_EQ(mSettings.mTopK, 7);
+  EXPECT_EQ(mSettings.mFrameBlock, 15);
 }
 
 TEST_F(XmlConfigTest, ElementsAfterPosition49AreIgnored) {
@@ -260,7 +258,7 @@ TEST_F(XmlConfigTest, ElementsAfterPosition49AreIgnored) {
   elements.Append("<Debug mTopK=\"1\"/>").Append("<Unknown/>");
   EXPECT_EQ(Load(elements), 0);
   EXPECT_TRUE(mLines.empty());
-  EXPECT_EQ(mAlgo->mTopK, 3);
+  EXPECT_EQ(mSettings.mTopK, 3);
 }
 
 TEST_F(XmlConfigTest, TooFewSettingsFail) {
@@ -277,8 +275,8 @@ TEST_F(XmlConfigTest, CommentsAndTextDoNotTakePositions) {
   std::string doc = ConfigElements().Document();
   doc.insert(doc.find("<Debug mLightThresh_Camera_MAIN_2"), "<!-- note --> some text ");
   EXPECT_EQ(Load(doc), 0);
-  EXPECT_EQ(mAlgo->mLightThresh[1], 380);
-  EXPECT_EQ(mAlgo->mCategoryConfig.size(), 25u);
+  EXPECT_EQ(mSettings.mLightThresh[1], 380);
+  EXPECT_EQ(mSettings.mCategoryConfig.size(), 25u);
 }
 
 TEST_F(XmlConfigTest, OnlyTheFirstLevel1ElementIsRead) {
@@ -287,7 +285,7 @@ TEST_F(XmlConfigTest, OnlyTheFirstLevel1ElementIsRead) {
   doc.replace(doc.find("</Settings>"), 11, "</Anything><Settings><Debug/></Settings>");
   EXPECT_EQ(Load(doc), 0);
   EXPECT_TRUE(mLines.empty());
-  EXPECT_EQ(mAlgo->mLightThresh[0], 420);
+  EXPECT_EQ(mSettings.mLightThresh[0], 420);
 }
 
 TEST_F(XmlConfigTest, DocumentStructureErrors) {
@@ -325,9 +323,9 @@ TEST_F(XmlConfigTest, FilesThatDoNotLoad) {
 }
 
 TEST_F(XmlConfigTest, NullPathIsALoadFailure) {
-  mAlgo = std::make_unique<VimoraTag>();
+  mSettings = Settings{};
   vt_test::LogCapture capture;
-  EXPECT_EQ(GetXMLConfig(mAlgo.get(), nullptr), -1);
+  EXPECT_EQ(GetXMLConfig(&mSettings, nullptr), -1);
   mLines = capture.Lines();
   EXPECT_TRUE(HasConfigError("load config xml failed, config_path:(null)"));
 }
@@ -339,23 +337,23 @@ TEST_F(XmlConfigTest, ASecondLoadKeepsTheFirstMapEntries) {
   changed.Value(18, "0.33").Value(27, "0.11").Value(23, "5");
   TempFile second(changed.Document(), ".second.xml");
   vt_test::LogCapture capture;
-  ASSERT_EQ(GetXMLConfig(mAlgo.get(), second.path().c_str()), 0);
+  ASSERT_EQ(GetXMLConfig(&mSettings, second.path().c_str()), 0);
   capture.Lines();
-  EXPECT_EQ(mAlgo->mConfigParamMap.at("mConfigParameters"), 0.9f);
-  EXPECT_EQ(mAlgo->mCategoryConfig.at("BlueSky"), 0.75f);
-  EXPECT_EQ(mAlgo->mTopK, 5);
+  EXPECT_EQ(mSettings.mConfigParamMap.at("mConfigParameters"), 0.9f);
+  EXPECT_EQ(mSettings.mCategoryConfig.at("BlueSky"), 0.75f);
+  EXPECT_EQ(mSettings.mTopK, 5);
 }
 
 TEST_F(XmlConfigTest, FailureKeepsValuesStoredBeforeIt) {
   ConfigElements elements;
   elements.Value(1, "500").Value(2, "450").Value(12, "5").Value(13, "4");
   EXPECT_EQ(Load(elements), -1);
-  EXPECT_EQ(mAlgo->mLightThresh[0], 500);
-  EXPECT_EQ(mAlgo->mLightThresh[7], 360);
-  EXPECT_EQ(mAlgo->motionThresh2, 1.5f);
-  EXPECT_EQ(mAlgo->motionThresh4, 4.0f);
-  EXPECT_EQ(mAlgo->motionDelayFrame, 10);
-  EXPECT_TRUE(mAlgo->mConfigParamMap.empty());
+  EXPECT_EQ(mSettings.mLightThresh[0], 500);
+  EXPECT_EQ(mSettings.mLightThresh[7], 360);
+  EXPECT_EQ(mSettings.motionThresh2, 1.5f);
+  EXPECT_EQ(mSettings.motionThresh4, 4.0f);
+  EXPECT_EQ(mSettings.motionDelayFrame, 10);
+  EXPECT_TRUE(mSettings.mConfigParamMap.empty());
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(FrameScoreTest, OrdinarySceneBlockAndInfoLine) {
   vt->mLightThresh1 = 30;
   vt->mLightThresh2 = 40;
   vt->mLuxRes = 0;
-  vt->motionThresh1 = 2.5f;
+  vt->mSettings.motionThresh1 = 2.5f;
   vt->transClipRes = 1;
   vt->mCurFrameTag.score.isJump = 1;
   vt->mCurFrameTag.score.jumpTime = 99;
@@ -326,7 +326,7 @@ TEST_F(JumpUpdateTest, SearchesOnlyTheNewestMotionDelayFrames) {
   };
   for (const Case& c : cases) {
     vt = std::make_unique<VimoraTag>();
-    vt->motionDelayFrame = c.motionDelayFrame;
+    vt->mSettings.motionDelayFrame = c.motionDelayFrame;
     Queue(c.queued);
     Report(c.jumpTime, 0.5f);
     LogCapture log;

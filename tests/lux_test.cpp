@@ -78,7 +78,7 @@ TEST_F(LightLevel, ThresholdValuesThemselvesAreNotAbove) {
 }
 
 TEST_F(LightLevel, DarkHandlingSwitchedOff) {
-  analyzer.darkDisable = 0;
+  analyzer.mSettings.darkDisable = 0;
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Feed(1.0e9f), 1);
   EXPECT_EQ(History(), (std::vector<int32_t>(5, 0)));
 }

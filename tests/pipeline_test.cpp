@@ -79,9 +79,9 @@ class Pipeline : public testing::Test {
     ASSERT_EQ(api->initResult(), 0);
     a = static_cast<VimoraTag*>(api->handle());
     const int32_t thresholds[QVVimoraTag::MAX_CAMERA_NUM] = {1000, 900, 1000, 900, 1000, 900, 100, 50};
-    std::memcpy(a->mLightThresh, thresholds, sizeof(thresholds));
-    a->motionThresh1 = 0.5f;
-    a->motionThresh2 = 2.0f;
+    std::memcpy(a->mSettings.mLightThresh, thresholds, sizeof(thresholds));
+    a->mSettings.motionThresh1 = 0.5f;
+    a->mSettings.motionThresh2 = 2.0f;
   }
 
   int32_t Run(TestFrame& f, uint8_t heatEscape = 0) { return api->Process(f, heatEscape); }
@@ -345,7 +345,7 @@ TEST(PipelineInput, CopiesTheRecordByteForByte) {
   in.image.w = 321;
   in.image.h = 123;
   VimoraTag a;
-  for (int i = 0; i < QVVimoraTag::MAX_CAMERA_NUM; ++i) a.mLightThresh[i] = 10 * i;
+  for (int i = 0; i < QVVimoraTag::MAX_CAMERA_NUM; ++i) a.mSettings.mLightThresh[i] = 10 * i;
   vt_test::LogCapture quiet;
   ASSERT_EQ(a.SetInputData(&in), 0);
   EXPECT_EQ(std::memcmp(&a.mCurInput, &in, sizeof(in)), 0);
@@ -364,7 +364,7 @@ TEST(PipelineInput, CameraTableByLowByteOfTheId) {
                         {0x10F, 60}, {3, -1}, {-1, -1}, {14, -1}};
   for (const Case& c : cases) {
     VimoraTag a;
-    for (int i = 0; i < QVVimoraTag::MAX_CAMERA_NUM; ++i) a.mLightThresh[i] = 10 * i;
+    for (int i = 0; i < QVVimoraTag::MAX_CAMERA_NUM; ++i) a.mSettings.mLightThresh[i] = 10 * i;
     TestFrame f;
     f.info.cameraid = c.cameraid;
     vt_test::LogCapture log;
@@ -386,10 +386,10 @@ TEST(PipelineInput, CameraTableByLowByteOfTheId) {
 
 TEST(PipelineInput, SceneRecallValuesFromTheConfigMap) {
   VimoraTag a;
-  a.mConfigParamMap = {{"mConfigParameters", 0.7f},
-                       {"mAIClassRecallH", 0.3f},
-                       {"mAIClassRecallL", 0.05f},
-                       {"mOtherClassRecall", 0.6f}};
+  a.mSettings.mConfigParamMap = {{"mConfigParameters", 0.7f},
+                                 {"mAIClassRecallH", 0.3f},
+                                 {"mAIClassRecallL", 0.05f},
+                                 {"mOtherClassRecall", 0.6f}};
   TestFrame f;
   vt_test::LogCapture log;
   ASSERT_EQ(a.SetInputData(&f.info), 0);

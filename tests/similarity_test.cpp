@@ -147,10 +147,10 @@ TEST_F(SimDecision, ThresholdIsStrict) {
   // Upper against lower half: similarity (144 - 3) / 144.
   algo->mClipRecord.feature = Feature(HalfHash(true));
   History({Feature(HalfHash(false))});
-  algo->simThresh = (144.0f - 3.0f) / 144.0f;
+  algo->mSettings.simThresh = (144.0f - 3.0f) / 144.0f;
   EXPECT_EQ(algo->GenerateVMTSim(), 0);
   EXPECT_EQ(algo->mSimResult, 0);
-  algo->simThresh = std::nextafter(algo->simThresh, 0.0f);
+  algo->mSettings.simThresh = std::nextafter(algo->mSettings.simThresh, 0.0f);
   EXPECT_EQ(algo->GenerateVMTSim(), 0);
   EXPECT_EQ(algo->mSimResult, 1);
 }

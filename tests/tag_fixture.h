@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
+#include "core/constants.h"
 #include "log/switches.h"
 #include "tests/test_support.h"
 
 namespace vt_tag_test {
 
 using QVVimoraTag::FrameTag;
-using QVVimoraTag::kHashCells;
+using QVVimoraTag::kHashCellCount;
 using QVVimoraTag::VimoraTag;
 
 // The debug-log switch on for one scope; off again afterwards.
@@ -38,22 +39,22 @@ class DebugLogOn {
 using Hash = std::vector<int32_t>;
 
 inline Hash AlternatingHash(int32_t first) {
-  Hash h(kHashCells);
-  for (int i = 0; i < kHashCells; ++i) h[i] = (i % 2 == 0) ? first : 1 - first;
+  Hash h(kHashCellCount);
+  for (int i = 0; i < kHashCellCount; ++i) h[i] = (i % 2 == 0) ? first : 1 - first;
   return h;
 }
 
 // Rows 0..5 set (upper) or rows 6..11 set (lower).
 inline Hash HalfHash(bool upper) {
-  Hash h(kHashCells, 0);
-  for (int i = 0; i < kHashCells; ++i) h[i] = ((i < 72) == upper) ? 1 : 0;
+  Hash h(kHashCellCount, 0);
+  for (int i = 0; i < kHashCellCount; ++i) h[i] = ((i < 72) == upper) ? 1 : 0;
   return h;
 }
 
 // The tag is packed: its hash is written through the record's bytes.
 inline void SetHash(FrameTag& tag, const Hash& cells) {
   std::memcpy(reinterpret_cast<uint8_t*>(&tag) + offsetof(FrameTag, aHash), cells.data(),
-              sizeof(int32_t) * kHashCells);
+              sizeof(int32_t) * kHashCellCount);
 }
 
 // An ordinary-scene frame tag with the given time and total.

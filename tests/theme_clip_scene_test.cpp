@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
+#include "core/constants.h"
 #include "log/switches.h"
 #include "tests/test_support.h"
 #include "theme/clip_scene.h"
@@ -72,7 +73,7 @@ class ClipScene : public testing::Test {
     tag->mAIClassRecallH = 0.6f;
     tag->mAIClassRecallL = 0.3f;
     tag->mSceneThdDec = 0.15f;
-    tag->mFrameBlock = 1;
+    tag->mSettings.mFrameBlock = 1;
   }
   // Runs the pass over the tags, oldest first.
   void Generate(const std::vector<FrameTag>& tags) {
@@ -90,7 +91,7 @@ class ClipScene : public testing::Test {
 };
 
 TEST_F(ClipScene, DecimationProcessesEveryFrameBlockThTag) {
-  tag->mFrameBlock = 15;
+  tag->mSettings.mFrameBlock = 15;
   std::vector<FrameTag> tags(40, MakeTag({{kNight, 1.0f}}));
   for (const int processed : {0, 15, 30}) tags[processed] = MakeTag({{kFood, 1.0f}});
   Generate(tags);
@@ -105,7 +106,7 @@ TEST_F(ClipScene, DecimationProcessesEveryFrameBlockThTag) {
 
 TEST_F(ClipScene, FrameBlockOfZeroOrLessProcessesEveryTag) {
   for (const int32_t block : {0, -3}) {
-    tag->mFrameBlock = block;
+    tag->mSettings.mFrameBlock = block;
     Generate(std::vector<FrameTag>(5, MakeTag({{kFood, 1.0f}})));
     EXPECT_EQ(tag->mSnippetTimeAddUp, 5) << block;
     EXPECT_EQ(SnippetCount("Food"), 5) << block;
@@ -162,7 +163,7 @@ TEST_F(ClipScene, OnlyTheFirstSceneMeetsTheFullThreshold) {
   EXPECT_EQ(SnippetCount("Food"), 1);
   EXPECT_EQ(tag->mConfigParameters, 0.9f);
   // A configured class threshold replaces 0.9.
-  tag->mCategoryConfig["Food"] = 0.8f;
+  tag->mSettings.mCategoryConfig["Food"] = 0.8f;
   Generate({MakeTag({{kFood, 0.85f}, {kFood, 0.64f}, {kFood, 0.66f}})});
   EXPECT_EQ(SnippetCount("Food"), 2);
   EXPECT_EQ(tag->mConfigParameters, 0.8f);

@@ -37,8 +37,8 @@ TEST(FastMotion, PrimaryAxisByAngle) {
   };
   for (const auto& c : cases) {
     QVVimoraTag::VimoraTag a;
-    a.motionThresh1 = 0.5f;
-    a.motionThresh2 = 2.0f;
+    a.mSettings.motionThresh1 = 0.5f;
+    a.mSettings.motionThresh2 = 2.0f;
     a.transClipRes = 1 - c.expected;
     a.mCurInput.angle = c.angle;
     a.mCurInput.gyroInfo = GyroInfo{c.gx, c.gy, c.gz};
@@ -61,8 +61,8 @@ class TransDebug : public testing::Test {
 };
 
 TEST_F(TransDebug, FastMotionLine) {
-  a.motionThresh1 = 0.5f;
-  a.motionThresh2 = 2.0f;
+  a.mSettings.motionThresh1 = 0.5f;
+  a.mSettings.motionThresh2 = 2.0f;
   a.mCurInput.angle = 0;
   a.mCurInput.gyroInfo = GyroInfo{-3.0f, 1.0f, 0.25f};
   vt_test::LogCapture log;

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/numeric.h"
 #include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
+#include "core/numeric.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
 
@@ -161,10 +162,10 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
   if (mDynamicRhythmDetection.Process(block.gyroX, block.gyroY, block.gyroZ) != 0) {
     VT_LOGE("VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!");
   }
-  VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", mFrameCnt, mFrameBlock);
+  VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", mFrameCnt, mSettings.mFrameBlock);
   // The configuration does not check mFrameBlock; a period of 0 or less
   // would divide by zero here, so it processes every frame tag, like 1.
-  const int32_t frameBlock = mFrameBlock > 0 ? mFrameBlock : 1;
+  const int32_t frameBlock = mSettings.mFrameBlock > 0 ? mSettings.mFrameBlock : 1;
   if (mFrameCnt % frameBlock != 0) {
     ++mFrameCnt;
     return 0;
@@ -192,8 +193,9 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
     const float confidence = result.confidence;
     VT_LOGD("VimoraTheme result[%d] %s->%f", i, name != nullptr ? name : "Invalid",
             static_cast<double>(confidence));
-    const auto threshold = mCategoryConfig.find(name != nullptr ? name : "Invalid");
-    mConfigParameters = threshold != mCategoryConfig.end() ? threshold->second : kDefaultClassThreshold;
+    const auto threshold = mSettings.mCategoryConfig.find(name != nullptr ? name : "Invalid");
+    mConfigParameters =
+        threshold != mSettings.mCategoryConfig.end() ? threshold->second : kDefaultClassThreshold;
     if (name == nullptr) {
       continue;
     }

@@ -7,13 +7,13 @@
 #include <new>
 
 #include "bounded/memcpy_s.h"
+#include "core/constants.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
 
 namespace {
 
-constexpr int32_t kHueBinCount = 256;
 constexpr uint64_t kHistBytes = kHueBinCount * sizeof(float);
 constexpr int32_t kBandWidth = 51;  // five bands of 51 bins; bin 255 is in none
 constexpr int32_t kBandCount = 5;

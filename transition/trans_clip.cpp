@@ -18,7 +18,7 @@ int32_t VimoraTag::GetTransClip() {
   // motion along it needs the larger threshold. Equality (and NaN) falls to
   // the secondary axis.
   float testValue = 0.0f;
-  float thresh = motionThresh1;
+  float thresh = mSettings.motionThresh1;
   const bool landscape = (angle == 0 || angle == 180);
   const bool portrait = (angle == 90 || angle == 270);
   if (landscape || portrait) {
@@ -26,7 +26,7 @@ int32_t VimoraTag::GetTransClip() {
     const float secondary = std::fabs(landscape ? gy : gx);
     if (primary > secondary) {
       testValue = primary;
-      thresh = motionThresh2;
+      thresh = mSettings.motionThresh2;
     } else {
       testValue = secondary;
     }

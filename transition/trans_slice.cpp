@@ -3,16 +3,14 @@
 #include <vector>
 
 #include "analyzer/vimora_tag.h"
+#include "core/constants.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
 
 namespace {
 
-constexpr int32_t kTransTypeA = 3;
-constexpr int32_t kTransTypeB = 4;
-
-bool IsSliceType(int32_t type) { return type == kTransTypeA || type == kTransTypeB; }
+bool IsSliceType(int32_t type) { return type == kSliceTransitionType3 || type == kSliceTransitionType4; }
 
 }  // namespace
 
@@ -29,7 +27,7 @@ int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
       continue;
     }
     // Both lists were reserved for a full window, so this never allocates.
-    std::vector<int64_t>& run = type == kTransTypeA ? mTransTimes3 : mTransTimes4;
+    std::vector<int64_t>& run = type == kSliceTransitionType3 ? mTransTimes3 : mTransTimes4;
     // Copied out first: push_back takes a reference, and the packed tag's
     // field may be unaligned.
     const int64_t frameTime = window.tags[i]->frameTime;

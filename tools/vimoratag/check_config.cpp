@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "analyzer/vimora_tag.h"
+#include "config/settings.h"
 #include "config/xml_config.h"
 #include "tools/vimoratag/commands.h"
 
@@ -16,7 +16,7 @@ namespace vimoratag_tool {
 namespace {
 
 using QVVimoraTag::ConfigMap;
-using QVVimoraTag::VimoraTag;
+using QVVimoraTag::Settings;
 
 constexpr const char* kLightKeys[QVVimoraTag::MAX_CAMERA_NUM] = {
     "mLightThresh_Camera_MAIN_1",  "mLightThresh_Camera_MAIN_2",  "mLightThresh_Camera_WIDE_1",
@@ -41,7 +41,7 @@ void PrintMapEntry(const ConfigMap& map, const char* key) {
   }
 }
 
-void PrintConfig(const VimoraTag& algo) {
+void PrintConfig(const Settings& algo) {
   for (int i = 0; i < QVVimoraTag::MAX_CAMERA_NUM; ++i) {
     PrintInt(kLightKeys[i], algo.mLightThresh[i]);
   }
@@ -65,18 +65,13 @@ void PrintConfig(const VimoraTag& algo) {
 }
 
 int CheckConfig(const std::string& path) {
-  // The analyzer holds the whole frame tag queue inline: too large for the stack.
-  std::unique_ptr<VimoraTag> algo(new (std::nothrow) VimoraTag());
-  if (algo == nullptr) {
-    std::fprintf(stderr, "out of memory\n");
-    return 1;
-  }
+  Settings settings;
   // The reader has written its own error lines to stderr by now.
-  if (QVVimoraTag::GetXMLConfig(algo.get(), path.c_str()) != 0) {
+  if (QVVimoraTag::GetXMLConfig(&settings, path.c_str()) != 0) {
     std::fprintf(stderr, "configuration %s is invalid\n", path.c_str());
     return 1;
   }
-  PrintConfig(*algo);
+  PrintConfig(settings);
   return 0;
 }
 

@@ -4,18 +4,16 @@
 // FrameTag is packed like the records of the boundary. Never take a pointer
 // or reference to one of its members (they may be unaligned): read and write
 // fields by name, and move arrays in and out with memcpy / memcpy_s.
-#ifndef VIMORATAG_ANALYZER_FRAME_TAG_H
-#define VIMORATAG_ANALYZER_FRAME_TAG_H
+#ifndef VIMORATAG_CORE_FRAME_TAG_H
+#define VIMORATAG_CORE_FRAME_TAG_H
 
 #include <cstddef>
 #include <cstdint>
 
 #include "QvVimoraTag.h"
+#include "core/constants.h"
 
 namespace QVVimoraTag {
-
-constexpr int kHashCells = 144;  // 12 x 12 average hash
-constexpr int kHueBins = 256;
 
 #pragma pack(push, 1)
 
@@ -42,8 +40,8 @@ struct ScoreBlock {
 struct ThemeFrameTag {
   int32_t personCnt;
   int32_t animalCnt;
-  float hueHistClip[kHueBins];   // running totals since the analyzer was created
-  float hueHistTheme[kHueBins];  // updated exactly like hueHistClip
+  float hueHistClip[kHueBinCount];   // running totals since the analyzer was created
+  float hueHistTheme[kHueBinCount];  // updated exactly like hueHistClip
   float gyroX;
   float gyroY;
   float gyroZ;
@@ -54,7 +52,7 @@ struct ThemeFrameTag {
 struct FrameTag {
   int64_t frameTime;
   int32_t frameNumber;
-  int32_t aHash[kHashCells];
+  int32_t aHash[kHashCellCount];
   FrameTransBlock frameTrans;
   ScoreBlock score;
   ThemeFrameTag themeFrameTag;
@@ -80,7 +78,7 @@ struct SimFeature {
   bool hasObj;
   int32_t objId;
   int32_t personCnt;
-  int32_t aHash[kHashCells];
+  int32_t aHash[kHashCellCount];
   float score;
 };
 
@@ -89,6 +87,20 @@ struct ClipRecord {
   SimFeature feature;
 };
 
+// The frame tags of one clip window, oldest first. Generators only read the
+// tags, so the window points into the queue instead of copying 5652-byte tags.
+struct FrameTagWindow {
+  const FrameTag* tags[kFrameTagQueueMax] = {};
+  std::size_t count = 0;
+};
+
+// The clip's scene result: single-scene flag, clip scene and theme.
+struct TagTheme {
+  int32_t single;
+  int32_t clipScene;
+  int32_t themeScene;
+};
+
 }  // namespace QVVimoraTag
 
-#endif  // VIMORATAG_ANALYZER_FRAME_TAG_H
+#endif  // VIMORATAG_CORE_FRAME_TAG_H

@@ -1,7 +1,7 @@
 // Fixed-capacity FIFO for the analyzer's queues: storage lives inside the
 // analyzer, so pushing a tag on the preview path never allocates.
-#ifndef VIMORATAG_ANALYZER_FIXED_RING_H
-#define VIMORATAG_ANALYZER_FIXED_RING_H
+#ifndef VIMORATAG_CORE_FIXED_RING_H
+#define VIMORATAG_CORE_FIXED_RING_H
 
 #include <array>
 #include <cstddef>
@@ -48,4 +48,4 @@ class FixedRing {
 
 }  // namespace QVVimoraTag
 
-#endif  // VIMORATAG_ANALYZER_FIXED_RING_H
+#endif  // VIMORATAG_CORE_FIXED_RING_H

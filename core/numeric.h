@@ -3,8 +3,8 @@
 // A plain cast of NaN or of a float beyond the int32 range is undefined
 // behaviour and differs between ARM and x86; int32 overflow on caller values
 // is undefined too. Every such conversion in the library goes through these.
-#ifndef VIMORATAG_ANALYZER_NUMERIC_H
-#define VIMORATAG_ANALYZER_NUMERIC_H
+#ifndef VIMORATAG_CORE_NUMERIC_H
+#define VIMORATAG_CORE_NUMERIC_H
 
 #include <cmath>
 #include <cstdint>
@@ -39,4 +39,4 @@ inline int32_t WrapMul32(int32_t a, int32_t b) { return Wrap32(static_cast<int64
 
 }  // namespace QVVimoraTag
 
-#endif  // VIMORATAG_ANALYZER_NUMERIC_H
+#endif  // VIMORATAG_CORE_NUMERIC_H
