@@ -166,12 +166,12 @@ void BM_Hash(benchmark::State& state) {
 
 BENCHMARK(BM_ProcessThreePersonsThreeScenes)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ProcessNoObjects)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12)
-    ->Name("BM_AHash12x12")
+BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12_C)
+    ->Name("BM_AHash12x12_C")
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12Fast)
-    ->Name("BM_AHash12x12Fast")
+BENCHMARK_TEMPLATE(BM_Hash, QVVimoraTag::AHash12x12)
+    ->Name("BM_AHash12x12")
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

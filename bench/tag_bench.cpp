@@ -125,8 +125,8 @@ BENCHMARK_TEMPLATE(BM_ShiftedHashDistance, QVVimoraTag::ShiftedHashDistance)
     ->Unit(benchmark::kNanosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_ShiftedHashDistance, QVVimoraTag::ShiftedHashDistanceReference)
-    ->Name("BM_ShiftedHashDistanceReference")
+BENCHMARK_TEMPLATE(BM_ShiftedHashDistance, QVVimoraTag::ShiftedHashDistance_C)
+    ->Name("BM_ShiftedHashDistance_C")
     ->Unit(benchmark::kNanosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

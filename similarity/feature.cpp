@@ -16,7 +16,7 @@ int32_t VimoraTag::GetFeature() {
   int32_t hash[kHashCellCount];
   const int32_t width = Wrap32(static_cast<int64_t>(mCurInput.image.w));
   const int32_t height = Wrap32(static_cast<int64_t>(mCurInput.image.h));
-  if (AHash12x12Fast(mCurInput.image.data, width, height, hash) != 0) {
+  if (AHash12x12(mCurInput.image.data, width, height, hash) != 0) {
     VT_LOGE("get AHash12x12 error!");
     return -1;
   }

@@ -1,3 +1,4 @@
+// The entry point of the shifted hash distance and its plain form.
 #include "similarity/hash_distance.h"
 
 #include <cstdlib>
@@ -112,7 +113,7 @@ void ShiftedMismatchCounts(const HashBits& x, const HashBits& y, int (&counts)[k
 
 }  // namespace
 
-int32_t ShiftedHashDistanceReference(const int32_t* a, const int32_t* b) {
+int32_t ShiftedHashDistance_C(const int32_t* a, const int32_t* b) {
   int32_t d = kHashCellCount;
   for (int k = 0; k < kHashDistanceShifts; ++k) {
     const int32_t e1 = ScaledMismatch(k, ShiftedAbsDiff(a, b, k));
@@ -127,7 +128,7 @@ int32_t ShiftedHashDistance(const int32_t* a, const int32_t* b) {
   HashBits bitsA;
   HashBits bitsB;
   if (!PackCells(a, bitsA) || !PackCells(b, bitsB)) {
-    return ShiftedHashDistanceReference(a, b);
+    return ShiftedHashDistance_C(a, b);
   }
   int forward[kHashDistanceShifts];
   int backward[kHashDistanceShifts];

@@ -147,7 +147,7 @@ TEST_F(Pipeline, StagesRunInOrderAndTheTagIsQueued) {
   EXPECT_EQ(Val(tag.frameNumber), 42);
   EXPECT_EQ(std::memcmp(&tag.frameTrans, &f.info.trans, sizeof(TransInfo)), 0);
   int32_t hash[144];
-  ASSERT_EQ(QVVimoraTag::AHash12x12(f.image.data(), 640, 480, hash), 0);
+  ASSERT_EQ(QVVimoraTag::AHash12x12_C(f.image.data(), 640, 480, hash), 0);
   EXPECT_EQ(std::memcmp(tag.aHash, hash, sizeof(hash)), 0);
   EXPECT_EQ(Val(tag.aHash[71]), 0);
   EXPECT_EQ(Val(tag.aHash[72]), 1);

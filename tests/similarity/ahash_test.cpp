@@ -12,10 +12,30 @@
 #include "tests/test_support.h"
 
 using QVVimoraTag::AHash12x12;
-using QVVimoraTag::AHash12x12Fast;
+using QVVimoraTag::AHash12x12_C;
 using QVVimoraTag::kHashCellCount;
 
 namespace {
+
+using HashFn = int32_t (*)(const uint8_t*, int32_t, int32_t, int32_t*);
+
+// Every form this build has, each against the plain one; the entry point is
+// checked too, since it is what the frame pipeline calls.
+struct HashForm {
+  const char* name;
+  HashFn hash;
+  HashFn blockValues;
+};
+
+const HashForm kFastForms[] = {
+    {"AHash12x12", &AHash12x12, &QVVimoraTag::AHash12x12BlockValues},
+#if VT_HAS_SSE2
+    {"AHash12x12_SSE2", &QVVimoraTag::AHash12x12_SSE2, &QVVimoraTag::AHash12x12BlockValues_SSE2},
+#endif
+#if VT_HAS_NEON
+    {"AHash12x12_NEON", &QVVimoraTag::AHash12x12_NEON, &QVVimoraTag::AHash12x12BlockValues_NEON},
+#endif
+};
 
 struct Plane {
   int32_t width;
@@ -32,13 +52,15 @@ struct Plane {
   }
 };
 
-// Runs both forms, insists they agree bit for bit, and returns the cells.
+// Runs every form, insists they agree bit for bit, and returns the cells.
 std::vector<int32_t> HashOf(const Plane& p) {
   std::vector<int32_t> plain(kHashCellCount, -7);
-  std::vector<int32_t> fast(kHashCellCount, -7);
-  EXPECT_EQ(AHash12x12(p.px.data(), p.width, p.height, plain.data()), 0);
-  EXPECT_EQ(AHash12x12Fast(p.px.data(), p.width, p.height, fast.data()), 0);
-  EXPECT_EQ(plain, fast) << p.width << "x" << p.height;
+  EXPECT_EQ(AHash12x12_C(p.px.data(), p.width, p.height, plain.data()), 0);
+  for (const HashForm& form : kFastForms) {
+    std::vector<int32_t> fast(kHashCellCount, -7);
+    EXPECT_EQ(form.hash(p.px.data(), p.width, p.height, fast.data()), 0) << form.name;
+    EXPECT_EQ(plain, fast) << form.name << " " << p.width << "x" << p.height;
+  }
   return plain;
 }
 
@@ -140,7 +162,12 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
   };
   for (const Case& c : {Case{p.px.data(), 11, 480}, Case{p.px.data(), 640, 11}, Case{nullptr, 640, 480},
                         Case{p.px.data(), -5, 480}}) {
-    for (auto fn : {&AHash12x12, &AHash12x12Fast}) {
+    std::vector<HashFn> forms = {&AHash12x12_C, &QVVimoraTag::AHash12x12BlockValues_C};
+    for (const HashForm& form : kFastForms) {
+      forms.push_back(form.hash);
+      forms.push_back(form.blockValues);
+    }
+    for (HashFn fn : forms) {
       std::vector<int32_t> out(kHashCellCount, 42);
       vt_test::LogCapture log;
       EXPECT_EQ(fn(c.src, c.w, c.h, out.data()), -1);
@@ -154,7 +181,7 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
   }
 }
 
-// The fast form must reproduce the plain form on any content and size: the
+// Every fast form must reproduce the plain form on any content and size: the
 // block values themselves, not only the cells. The sizes reach each way of
 // summing: block widths of a multiple of 8 with even and odd block heights
 // (640, 480, 160, 1920; 3360 is the widest summed by rows, 3520 just beyond),
@@ -176,10 +203,12 @@ TEST(AHash, FastFormMatchesPlainForm) {
                            : static_cast<uint8_t>((r & 1) * 255);
       }
       std::vector<int32_t> plain(144, -1);
-      std::vector<int32_t> fast(144, -2);
-      ASSERT_EQ(QVVimoraTag::AHash12x12BlockValues(p.px.data(), p.width, p.height, plain.data()), 0);
-      ASSERT_EQ(QVVimoraTag::AHash12x12BlockValuesFast(p.px.data(), p.width, p.height, fast.data()), 0);
-      EXPECT_EQ(fast, plain) << s.first << " x " << s.second << " pattern " << pattern;
+      ASSERT_EQ(QVVimoraTag::AHash12x12BlockValues_C(p.px.data(), p.width, p.height, plain.data()), 0);
+      for (const HashForm& form : kFastForms) {
+        std::vector<int32_t> fast(144, -2);
+        ASSERT_EQ(form.blockValues(p.px.data(), p.width, p.height, fast.data()), 0) << form.name;
+        EXPECT_EQ(fast, plain) << form.name << " " << s.first << " x " << s.second << " pattern " << pattern;
+      }
       HashOf(p);
     }
   }
@@ -187,24 +216,33 @@ TEST(AHash, FastFormMatchesPlainForm) {
 
 // A bright column at the first and at the last pixel of every block column:
 // a run summed across block boundaries must credit each byte to its block.
+void ExpectBlockEdges(HashFn blockValues, int32_t width, int32_t height) {
+  Plane p(width, height, 10);
+  std::vector<int32_t> values(144);
+  ASSERT_EQ(blockValues(p.px.data(), p.width, p.height, values.data()), 0);
+  const int32_t bw = static_cast<int32_t>(static_cast<float>(p.width) * 0.6f / 12.0f);
+  const int32_t left = static_cast<int32_t>(static_cast<float>(p.width) * 0.2f);
+  for (int32_t c = 0; c < 12; c += 2) {
+    p.FillRect(left + c * bw, 0, left + c * bw, p.height - 1, 255);  // first column of even blocks
+  }
+  for (int32_t c = 1; c < 12; c += 2) {
+    p.FillRect(left + c * bw + bw - 1, 0, left + c * bw + bw - 1, p.height - 1, 255);  // last of odd ones
+  }
+  std::vector<int32_t> lit(144);
+  ASSERT_EQ(blockValues(p.px.data(), p.width, p.height, lit.data()), 0);
+  for (int32_t i = 0; i < 144; ++i) {
+    EXPECT_EQ(values[i], 10) << i;
+    EXPECT_EQ(lit[i], (10 * (bw - 1) + 255) / bw) << width << " block " << i;  // one column of 255
+  }
+}
+
 TEST(AHash, BlockEdgesOfRowSums) {
   for (auto wh : {std::pair<int32_t, int32_t>{640, 480}, {160, 40}, {3360, 60}}) {
-    Plane p(wh.first, wh.second, 10);
-    std::vector<int32_t> values(144);
-    ASSERT_EQ(QVVimoraTag::AHash12x12BlockValuesFast(p.px.data(), p.width, p.height, values.data()), 0);
-    const int32_t bw = static_cast<int32_t>(static_cast<float>(p.width) * 0.6f / 12.0f);
-    const int32_t left = static_cast<int32_t>(static_cast<float>(p.width) * 0.2f);
-    for (int32_t c = 0; c < 12; c += 2) {
-      p.FillRect(left + c * bw, 0, left + c * bw, p.height - 1, 255);  // first column of even blocks
-    }
-    for (int32_t c = 1; c < 12; c += 2) {
-      p.FillRect(left + c * bw + bw - 1, 0, left + c * bw + bw - 1, p.height - 1, 255);  // last of odd ones
-    }
-    std::vector<int32_t> lit(144);
-    ASSERT_EQ(QVVimoraTag::AHash12x12BlockValuesFast(p.px.data(), p.width, p.height, lit.data()), 0);
-    for (int32_t i = 0; i < 144; ++i) {
-      EXPECT_EQ(values[i], 10) << i;
-      EXPECT_EQ(lit[i], (10 * (bw - 1) + 255) / bw) << wh.first << " block " << i;  // one column of 255
+    SCOPED_TRACE("AHash12x12_C");
+    ExpectBlockEdges(&QVVimoraTag::AHash12x12BlockValues_C, wh.first, wh.second);
+    for (const HashForm& form : kFastForms) {
+      SCOPED_TRACE(form.name);
+      ExpectBlockEdges(form.blockValues, wh.first, wh.second);
     }
   }
 }

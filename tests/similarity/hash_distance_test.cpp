@@ -7,18 +7,18 @@
 #include <random>
 #include <vector>
 
-#include "tests/tag_fixture.h"
+#include "tests/frame_tag_builders.h"
 
 using QVVimoraTag::ShiftedHashDistance;
-using QVVimoraTag::ShiftedHashDistanceReference;
+using QVVimoraTag::ShiftedHashDistance_C;
 using vt_tag_test::Hash;
 
 namespace {
 
 void ExpectSameDistance(const Hash& a, const Hash& b) {
-  const int32_t ref = ShiftedHashDistanceReference(a.data(), b.data());
+  const int32_t ref = ShiftedHashDistance_C(a.data(), b.data());
   EXPECT_EQ(ShiftedHashDistance(a.data(), b.data()), ref);
-  EXPECT_EQ(ShiftedHashDistance(b.data(), a.data()), ShiftedHashDistanceReference(b.data(), a.data()));
+  EXPECT_EQ(ShiftedHashDistance(b.data(), a.data()), ShiftedHashDistance_C(b.data(), a.data()));
 }
 
 Hash RandomHash(std::mt19937& rng, double density) {
@@ -37,16 +37,16 @@ Hash ShiftedCopy(const Hash& a, int k, int32_t fill) {
 
 TEST(ShiftedHashDistance, HandComputedCases) {
   // Alternating patterns differ everywhere at shift 0 and match at shift 1.
-  EXPECT_EQ(ShiftedHashDistanceReference(vt_tag_test::AlternatingHash(0).data(),
-                                         vt_tag_test::AlternatingHash(1).data()),
-            0);
+  EXPECT_EQ(
+      ShiftedHashDistance_C(vt_tag_test::AlternatingHash(0).data(), vt_tag_test::AlternatingHash(1).data()),
+      0);
   EXPECT_EQ(
       ShiftedHashDistance(vt_tag_test::AlternatingHash(0).data(), vt_tag_test::AlternatingHash(1).data()), 0);
   // Upper half against lower half: at shift k both directions mismatch in
   // 144 - 2k of 144 - k cells; the best is k = 71: (int)(144 / 73 * 2) = 3.
   const Hash upper = vt_tag_test::HalfHash(true);
   const Hash lower = vt_tag_test::HalfHash(false);
-  EXPECT_EQ(ShiftedHashDistanceReference(upper.data(), lower.data()), 3);
+  EXPECT_EQ(ShiftedHashDistance_C(upper.data(), lower.data()), 3);
   EXPECT_EQ(ShiftedHashDistance(upper.data(), lower.data()), 3);
   // Identical hashes.
   EXPECT_EQ(ShiftedHashDistance(upper.data(), upper.data()), 0);
@@ -96,13 +96,12 @@ TEST(ShiftedHashDistance, CellsOtherThanZeroAndOneUseThePlainForm) {
   Hash a = RandomHash(rng, 0.5);
   Hash b = RandomHash(rng, 0.5);
   a[17] = 2;
-  EXPECT_EQ(ShiftedHashDistance(a.data(), b.data()), ShiftedHashDistanceReference(a.data(), b.data()));
-  EXPECT_NE(ShiftedHashDistanceReference(a.data(), b.data()), -1);
+  EXPECT_EQ(ShiftedHashDistance(a.data(), b.data()), ShiftedHashDistance_C(a.data(), b.data()));
+  EXPECT_NE(ShiftedHashDistance_C(a.data(), b.data()), -1);
   // Extreme cells must neither overflow nor lose the fallback.
   Hash big(144, INT32_MAX);
   Hash small(144, INT32_MIN);
-  EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()),
-            ShiftedHashDistanceReference(big.data(), small.data()));
+  EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()), ShiftedHashDistance_C(big.data(), small.data()));
   EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()), 144);
   b[0] = -1;
   ExpectSameDistance(a, b);
