@@ -64,7 +64,7 @@ class VimoraTag {
   int32_t GetTrans();
   int32_t GenerateVMTTransSlice(const FrameTagWindow& window);
 
-  // ---- image hash (similarity/) ----
+  // ---- image hash (analyzer/similarity_steps.cpp hands it to similarity/) ----
   int32_t GetFeature();
 
   // ---- face and frame score (score/) ----
@@ -76,7 +76,7 @@ class VimoraTag {
   int32_t UpdateFrameScore();
   int32_t GenerateVMTScore(const FrameTagWindow& window);
 
-  // ---- similarity decision (similarity/) ----
+  // ---- similarity decision (analyzer/similarity_steps.cpp hands it to similarity/) ----
   float GetSimilarity(const SimFeature& a, const SimFeature& b);
   int32_t GenerateVMTSim();
 

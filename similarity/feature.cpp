@@ -1,8 +1,7 @@
-// Per-frame image feature: the luminance hash stored in the frame tag, so
-// later clip requests never touch images again.
+#include "similarity/feature.h"
+
 #include <cstddef>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
 #include "core/numeric.h"
@@ -11,18 +10,14 @@
 
 namespace QVVimoraTag {
 
-int32_t VimoraTag::GetFeature() {
-  // The first bytes of the NV12 buffer are its luminance plane.
+int32_t GetFeature(const ImageInfo& image, FrameTag& tag) {
   int32_t hash[kHashCellCount];
-  const int32_t width = Wrap32(static_cast<int64_t>(mCurInput.image.w));
-  const int32_t height = Wrap32(static_cast<int64_t>(mCurInput.image.h));
-  if (AHash12x12(mCurInput.image.data, width, height, hash) != 0) {
-    VT_LOGE("get AHash12x12 error!");
-    return -1;
-  }
+  const int32_t width = Wrap32(static_cast<int64_t>(image.w));
+  const int32_t height = Wrap32(static_cast<int64_t>(image.h));
+  VT_RETURN_IF_FAILED(AHash12x12(image.data, width, height, hash), "get AHash12x12 error!");
   // The tag is packed: its hash is reached through the record's bytes.
-  uint8_t* dest = reinterpret_cast<uint8_t*>(&mCurFrameTag) + offsetof(FrameTag, aHash);
-  const int32_t err = memcpy_s(dest, sizeof(mCurFrameTag.aHash), hash, sizeof(hash));
+  uint8_t* dest = reinterpret_cast<uint8_t*>(&tag) + offsetof(FrameTag, aHash);
+  const int32_t err = memcpy_s(dest, sizeof(tag.aHash), hash, sizeof(hash));
   if (err != 0) {
     VT_LOGE("memcpy_s failed, err = %d.", err);
     return -1;

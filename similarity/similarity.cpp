@@ -1,9 +1,7 @@
-// Whether the current clip repeats one of the last clips: a fixed sequence of
-// rules on the two similarity features, the first rule that applies deciding,
-// with the shifted hash distance as the last resort.
-#include <cstdint>
+#include "similarity/similarity.h"
 
-#include "analyzer/vimora_tag.h"
+#include <cstddef>
+
 #include "log/vt_log.h"
 #include "similarity/hash_distance.h"
 
@@ -21,14 +19,14 @@ uint64_t TimeDistance(int64_t a, int64_t b) {
 
 }  // namespace
 
-float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
+float GetSimilarity(const SimFeature& a, const SimFeature& b, const SimilarityConfig& config) {
   VT_LOGI(
       "featureA's  info is isJump:%d, personCnt:%d, hasObj:%d, objId:%d, score:%f,         "
       "featureB's  info is isJump:%d, personCnt:%d, hasObj:%d, objId:%d, score:%f.",
       a.isJump, a.personCnt, a.hasObj, a.objId, a.score, b.isJump, b.personCnt, b.hasObj, b.objId, b.score);
   // Signed on purpose: only a current clip that scores much better than the
   // earlier one is cut off here.
-  if (a.score - b.score > mSettings.scoreDiff) {
+  if (a.score - b.score > config.scoreDiff) {
     VT_LOGD("featureA.score=%.2f;featureB.score=%.2f. SIM=0.0", a.score, b.score);
     return 0.0f;
   }
@@ -38,7 +36,7 @@ float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
   }
   if (a.isJump && b.isJump) {
     const uint64_t interval = TimeDistance(a.frameTime, b.frameTime);
-    if (mSettings.SIM_TIME_MIN <= 0 || interval >= static_cast<uint64_t>(mSettings.SIM_TIME_MIN)) {
+    if (config.SIM_TIME_MIN <= 0 || interval >= static_cast<uint64_t>(config.SIM_TIME_MIN)) {
       VT_LOGD("featureA.isJump && featureB.isJump, but timeInterval is too big. SIM=0.0");
       return 0.0f;
     }
@@ -57,19 +55,20 @@ float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
   return sim;
 }
 
-int32_t VimoraTag::GenerateVMTSim() {
-  mSimResult = 0;
-  if (simFeatureQueue.empty() || mAllInTransition) {
-    VT_LOGD("simFeatureQueue is empty or frameQueue is all in transition(%d).", mAllInTransition);
+int32_t GenerateVMTSim(const SimFeature& current, const SimHistory& history, bool allInTransition,
+                       const SimilarityConfig& config, uint8_t& simResult) {
+  simResult = 0;
+  if (history.empty() || allInTransition) {
+    VT_LOGD("simFeatureQueue is empty or frameQueue is all in transition(%d).", allInTransition);
     return 0;
   }
-  for (std::size_t i = 0; i < simFeatureQueue.size(); ++i) {
-    const float sim = GetSimilarity(mClipRecord.feature, simFeatureQueue[i].feature);
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    const float sim = GetSimilarity(current, history[i].feature, config);
     // Strict: a similarity equal to the threshold does not count.
-    if (sim > mSettings.simThresh) {
-      VT_LOGD("similarity(%.2f) is bigger than %.2f in simFeatureQueue[%d].", sim, mSettings.simThresh,
+    if (sim > config.simThresh) {
+      VT_LOGD("similarity(%.2f) is bigger than %.2f in simFeatureQueue[%d].", sim, config.simThresh,
               static_cast<int>(i));
-      mSimResult = 1;
+      simResult = 1;
       return 0;
     }
   }

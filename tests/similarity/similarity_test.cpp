@@ -1,3 +1,5 @@
+#include "similarity/similarity.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,12 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/tag_fixture.h"
+#include "tests/frame_tag_builders.h"
 
 using namespace vt_tag_test;
+using QVVimoraTag::GenerateVMTSim;
+using QVVimoraTag::GetSimilarity;
 using QVVimoraTag::SimFeature;
+using QVVimoraTag::SimilarityConfig;
 
 namespace {
+
+// The defaults of the three settings.
+constexpr SimilarityConfig kDefaults{0.8f, 3.0f, 500};
 
 SimFeature Feature(const Hash& hash, float score = 50.0f, bool jump = false, int64_t time = 1000) {
   SimFeature f{};
@@ -73,23 +81,21 @@ TEST(Similarity, RulesApplyInTheirOrder) {
       {"alternating hashes match at shift 1", Feature(AlternatingHash(0)), Feature(AlternatingHash(1)), 1.0f,
        "Similar score between A and B is 1.00 by AHASH."},
   };
-  auto algo = NewAnalyzer();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DebugLogOn debug;
     vt_test::LogCapture log;
-    EXPECT_EQ(algo->GetSimilarity(c.a, c.b), c.sim);
+    EXPECT_EQ(GetSimilarity(c.a, c.b, kDefaults), c.sim);
     const auto lines = log.Lines();
     EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GetSimilarity", c.debugLine));
   }
 }
 
 TEST(Similarity, FeatureLineIsAlwaysWritten) {
-  auto algo = NewAnalyzer();
   SimFeature a = WithPerson(Feature(HalfHash(true), 42.5f, true), 2, 5);
   SimFeature b = Feature(HalfHash(true), 0.0f);
   vt_test::LogCapture log;
-  algo->GetSimilarity(a, b);
+  GetSimilarity(a, b, kDefaults);
   const auto lines = log.Lines();
   EXPECT_TRUE(
       vt_test::HasLine(lines, 'I', "I", "GetSimilarity",
@@ -105,39 +111,45 @@ class SimDecision : public ::testing::Test {
     for (const auto& f : features) {
       QVVimoraTag::ClipRecord r{};
       r.feature = f;
-      algo->simFeatureQueue.push_back(r);
+      history.push_back(r);
     }
   }
-  std::unique_ptr<VimoraTag> algo = NewAnalyzer();
+  int32_t Decide() { return GenerateVMTSim(current, history, allInTransition, config, simResult); }
+
+  SimFeature current{};
+  QVVimoraTag::SimHistory history;
+  bool allInTransition = false;
+  SimilarityConfig config = kDefaults;
+  uint8_t simResult = 7;  // neither answer, so every call must write it
 };
 
 TEST_F(SimDecision, EmptyHistoryOrAllInTransitionIsNotSimilar) {
   DebugLogOn debug;
   {
     vt_test::LogCapture log;
-    EXPECT_EQ(algo->GenerateVMTSim(), 0);
-    EXPECT_EQ(algo->mSimResult, 0);
+    EXPECT_EQ(Decide(), 0);
+    EXPECT_EQ(simResult, 0);
     EXPECT_TRUE(vt_test::HasLine(log.Lines(), 'D', "D", "GenerateVMTSim",
                                  "simFeatureQueue is empty or frameQueue is all in transition(0)."));
   }
-  algo->mClipRecord.feature = Feature(HalfHash(true));
+  current = Feature(HalfHash(true));
   History({Feature(HalfHash(true))});
-  algo->mAllInTransition = true;
+  allInTransition = true;
   vt_test::LogCapture log;
-  EXPECT_EQ(algo->GenerateVMTSim(), 0);
-  EXPECT_EQ(algo->mSimResult, 0);
+  EXPECT_EQ(Decide(), 0);
+  EXPECT_EQ(simResult, 0);
   EXPECT_TRUE(vt_test::HasLine(log.Lines(), 'D', "D", "GenerateVMTSim",
                                "simFeatureQueue is empty or frameQueue is all in transition(1)."));
 }
 
 TEST_F(SimDecision, FirstSimilarEntryDecidesAndLaterOnesAreNotCompared) {
-  algo->mClipRecord.feature = Feature(HalfHash(true));
+  current = Feature(HalfHash(true));
   History({Feature(AlternatingHash(0)), Feature(HalfHash(true)), Feature(HalfHash(true))});
   DebugLogOn debug;
   vt_test::LogCapture log;
-  EXPECT_EQ(algo->GenerateVMTSim(), 0);
+  EXPECT_EQ(Decide(), 0);
   const auto lines = log.Lines();
-  EXPECT_EQ(algo->mSimResult, 1);
+  EXPECT_EQ(simResult, 1);
   EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "GenerateVMTSim",
                                "similarity(1.00) is bigger than 0.80 in simFeatureQueue[1]."));
   EXPECT_EQ(CountPrefix(lines, "featureA's  info"), 2);
@@ -145,14 +157,14 @@ TEST_F(SimDecision, FirstSimilarEntryDecidesAndLaterOnesAreNotCompared) {
 
 TEST_F(SimDecision, ThresholdIsStrict) {
   // Upper against lower half: similarity (144 - 3) / 144.
-  algo->mClipRecord.feature = Feature(HalfHash(true));
+  current = Feature(HalfHash(true));
   History({Feature(HalfHash(false))});
-  algo->mSettings.simThresh = (144.0f - 3.0f) / 144.0f;
-  EXPECT_EQ(algo->GenerateVMTSim(), 0);
-  EXPECT_EQ(algo->mSimResult, 0);
-  algo->mSettings.simThresh = std::nextafter(algo->mSettings.simThresh, 0.0f);
-  EXPECT_EQ(algo->GenerateVMTSim(), 0);
-  EXPECT_EQ(algo->mSimResult, 1);
+  config.simThresh = (144.0f - 3.0f) / 144.0f;
+  EXPECT_EQ(Decide(), 0);
+  EXPECT_EQ(simResult, 0);
+  config.simThresh = std::nextafter(config.simThresh, 0.0f);
+  EXPECT_EQ(Decide(), 0);
+  EXPECT_EQ(simResult, 1);
 }
 
 }  // namespace
