@@ -59,7 +59,7 @@ class VimoraTag {
   // ---- light level (analyzer/lux.cpp) ----
   int32_t GetSmoothLux();
 
-  // ---- transitions (transition/) ----
+  // ---- transitions (analyzer/transition_steps.cpp hands them to transition/) ----
   int32_t GetTransClip();
   int32_t GetTrans();
   int32_t GenerateVMTTransSlice(const FrameTagWindow& window);

@@ -1,24 +1,23 @@
-// Per-frame transition work: the fast-motion test on the gyroscope and the
-// copy of the upstream transition block into the frame tag.
+#include "transition/trans_clip.h"
+
 #include <cmath>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
 
-int32_t VimoraTag::GetTransClip() {
-  const float gx = mCurInput.gyroInfo.x;
-  const float gy = mCurInput.gyroInfo.y;
-  const float gz = mCurInput.gyroInfo.z;
-  const int32_t angle = mCurInput.angle;
+int32_t GetTransClip(int32_t angle, GyroInfo gyro, const MotionThresholds& thresholds,
+                     int32_t& transClipRes) {
+  const float gx = gyro.x;
+  const float gy = gyro.y;
+  const float gz = gyro.z;
 
   // The primary axis is the one along the long side of the rotated image;
   // motion along it needs the larger threshold. Equality (and NaN) falls to
   // the secondary axis.
   float testValue = 0.0f;
-  float thresh = mSettings.motionThresh1;
+  float thresh = thresholds.motionThresh1;
   const bool landscape = (angle == 0 || angle == 180);
   const bool portrait = (angle == 90 || angle == 270);
   if (landscape || portrait) {
@@ -26,7 +25,7 @@ int32_t VimoraTag::GetTransClip() {
     const float secondary = std::fabs(landscape ? gy : gx);
     if (primary > secondary) {
       testValue = primary;
-      thresh = mSettings.motionThresh2;
+      thresh = thresholds.motionThresh2;
     } else {
       testValue = secondary;
     }
@@ -39,17 +38,15 @@ int32_t VimoraTag::GetTransClip() {
   return 0;
 }
 
-int32_t VimoraTag::GetTrans() {
+int32_t GetTrans(const TransInfo& trans, FrameTag& tag) {
   constexpr uint64_t kTransBlockBytes = sizeof(FrameTransBlock);
-  const int32_t err =
-      memcpy_s(&mCurFrameTag.frameTrans, kTransBlockBytes, &mCurInput.trans, kTransBlockBytes);
+  const int32_t err = memcpy_s(&tag.frameTrans, kTransBlockBytes, &trans, kTransBlockBytes);
   if (err != kMemcpyOk) {
     VT_LOGE("memcpy_s failed, err = %d.", err);
     return -1;
   }
   VT_LOGD("VimoraTrans Enter, transFrameTime:%ld, transType:%d, detailTransType:%d",
-          static_cast<long>(mCurFrameTag.frameTrans.time), mCurFrameTag.frameTrans.type,
-          mCurFrameTag.frameTrans.detailType);
+          static_cast<long>(tag.frameTrans.time), tag.frameTrans.type, tag.frameTrans.detailType);
   return 0;
 }
 

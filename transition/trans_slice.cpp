@@ -1,8 +1,7 @@
-// Cuts the frames of a clip window into transition slices: every run of
-// consecutive frames of type 3, or of type 4, becomes one slice.
-#include <vector>
+#include "transition/trans_slice.h"
 
-#include "analyzer/vimora_tag.h"
+#include <cstddef>
+
 #include "core/constants.h"
 #include "log/vt_log.h"
 
@@ -14,9 +13,11 @@ bool IsSliceType(int32_t type) { return type == kSliceTransitionType3 || type ==
 
 }  // namespace
 
-int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
-  mTransTimes3.clear();
-  mTransTimes4.clear();
+int32_t GenerateVMTTransSlice(const FrameTagWindow& window, std::vector<int64_t>& transTimes3,
+                              std::vector<int64_t>& transTimes4, TransSliceSlots& slices,
+                              int32_t& sliceCount) {
+  transTimes3.clear();
+  transTimes4.clear();
   int32_t k = 0;
   const std::size_t n = window.count;
   VT_LOGD("VimoraTrans Enter , size of queue:%d", static_cast<int>(n));
@@ -26,8 +27,8 @@ int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
     if (!IsSliceType(type)) {
       continue;
     }
-    // Both lists were reserved for a full window, so this never allocates.
-    std::vector<int64_t>& run = type == kSliceTransitionType3 ? mTransTimes3 : mTransTimes4;
+    // The caller reserves both lists for a full window: this never allocates.
+    std::vector<int64_t>& run = type == kSliceTransitionType3 ? transTimes3 : transTimes4;
     // Copied out first: push_back takes a reference, and the packed tag's
     // field may be unaligned.
     const int64_t frameTime = window.tags[i]->frameTime;
@@ -42,7 +43,7 @@ int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
     }
     // The slot may hold an earlier request's slice; the words not filled
     // here must read as 0 in the tag result.
-    TransSlice& slot = mTagTransition[k];
+    TransSlice& slot = slices[k];
     slot = TransSlice{};
     slot.transType = type;
     slot.transFrameStartTime = run.front();
@@ -55,7 +56,7 @@ int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
     run.clear();
     ++k;
   }
-  mTagTransitionCnt = k;
+  sliceCount = k;
   VT_LOGD("VimoraTrans Enter, index after all transition:%d", k);
   return 0;
 }

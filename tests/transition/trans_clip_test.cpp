@@ -1,3 +1,5 @@
+#include "transition/trans_clip.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,11 +7,14 @@
 #include <cstring>
 #include <limits>
 
-#include "analyzer/vimora_tag.h"
 #include "log/switches.h"
 #include "tests/test_support.h"
 
 namespace {
+
+using QVVimoraTag::GetTrans;
+using QVVimoraTag::GetTransClip;
+using QVVimoraTag::MotionThresholds;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -20,6 +25,8 @@ struct MotionCase {
 };
 
 // motionThresh1 0.5 (secondary axis), motionThresh2 2 (primary axis).
+constexpr MotionThresholds kThresholds{0.5f, 2.0f};
+
 TEST(FastMotion, PrimaryAxisByAngle) {
   const MotionCase cases[] = {
       {0, 3.0f, 1.0f, 0.0f, 1},     // x primary: 3 > 2
@@ -36,14 +43,9 @@ TEST(FastMotion, PrimaryAxisByAngle) {
       {90, kInf, 0.0f, 0.0f, 1},         {90, 0.0f, -kInf, 0.0f, 1},
   };
   for (const auto& c : cases) {
-    QVVimoraTag::VimoraTag a;
-    a.mSettings.motionThresh1 = 0.5f;
-    a.mSettings.motionThresh2 = 2.0f;
-    a.transClipRes = 1 - c.expected;
-    a.mCurInput.angle = c.angle;
-    a.mCurInput.gyroInfo = GyroInfo{c.gx, c.gy, c.gz};
-    EXPECT_EQ(a.GetTransClip(), 0);
-    EXPECT_EQ(a.transClipRes, c.expected) << "angle " << c.angle << " gyro " << c.gx << " " << c.gy;
+    int32_t transClipRes = 1 - c.expected;
+    EXPECT_EQ(GetTransClip(c.angle, GyroInfo{c.gx, c.gy, c.gz}, kThresholds, transClipRes), 0);
+    EXPECT_EQ(transClipRes, c.expected) << "angle " << c.angle << " gyro " << c.gx << " " << c.gy;
   }
 }
 
@@ -57,16 +59,13 @@ class TransDebug : public testing::Test {
     vt_test::ClearSwitches();
     QVVimoraTag::ReadSwitches();
   }
-  QVVimoraTag::VimoraTag a;
 };
 
 TEST_F(TransDebug, FastMotionLine) {
-  a.mSettings.motionThresh1 = 0.5f;
-  a.mSettings.motionThresh2 = 2.0f;
-  a.mCurInput.angle = 0;
-  a.mCurInput.gyroInfo = GyroInfo{-3.0f, 1.0f, 0.25f};
+  int32_t transClipRes = 0;
   vt_test::LogCapture log;
-  a.GetTransClip();
+  ASSERT_EQ(GetTransClip(0, GyroInfo{-3.0f, 1.0f, 0.25f}, kThresholds, transClipRes), 0);
+  EXPECT_EQ(transClipRes, 1);
   EXPECT_TRUE(vt_test::HasLine(log.Lines(), 'D', "D", "GetTransClip",
                                "angle 0, gyro(x,y,z) -3.000000 1.000000 0.250000, gyroSum 3.000000, "
                                "thresh 2.000000, transClipRes 1."));
@@ -75,14 +74,16 @@ TEST_F(TransDebug, FastMotionLine) {
 TEST_F(TransDebug, TransitionBlockIsCopiedWhole) {
   uint8_t pattern[sizeof(TransInfo)];
   for (size_t i = 0; i < sizeof(pattern); ++i) pattern[i] = static_cast<uint8_t>(0xA0 + i);
-  std::memcpy(&a.mCurInput.trans, pattern, sizeof(pattern));
-  a.mCurInput.trans.time = 123456789012LL;
-  a.mCurInput.trans.type = 3;
-  a.mCurInput.trans.detailType = 9;
-  std::memcpy(pattern, &a.mCurInput.trans, sizeof(pattern));
+  TransInfo trans;
+  std::memcpy(&trans, pattern, sizeof(pattern));
+  trans.time = 123456789012LL;
+  trans.type = 3;
+  trans.detailType = 9;
+  std::memcpy(pattern, &trans, sizeof(pattern));
+  QVVimoraTag::FrameTag tag{};
   vt_test::LogCapture log;
-  EXPECT_EQ(a.GetTrans(), 0);
-  EXPECT_EQ(std::memcmp(&a.mCurFrameTag.frameTrans, pattern, sizeof(pattern)), 0);
+  EXPECT_EQ(GetTrans(trans, tag), 0);
+  EXPECT_EQ(std::memcmp(&tag.frameTrans, pattern, sizeof(pattern)), 0);
   EXPECT_TRUE(
       vt_test::HasLine(log.Lines(), 'D', "D", "GetTrans",
                        "VimoraTrans Enter, transFrameTime:123456789012, transType:3, detailTransType:9"));

@@ -1,14 +1,34 @@
+#include "transition/trans_slice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "tests/tag_fixture.h"
+#include "core/constants.h"
+#include "tests/frame_tag_builders.h"
 
 using namespace vt_tag_test;
 
 namespace {
+
+// What the analyzer keeps for the slicer: the two run lists, reserved for a
+// full window, and the slots with their count.
+struct Slicer {
+  Slicer() {
+    mTransTimes3.reserve(QVVimoraTag::kFrameTagQueueMax);
+    mTransTimes4.reserve(QVVimoraTag::kFrameTagQueueMax);
+  }
+  int32_t Cut(const std::vector<FrameTag>& tags) {
+    return QVVimoraTag::GenerateVMTTransSlice(WindowOf(tags), mTransTimes3, mTransTimes4, mTagTransition,
+                                              mTagTransitionCnt);
+  }
+  std::vector<int64_t> mTransTimes3;
+  std::vector<int64_t> mTransTimes4;
+  TransSlice mTagTransition[VIMORATAG_MAX_TRANS_SLICES] = {};
+  int32_t mTagTransitionCnt = 0;
+};
 
 struct Slice {
   int64_t start;
@@ -17,11 +37,12 @@ struct Slice {
 };
 
 // Frame i has time 1000 + 10 i and the given transition type.
-void FillQueue(VimoraTag& algo, const std::vector<int32_t>& types) {
-  algo.frameTagQueue.clear();
+std::vector<FrameTag> Tags(const std::vector<int32_t>& types) {
+  std::vector<FrameTag> tags;
   for (std::size_t i = 0; i < types.size(); ++i) {
-    algo.frameTagQueue.push_back(MakeTag(1000 + 10 * static_cast<int64_t>(i), 50.0f, types[i]));
+    tags.push_back(MakeTag(1000 + 10 * static_cast<int64_t>(i), 50.0f, types[i]));
   }
+  return tags;
 }
 
 struct SliceCase {
@@ -39,18 +60,18 @@ TEST(TransSlice, RunsOfTypeThreeAndFourBecomeSlicesInTheOrderTheyEnd) {
       {"adjacent runs of both types", {3, 3, 4, 4, 3}, {{1000, 1010, 3}, {1020, 1030, 4}, {1040, 1040, 3}}},
       {"other types split a run", {4, 5, 4}, {{1000, 1000, 4}, {1020, 1020, 4}}},
   };
-  auto algo = NewAnalyzer();
+  Slicer slicer;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FillQueue(*algo, c.types);
+    const std::vector<FrameTag> tags = Tags(c.types);
     // Slots left over from an earlier request: the words the slicer does not
     // fill must still read 0.
-    std::memset(algo->mTagTransition, 0xA5, sizeof(algo->mTagTransition));
-    algo->mTagTransitionCnt = 0;
-    ASSERT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), 0);
-    ASSERT_EQ(algo->mTagTransitionCnt, static_cast<int32_t>(c.slices.size()));
+    std::memset(slicer.mTagTransition, 0xA5, sizeof(slicer.mTagTransition));
+    slicer.mTagTransitionCnt = 0;
+    ASSERT_EQ(slicer.Cut(tags), 0);
+    ASSERT_EQ(slicer.mTagTransitionCnt, static_cast<int32_t>(c.slices.size()));
     for (std::size_t i = 0; i < c.slices.size(); ++i) {
-      const TransSlice& s = algo->mTagTransition[i];
+      const TransSlice& s = slicer.mTagTransition[i];
       EXPECT_EQ(+s.transFrameStartTime, c.slices[i].start);
       EXPECT_EQ(+s.transFrameEndTime, c.slices[i].end);
       EXPECT_EQ(+s.transType, c.slices[i].type);
@@ -58,18 +79,17 @@ TEST(TransSlice, RunsOfTypeThreeAndFourBecomeSlicesInTheOrderTheyEnd) {
       EXPECT_EQ(+s.reserved0, 0);
       EXPECT_EQ(+s.reserved1, 0);
     }
-    EXPECT_TRUE(algo->mTransTimes3.empty());
-    EXPECT_TRUE(algo->mTransTimes4.empty());
+    EXPECT_TRUE(slicer.mTransTimes3.empty());
+    EXPECT_TRUE(slicer.mTransTimes4.empty());
   }
 }
 
 TEST(TransSlice, SlicerReadsTheFrameTimeNotTheDetectorTime) {
-  auto algo = NewAnalyzer();
+  Slicer slicer;
   FrameTag tag = MakeTag(5000, 50.0f, 3);
   tag.frameTrans.time = 77;
-  algo->frameTagQueue.push_back(tag);
-  ASSERT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), 0);
-  EXPECT_EQ(+algo->mTagTransition[0].transFrameStartTime, 5000);
+  ASSERT_EQ(slicer.Cut({tag}), 0);
+  EXPECT_EQ(+slicer.mTagTransition[0].transFrameStartTime, 5000);
 }
 
 std::vector<int32_t> AlternatingRuns(int runs) {
@@ -79,34 +99,24 @@ std::vector<int32_t> AlternatingRuns(int runs) {
 }
 
 TEST(TransSlice, FortyFiveSlicesFitAndAFortySixthFails) {
-  auto algo = NewAnalyzer();
-  FillQueue(*algo, AlternatingRuns(45));
-  ASSERT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), 0);
-  EXPECT_EQ(algo->mTagTransitionCnt, 45);
-  EXPECT_EQ(+algo->mTagTransition[44].transFrameStartTime, 1440);
-  EXPECT_EQ(+algo->mTagTransition[44].transType, 3);
+  Slicer slicer;
+  ASSERT_EQ(slicer.Cut(Tags(AlternatingRuns(45))), 0);
+  EXPECT_EQ(slicer.mTagTransitionCnt, 45);
+  EXPECT_EQ(+slicer.mTagTransition[44].transFrameStartTime, 1440);
+  EXPECT_EQ(+slicer.mTagTransition[44].transType, 3);
 
   // The count is not written on failure: it keeps whatever it held.
-  FillQueue(*algo, AlternatingRuns(46));
-  algo->mTagTransitionCnt = 0;
-  EXPECT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), -1);
-  EXPECT_EQ(algo->mTagTransitionCnt, 0);
-
-  // Through the tag request: its own error line, the count stays cleared.
-  vt_test::LogCapture log;
-  EXPECT_EQ(RunRequest(*algo, 1, 0, 100000, 1000), -1);
-  const auto lines = log.Lines();
-  EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "GetTag", "SetTagOutput GenerateVMTTransSlice Error"));
-  EXPECT_EQ(algo->mTagTransitionCnt, 0);
-  EXPECT_EQ(algo->simFeatureQueue.size(), 0u);
+  slicer.mTagTransitionCnt = 0;
+  EXPECT_EQ(slicer.Cut(Tags(AlternatingRuns(46))), -1);
+  EXPECT_EQ(slicer.mTagTransitionCnt, 0);
 }
 
 TEST(TransSlice, DebugLines) {
-  auto algo = NewAnalyzer();
-  FillQueue(*algo, {0, 3, 3, 0, 4, 4, 4, 3});
+  Slicer slicer;
+  const std::vector<FrameTag> tags = Tags({0, 3, 3, 0, 4, 4, 4, 3});
   DebugLogOn debug;
   vt_test::LogCapture log;
-  ASSERT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), 0);
+  ASSERT_EQ(slicer.Cut(tags), 0);
   const auto lines = log.Lines();
   const char* f = "GenerateVMTTransSlice";
   EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", f, "VimoraTrans Enter , size of queue:8"));
