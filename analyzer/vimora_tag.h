@@ -19,7 +19,8 @@
 #include "core/constants.h"
 #include "core/fixed_ring.h"
 #include "core/frame_tag.h"
-#include "score/composition.h"
+#include "score/face_score.h"
+#include "score/frame_score.h"
 #include "theme/dynamic_rhythm_detection.h"
 #include "theme/main_hue_detection.h"
 
@@ -67,7 +68,7 @@ class VimoraTag {
   // ---- image hash (similarity/) ----
   int32_t GetFeature();
 
-  // ---- face and frame score (score/) ----
+  // ---- face and frame score (adaptors in analyzer/score_steps.cpp over score/) ----
   int32_t GetHumanFaceScore();
   int32_t AvgFaceScore(int32_t faceNum, int32_t personNum);
   int32_t GetFaceScore(PersonInfo& face);
@@ -124,20 +125,15 @@ class VimoraTag {
   int32_t transClipRes = 0;
 
   // ---- face and composition ----
-  float mNoFacePenalty = 20.0f;
-  float mScaleMean[4] = {0.0f, 0.1287f, 0.3819f, 0.65f};
-  float mScaleBound[3] = {0.0f, 0.1963f, 0.578f};
-  float mScaleK[4] = {0.0f, 9.5f, 3.5f, 9.5f};
-  float mFaceNumWeight[7] = {0.0f, 1.0f, 0.55f, 0.4f, 0.325f, 0.28f, 0.24f};
+  // mNoFacePenalty, mScaleMean, mScaleBound, mScaleK, mFaceNumWeight.
+  FaceScoreParams mFaceScoreParams;
   uint32_t mScoreImgWidth = 0;
   uint32_t mScoreImgHeight = 0;
   float mClarityWeight = 0.7f;
   bool mAllInTransition = false;
-  PersonInfo mHumanFaces[VIMORATAG_MAX_OBJECTS] = {};
-  SubjectInfo mPersonSubjects[VIMORATAG_MAX_OBJECTS] = {};
-  FaceInfo mPersonFaces[VIMORATAG_MAX_OBJECTS] = {};
-  SubjectInfo mAnimalSubjects[VIMORATAG_MAX_OBJECTS] = {};
-  FaceInfo mAnimalFaces[VIMORATAG_MAX_OBJECTS] = {};
+  FaceScoreState mFaceScore;  // mHumanFaces
+  // mPersonSubjects, mPersonFaces, mAnimalSubjects, mAnimalFaces.
+  ScoreSubjects mScoreSubjects;
 
   // ---- theme ----
   float mConfigParameters = 0.9f;
