@@ -1,8 +1,9 @@
+#include "diag/draw_box.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/numeric.h"
-#include "diag/dump.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
