@@ -22,19 +22,21 @@ constexpr int64_t kMaxBoxErrorLines = 131072;
 // Draws the rectangle's four edges, each `thickness` pixels wide, growing
 // towards larger coordinates: the top and left edges lie inside the rectangle,
 // the bottom and right edges outside it. False when the rectangle is refused.
-bool drawRectangle(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t xmin, int32_t ymin,
-                   int32_t xmax, int32_t ymax, uint8_t value0, uint8_t value1, uint8_t value2,
-                   int32_t thickness);
+[[nodiscard]] bool drawRectangle(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t xmin,
+                                 int32_t ymin, int32_t xmax, int32_t ymax, uint8_t value0, uint8_t value1,
+                                 uint8_t value2, int32_t thickness);
 
 // Rows `row` .. row + thickness - 1, columns xstart .. xend - 1. False only
 // for a null image.
-bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row, int32_t xstart,
-                        int32_t xend, uint8_t value0, uint8_t value1, uint8_t value2, int32_t thickness);
+[[nodiscard]] bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row,
+                                      int32_t xstart, int32_t xend, uint8_t value0, uint8_t value1,
+                                      uint8_t value2, int32_t thickness);
 
 // Columns `column` .. column + thickness - 1, rows ystart .. yend - 1. False
 // only for a null image.
-bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column, int32_t ystart,
-                      int32_t yend, uint8_t value0, uint8_t value1, uint8_t value2, int32_t thickness);
+[[nodiscard]] bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column,
+                                    int32_t ystart, int32_t yend, uint8_t value0, uint8_t value1,
+                                    uint8_t value2, int32_t thickness);
 
 }  // namespace QVVimoraTag
 
