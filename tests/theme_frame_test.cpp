@@ -94,7 +94,7 @@ TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {
 TEST_F(ThemeFrame, HistogramsRunAcrossFramesAndReset) {
   TestFrame grey;  // every sample is grey: bin 255
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Run(grey), 0);
-  EXPECT_EQ(ClipBin(*tag, 255), QVVimoraTag::AddThousandthsPlain(0.0f, 3 * kGreySamplesPerFrame));
+  EXPECT_EQ(ClipBin(*tag, 255), QVVimoraTag::AddThousandths_C(0.0f, 3 * kGreySamplesPerFrame));
   tag->ResetHandle();
   TestFrame blue(640, 480, 29, 128);
   for (std::size_t i = 640 * 480; i < blue.image.size(); i += 2) {
@@ -102,8 +102,8 @@ TEST_F(ThemeFrame, HistogramsRunAcrossFramesAndReset) {
     blue.image[i + 1] = 107;
   }
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Run(blue), 0);
-  EXPECT_EQ(ClipBin(*tag, 255), QVVimoraTag::AddThousandthsPlain(0.0f, 3 * kGreySamplesPerFrame));
-  EXPECT_EQ(ClipBin(*tag, 54), QVVimoraTag::AddThousandthsPlain(0.0f, 2 * kGreySamplesPerFrame));
+  EXPECT_EQ(ClipBin(*tag, 255), QVVimoraTag::AddThousandths_C(0.0f, 3 * kGreySamplesPerFrame));
+  EXPECT_EQ(ClipBin(*tag, 54), QVVimoraTag::AddThousandths_C(0.0f, 2 * kGreySamplesPerFrame));
   EXPECT_EQ(ThemeBin(*tag, 255), ClipBin(*tag, 255));
   EXPECT_EQ(ThemeBin(*tag, 54), ClipBin(*tag, 54));
   EXPECT_EQ(ClipBin(*tag, 0), 0.0f);
