@@ -19,6 +19,7 @@
 #include "core/constants.h"
 #include "core/fixed_ring.h"
 #include "core/frame_tag.h"
+#include "diag/dump.h"
 #include "score/composition.h"
 #include "theme/clip_scene.h"
 #include "theme/theme_frame.h"
@@ -89,7 +90,7 @@ class VimoraTag {
   int32_t CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& window);
   int32_t SetTagOutput(TagOutputInfo* output);
 
-  // ---- diagnostics (diag/) ----
+  // ---- diagnostics (analyzer/diag_steps.cpp over diag/) ----
   // The per-frame dump of SetInputData; never fails the frame.
   void DumpFrame();
 
@@ -97,14 +98,14 @@ class VimoraTag {
   Settings mSettings;
 
   // ---- image and dump ----
+  // SetInputData copies image.w and image.h of each frame here; the dump
+  // buffer is sized and the boxes are drawn with them.
   int32_t mImgWidth = 640;
   int32_t mImgHeight = 480;
-  uint8_t* mSavedImg = nullptr;
-  std::size_t mSavedImgSize = 0;  // bytes allocated for mSavedImg
-  const uint8_t* mCurImg = nullptr;
   bool mHeatEscape = false;
-  std::string mDumpImgPath = "/data/vendor/camera/VimoraTag/dump_img/";
-  std::string mOfflineDataPath = "/data/vendor/camera/VimoraTag/offline_data/";
+  // The luma copy, the caller's buffer last dumped and the two dump
+  // directories (diag/dump.h).
+  DumpState mDump;
 
   // ---- configuration and light ----
   int64_t mLastJumpTime = -1;
