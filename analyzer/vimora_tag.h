@@ -22,22 +22,13 @@
 #include "diag/dump.h"
 #include "score/face_score.h"
 #include "score/frame_score.h"
-#include "theme/dynamic_rhythm_detection.h"
-#include "theme/main_hue_detection.h"
+#include "theme/clip_scene.h"
+#include "theme/theme_frame.h"
+#include "theme/theme_state.h"
 
 namespace QVVimoraTag {
 
 constexpr std::size_t kLuxHistoryMax = 5;
-constexpr int32_t kThemeFrameBufferBytes = 640 * 480 * 3 / 2;  // 460800
-
-using CountMap = std::map<std::string, int32_t, std::less<>>;
-
-// One (name, count) pair of the clip scene decision.
-struct SceneCount {
-  std::string name;
-  int32_t count;
-};
-
 class VimoraTag {
  public:
   VimoraTag();
@@ -82,7 +73,7 @@ class VimoraTag {
   float GetSimilarity(const SimFeature& a, const SimFeature& b);
   int32_t GenerateVMTSim();
 
-  // ---- theme (theme/) ----
+  // ---- theme (theme/, adaptors in analyzer/theme_steps.cpp) ----
   int32_t GetTheme();
   int32_t ThemeAlgoInit();
   int32_t ThemeAlgoDeinit();
@@ -137,22 +128,16 @@ class VimoraTag {
   ScoreSubjects mScoreSubjects;
 
   // ---- theme ----
-  float mConfigParameters = 0.9f;
-  float mAIClassRecallH = 0.2f;
-  float mAIClassRecallL = 0.1f;
-  float mSceneThdDec = 0.15f;
-  float mOtherClassRecall = 0.5f;
-  bool mFirstScene = true;
-  uint8_t* mInFrameBuffer = nullptr;
-  int32_t mFrameCnt = 0;
-  int32_t mVideoTimeAddUp = 0;
-  int32_t mSnippetTimeAddUp = 0;
-  CountMap mVideoTagCnt;
-  CountMap mSnippetTagCnt;
-  int32_t mCropLength = 5;
-  int32_t mSnippetTagTotal = 0;
-  DynamicRhythmDetection mDynamicRhythmDetection;
-  MainHueDetection mMainHueDetection;
+  ThemeRecall mThemeRecall;  // refreshed from mSettings.mConfigParamMap every frame
+  ThemeState mTheme;         // buffers, counters, detectors and mTagTheme
+  // The names the per-frame pipeline and the tag request use for the
+  // recall values and the theme result.
+  float& mConfigParameters = mThemeRecall.mConfigParameters;
+  float& mAIClassRecallH = mThemeRecall.mAIClassRecallH;
+  float& mAIClassRecallL = mThemeRecall.mAIClassRecallL;
+  float& mSceneThdDec = mThemeRecall.mSceneThdDec;
+  float& mOtherClassRecall = mThemeRecall.mOtherClassRecall;
+  TagTheme& mTagTheme = mTheme.mTagTheme;
 
   // ---- current frame ----
   FrameInputInfo mCurInput = {};
@@ -171,7 +156,6 @@ class VimoraTag {
   float mScoreResult = 0.0f;
   TransSlice mTagTransition[VIMORATAG_MAX_TRANS_SLICES] = {};
   int32_t mTagTransitionCnt = 0;
-  TagTheme mTagTheme = {};
 
   // Window of the current tag request; kept here so a request allocates
   // nothing for it.
