@@ -1,9 +1,8 @@
 #include "analyzer/vimora_tag.h"
 
-#include <new>
-
 #include "config/xml_config.h"
 #include "core/constants.h"
+#include "diag/dump.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
 
@@ -40,13 +39,7 @@ int32_t VimoraTag::InitHandle(const InitParam* param) {
     return -1;
   }
   if (IsDumpOn()) {
-    const std::size_t bytes = static_cast<std::size_t>(mImgWidth) * static_cast<std::size_t>(mImgHeight);
-    mSavedImg = new (std::nothrow) uint8_t[bytes];
-    if (mSavedImg == nullptr) {
-      VT_LOGW("Malloc savedImg Failed.");
-    } else {
-      mSavedImgSize = bytes;
-    }
+    AllocSavedImg(mDump, mImgWidth, mImgHeight);
   }
   return 0;
 }
@@ -82,9 +75,7 @@ int32_t VimoraTag::DeinitHandle() {
   frameTagQueue.clear();
   simFeatureQueue.clear();
   ThemeAlgoDeinit();
-  delete[] mSavedImg;
-  mSavedImg = nullptr;
-  mSavedImgSize = 0;
+  ReleaseSavedImg(mDump);
   return 0;
 }
 

@@ -19,23 +19,16 @@
 #include "core/constants.h"
 #include "core/fixed_ring.h"
 #include "core/frame_tag.h"
-#include "score/composition.h"
-#include "theme/dynamic_rhythm_detection.h"
-#include "theme/main_hue_detection.h"
+#include "diag/dump.h"
+#include "score/face_score.h"
+#include "score/frame_score.h"
+#include "theme/clip_scene.h"
+#include "theme/theme_frame.h"
+#include "theme/theme_state.h"
 
 namespace QVVimoraTag {
 
 constexpr std::size_t kLuxHistoryMax = 5;
-constexpr int32_t kThemeFrameBufferBytes = 640 * 480 * 3 / 2;  // 460800
-
-using CountMap = std::map<std::string, int32_t, std::less<>>;
-
-// One (name, count) pair of the clip scene decision.
-struct SceneCount {
-  std::string name;
-  int32_t count;
-};
-
 class VimoraTag {
  public:
   VimoraTag();
@@ -67,7 +60,7 @@ class VimoraTag {
   // ---- image hash (analyzer/similarity_steps.cpp hands it to similarity/) ----
   int32_t GetFeature();
 
-  // ---- face and frame score (score/) ----
+  // ---- face and frame score (adaptors in analyzer/score_steps.cpp over score/) ----
   int32_t GetHumanFaceScore();
   int32_t AvgFaceScore(int32_t faceNum, int32_t personNum);
   int32_t GetFaceScore(PersonInfo& face);
@@ -80,7 +73,7 @@ class VimoraTag {
   float GetSimilarity(const SimFeature& a, const SimFeature& b);
   int32_t GenerateVMTSim();
 
-  // ---- theme (theme/) ----
+  // ---- theme (theme/, adaptors in analyzer/theme_steps.cpp) ----
   int32_t GetTheme();
   int32_t ThemeAlgoInit();
   int32_t ThemeAlgoDeinit();
@@ -98,7 +91,7 @@ class VimoraTag {
   int32_t CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& window);
   int32_t SetTagOutput(TagOutputInfo* output);
 
-  // ---- diagnostics (diag/) ----
+  // ---- diagnostics (analyzer/diag_steps.cpp over diag/) ----
   // The per-frame dump of SetInputData; never fails the frame.
   void DumpFrame();
 
@@ -106,14 +99,14 @@ class VimoraTag {
   Settings mSettings;
 
   // ---- image and dump ----
+  // SetInputData copies image.w and image.h of each frame here; the dump
+  // buffer is sized and the boxes are drawn with them.
   int32_t mImgWidth = 640;
   int32_t mImgHeight = 480;
-  uint8_t* mSavedImg = nullptr;
-  std::size_t mSavedImgSize = 0;  // bytes allocated for mSavedImg
-  const uint8_t* mCurImg = nullptr;
   bool mHeatEscape = false;
-  std::string mDumpImgPath = "/data/vendor/camera/VimoraTag/dump_img/";
-  std::string mOfflineDataPath = "/data/vendor/camera/VimoraTag/offline_data/";
+  // The luma copy, the caller's buffer last dumped and the two dump
+  // directories (diag/dump.h).
+  DumpState mDump;
 
   // ---- configuration and light ----
   int64_t mLastJumpTime = -1;
@@ -124,38 +117,27 @@ class VimoraTag {
   int32_t transClipRes = 0;
 
   // ---- face and composition ----
-  float mNoFacePenalty = 20.0f;
-  float mScaleMean[4] = {0.0f, 0.1287f, 0.3819f, 0.65f};
-  float mScaleBound[3] = {0.0f, 0.1963f, 0.578f};
-  float mScaleK[4] = {0.0f, 9.5f, 3.5f, 9.5f};
-  float mFaceNumWeight[7] = {0.0f, 1.0f, 0.55f, 0.4f, 0.325f, 0.28f, 0.24f};
+  // mNoFacePenalty, mScaleMean, mScaleBound, mScaleK, mFaceNumWeight.
+  FaceScoreParams mFaceScoreParams;
   uint32_t mScoreImgWidth = 0;
   uint32_t mScoreImgHeight = 0;
   float mClarityWeight = 0.7f;
   bool mAllInTransition = false;
-  PersonInfo mHumanFaces[VIMORATAG_MAX_OBJECTS] = {};
-  SubjectInfo mPersonSubjects[VIMORATAG_MAX_OBJECTS] = {};
-  FaceInfo mPersonFaces[VIMORATAG_MAX_OBJECTS] = {};
-  SubjectInfo mAnimalSubjects[VIMORATAG_MAX_OBJECTS] = {};
-  FaceInfo mAnimalFaces[VIMORATAG_MAX_OBJECTS] = {};
+  FaceScoreState mFaceScore;  // mHumanFaces
+  // mPersonSubjects, mPersonFaces, mAnimalSubjects, mAnimalFaces.
+  ScoreSubjects mScoreSubjects;
 
   // ---- theme ----
-  float mConfigParameters = 0.9f;
-  float mAIClassRecallH = 0.2f;
-  float mAIClassRecallL = 0.1f;
-  float mSceneThdDec = 0.15f;
-  float mOtherClassRecall = 0.5f;
-  bool mFirstScene = true;
-  uint8_t* mInFrameBuffer = nullptr;
-  int32_t mFrameCnt = 0;
-  int32_t mVideoTimeAddUp = 0;
-  int32_t mSnippetTimeAddUp = 0;
-  CountMap mVideoTagCnt;
-  CountMap mSnippetTagCnt;
-  int32_t mCropLength = 5;
-  int32_t mSnippetTagTotal = 0;
-  DynamicRhythmDetection mDynamicRhythmDetection;
-  MainHueDetection mMainHueDetection;
+  ThemeRecall mThemeRecall;  // refreshed from mSettings.mConfigParamMap every frame
+  ThemeState mTheme;         // buffers, counters, detectors and mTagTheme
+  // The names the per-frame pipeline and the tag request use for the
+  // recall values and the theme result.
+  float& mConfigParameters = mThemeRecall.mConfigParameters;
+  float& mAIClassRecallH = mThemeRecall.mAIClassRecallH;
+  float& mAIClassRecallL = mThemeRecall.mAIClassRecallL;
+  float& mSceneThdDec = mThemeRecall.mSceneThdDec;
+  float& mOtherClassRecall = mThemeRecall.mOtherClassRecall;
+  TagTheme& mTagTheme = mTheme.mTagTheme;
 
   // ---- current frame ----
   FrameInputInfo mCurInput = {};
@@ -174,7 +156,6 @@ class VimoraTag {
   float mScoreResult = 0.0f;
   TransSlice mTagTransition[VIMORATAG_MAX_TRANS_SLICES] = {};
   int32_t mTagTransitionCnt = 0;
-  TagTheme mTagTheme = {};
 
   // Window of the current tag request; kept here so a request allocates
   // nothing for it.

@@ -9,7 +9,7 @@
 #include "QvVimoraTag.h"
 #include "analyzer/vimora_tag.h"
 #include "api/param_checks.h"
-#include "log/offline_out.h"
+#include "diag/offline_out.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
 

@@ -1,8 +1,9 @@
+#include "diag/draw_box.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/numeric.h"
-#include "diag/dump.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
@@ -138,9 +139,13 @@ bool drawRectangle(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t
         height, width, xmin, ymin, xmax, ymax, thickness, WrapAdd32(spanX, 1), WrapAdd32(spanY, 1));
     return false;
   }
-  drawHorizontalLine(rrrgggbbbImg, height, width, ymin, xmin, xmax, value0, value1, value2, thickness);
-  drawHorizontalLine(rrrgggbbbImg, height, width, ymax, xmin, xmax, value0, value1, value2, thickness);
-  drawVerticalLine(rrrgggbbbImg, height, width, xmin, ymin, ymax, value0, value1, value2, thickness);
+  // A line fails only for a null image, which the last line reports as well.
+  static_cast<void>(
+      drawHorizontalLine(rrrgggbbbImg, height, width, ymin, xmin, xmax, value0, value1, value2, thickness));
+  static_cast<void>(
+      drawHorizontalLine(rrrgggbbbImg, height, width, ymax, xmin, xmax, value0, value1, value2, thickness));
+  static_cast<void>(
+      drawVerticalLine(rrrgggbbbImg, height, width, xmin, ymin, ymax, value0, value1, value2, thickness));
   return drawVerticalLine(rrrgggbbbImg, height, width, xmax, ymin, ymax, value0, value1, value2, thickness);
 }
 

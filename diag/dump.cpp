@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
-#include "log/switches.h"
+#include "diag/draw_box.h"
 #include "log/vt_log.h"
 
 namespace QVVimoraTag {
@@ -69,45 +69,64 @@ void DumpImage(const void* data, uint64_t length, const char* path) {
   close(fd);
 }
 
-void VimoraTag::DumpFrame() {
+void AllocSavedImg(DumpState& state, int32_t width, int32_t height) {
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  state.mSavedImg = new (std::nothrow) uint8_t[bytes];
+  if (state.mSavedImg == nullptr) {
+    VT_LOGW_AS("InitHandle", "Malloc savedImg Failed.");
+  } else {
+    state.mSavedImgSize = bytes;
+  }
+}
+
+void ReleaseSavedImg(DumpState& state) {
+  delete[] state.mSavedImg;
+  state.mSavedImg = nullptr;
+  state.mSavedImgSize = 0;
+}
+
+void DumpFrame(DumpState& state, const DumpFrameInput& input) {
+  const FrameInputInfo& frame = input.frame;
   char boxedName[kDumpNameMax];
   char rawName[kDumpNameMax];
-  const auto frameNumber = static_cast<uint32_t>(mCurInput.frameNumber);
-  if (!FormatDumpName(boxedName, mDumpImgPath, frameNumber) ||
-      !FormatDumpName(rawName, mOfflineDataPath, frameNumber)) {
+  const auto frameNumber = static_cast<uint32_t>(frame.frameNumber);
+  if (!FormatDumpName(boxedName, state.mDumpImgPath, frameNumber) ||
+      !FormatDumpName(rawName, state.mOfflineDataPath, frameNumber)) {
     VT_LOGE_AS("SetInputData", "dump file name too long.");
     return;
   }
   VT_LOGD_AS("SetInputData", "file name is %s.", boxedName);
 
-  const ImageInfo image = mCurInput.image;
+  const ImageInfo image = frame.image;
   const uint64_t lumaBytes = static_cast<uint64_t>(image.w) * image.h;
-  const int32_t err = memcpy_s(mSavedImg, mSavedImgSize, image.data, lumaBytes);
+  const int32_t err = memcpy_s(state.mSavedImg, state.mSavedImgSize, image.data, lumaBytes);
   if (err != 0) {
     VT_LOGE_AS("SetInputData", "memcpy_s failed, err = %d.", err);
     return;
   }
-  mCurImg = image.data;
+  state.mCurImg = image.data;
 
-  // The boxes are drawn with mImgWidth x mImgHeight, which SetInputData takes
-  // from this frame, so the copy above has shown that the plane fits; the
-  // check keeps a stale geometry from ever drawing past the buffer.
-  const bool planeFits =
-      mImgWidth <= 0 || mImgHeight <= 0 ||
-      static_cast<uint64_t>(mImgWidth) * static_cast<uint64_t>(mImgHeight) <= mSavedImgSize;
-  if (IsDrawBoxOn() && planeFits) {
-    const int32_t personCnt = mCurInput.object.personCnt;
+  // The boxes are drawn with the geometry the caller passes, which
+  // SetInputData takes from this frame, so the copy above has shown that the
+  // plane fits; the check keeps a stale geometry from ever drawing past the
+  // buffer.
+  const int32_t width = input.imgWidth;
+  const int32_t height = input.imgHeight;
+  const bool planeFits = width <= 0 || height <= 0 ||
+                         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= state.mSavedImgSize;
+  if (input.drawBox && planeFits) {
+    const int32_t personCnt = frame.object.personCnt;
     const int32_t persons = std::min<int32_t>(personCnt, VIMORATAG_MAX_OBJECTS);
     for (int32_t i = 0; i < persons; ++i) {
       const auto value = static_cast<uint8_t>((i % 6) * 50);
-      const PersonInfo& person = mCurInput.object.person[i];
-      DrawBox(mSavedImg, mImgHeight, mImgWidth, person.person_bodyBbox, value, kBodyBoxThickness);
-      DrawBox(mSavedImg, mImgHeight, mImgWidth, person.person_faceBox, value, kFaceBoxThickness);
+      const PersonInfo& person = frame.object.person[i];
+      DrawBox(state.mSavedImg, height, width, person.person_bodyBbox, value, kBodyBoxThickness);
+      DrawBox(state.mSavedImg, height, width, person.person_faceBox, value, kFaceBoxThickness);
     }
   }
 
-  DumpImage(mSavedImg, lumaBytes, boxedName);
-  DumpImage(mCurImg, image.ds, rawName);
+  DumpImage(state.mSavedImg, lumaBytes, boxedName);
+  DumpImage(state.mCurImg, image.ds, rawName);
 }
 
 }  // namespace QVVimoraTag

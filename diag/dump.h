@@ -1,44 +1,52 @@
-// Dump files and debug boxes.
-//
-// The drawing routines take the geometry of a planar three-plane image
-// (plane after plane, each width x height bytes, row-major) and one value per
-// plane, but the only image they are given in this library, the dump buffer,
-// holds just the luma plane. They therefore write into the first plane only;
-// every pixel whose byte would lie outside that plane is skipped and logged as
-// "draw Box Error".
+// Dump files: in dump mode every frame's image is written twice, once as the
+// caller passed it and once as a luma copy with the person and face boxes
+// drawn in (diag/draw_box.h).
 #ifndef VIMORATAG_DIAG_DUMP_H
 #define VIMORATAG_DIAG_DUMP_H
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "QvVimoraTag.h"
 
 namespace QVVimoraTag {
 
-// A line call logs at most one image row's worth of "draw Box Error" lines,
-// and never more than this many: an edge the dump draws (corners inside the
-// image, thickness at most 2) skips less than one row, while a wild call could
-// otherwise log billions of lines. Pixels beyond the limit are still skipped.
-constexpr int64_t kMaxBoxErrorLines = 131072;
+// What the dump keeps from one frame to the next. One per analyzer; the two
+// directories end with a slash, the file names are appended directly.
+struct DumpState {
+  uint8_t* mSavedImg = nullptr;      // luma copy of the current frame, owned
+  std::size_t mSavedImgSize = 0;     // bytes allocated for mSavedImg
+  const uint8_t* mCurImg = nullptr;  // the caller's buffer of the frame last dumped
+  std::string mDumpImgPath = "/data/vendor/camera/VimoraTag/dump_img/";
+  std::string mOfflineDataPath = "/data/vendor/camera/VimoraTag/offline_data/";
+};
+
+// One frame's dump reads the frame input record, the geometry the boxes are
+// drawn with (the analyzer's copy of image.w and image.h) and the draw-box
+// switch.
+struct DumpFrameInput {
+  const FrameInputInfo& frame;
+  int32_t imgWidth;
+  int32_t imgHeight;
+  bool drawBox;
+};
+
+// Allocates the luma copy, width x height bytes. A failed allocation is
+// logged and leaves the state without a buffer: every later dump is skipped.
+void AllocSavedImg(DumpState& state, int32_t width, int32_t height);
+
+// Releases the luma copy; the state may be allocated again afterwards.
+void ReleaseSavedImg(DumpState& state);
+
+// Writes both files of one frame, named after its frame number. Never fails
+// the frame: a frame that does not fit the buffer, or a file that cannot be
+// opened, is logged and skipped.
+void DumpFrame(DumpState& state, const DumpFrameInput& input);
 
 // Writes `length` bytes from `data` to `path`, replacing the file. A file that
 // cannot be opened is logged; write errors are not reported.
 void DumpImage(const void* data, uint64_t length, const char* path);
-
-// Draws the rectangle's four edges, each `thickness` pixels wide, growing
-// towards larger coordinates: the top and left edges lie inside the rectangle,
-// the bottom and right edges outside it. False when the rectangle is refused.
-bool drawRectangle(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t xmin, int32_t ymin,
-                   int32_t xmax, int32_t ymax, uint8_t value0, uint8_t value1, uint8_t value2,
-                   int32_t thickness);
-
-// Rows `row` .. row + thickness - 1, columns xstart .. xend - 1. False only
-// for a null image.
-bool drawHorizontalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t row, int32_t xstart,
-                        int32_t xend, uint8_t value0, uint8_t value1, uint8_t value2, int32_t thickness);
-
-// Columns `column` .. column + thickness - 1, rows ystart .. yend - 1. False
-// only for a null image.
-bool drawVerticalLine(uint8_t* rrrgggbbbImg, int32_t height, int32_t width, int32_t column, int32_t ystart,
-                      int32_t yend, uint8_t value0, uint8_t value1, uint8_t value2, int32_t thickness);
 
 }  // namespace QVVimoraTag
 

@@ -88,8 +88,8 @@ class Session {
     VimoraTagInit(&mHandle, &p, sizeof(p));
     if (mHandle != nullptr) {
       auto* analyzer = static_cast<QVVimoraTag::VimoraTag*>(mHandle);
-      analyzer->mDumpImgPath = "/nonexistent/vimoratag-fuzz/dump_img/";
-      analyzer->mOfflineDataPath = "/nonexistent/vimoratag-fuzz/offline_data/";
+      analyzer->mDump.mDumpImgPath = "/nonexistent/vimoratag-fuzz/dump_img/";
+      analyzer->mDump.mOfflineDataPath = "/nonexistent/vimoratag-fuzz/offline_data/";
     }
     std::memset(&mRecord, 0, sizeof(mRecord));
   }

@@ -5,11 +5,12 @@
 // capture-time frame beats the remaining ordinary frames, and otherwise the
 // highest total wins. The clip score is the chosen frame's total, smoothed
 // with a Gaussian over its neighbours unless a jump frame was chosen.
+#include "score/best_frame.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
 #include "log/vt_log.h"
@@ -44,8 +45,8 @@ struct BestFrame {
 bool InTransition(int64_t frameTime, const TransSlice* slices, int32_t count) {
   for (int32_t s = 0; s < count; ++s) {
     const int32_t type = slices[s].transType;
-    if ((type == 3 || type == 4) && slices[s].transFrameStartTime <= frameTime &&
-        frameTime <= slices[s].transFrameEndTime) {
+    if ((type == kSliceTransitionType3 || type == kSliceTransitionType4) &&
+        slices[s].transFrameStartTime <= frameTime && frameTime <= slices[s].transFrameEndTime) {
       return true;
     }
   }
@@ -109,11 +110,11 @@ float DynamicWeightCal(int32_t halfWidth) {
 
 }  // namespace
 
-int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
+int32_t GenerateVMTScore(const FrameTagWindow& window, const BestFrameInputs& in, BestFrameOutputs& out) {
   Candidates cand;
   cand.count = 0;
   for (std::size_t i = 0; i < window.count; ++i) {
-    if (!InTransition(window.tags[i]->frameTime, mTagTransition, mTagTransitionCnt)) {
+    if (!InTransition(window.tags[i]->frameTime, in.slices, in.sliceCount)) {
       cand.tags[cand.count++] = window.tags[i];
     }
   }
@@ -121,17 +122,17 @@ int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
   VT_LOGD("no trans frameTagQueue size = %lu.", static_cast<unsigned long>(n));
   if (n == 0) {
     // No frame to name: the similarity feature keeps the earlier clip's.
-    mAllInTransition = true;
+    out.allInTransition = true;
     VT_LOGD("wonderFrame is captureTime frame.");
-    mScoreResult = 0.0f;
+    out.scoreResult = 0.0f;
     VT_LOGD("curFrameTag score totalScore %f, tempTotalScore %f.", 0.0, 0.0);
     return 0;
   }
-  mAllInTransition = false;
+  out.allInTransition = false;
 
   BestFrame best;
   for (int32_t i = 0; i < n; ++i) {
-    VisitCandidate(best, i, *cand.tags[i], mCaptureTime);
+    VisitCandidate(best, i, *cand.tags[i], in.captureTime);
   }
   const int32_t a = best.index;
   VT_LOGI(
@@ -170,7 +171,7 @@ int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
   }
 
   const FrameTag& wonder = *cand.tags[a];
-  SimFeature& feature = mClipRecord.feature;
+  SimFeature& feature = out.feature;
   feature.frameTime = wonder.frameTime;
   feature.frameNumber = wonder.frameNumber;
   feature.isJump = wonder.score.isJump != 0;
@@ -186,7 +187,7 @@ int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
     VT_LOGE("memcpy_s failed, err = %d.", err);
     return -1;
   }
-  mScoreResult = score;
+  out.scoreResult = score;
   VT_LOGD("curFrameTag score totalScore %f, tempTotalScore %f.", score, weightSum);
   return 0;
 }

@@ -9,7 +9,6 @@
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "log/vt_log.h"
-#include "score/frame_score.h"
 
 namespace QVVimoraTag {
 
@@ -46,8 +45,25 @@ double NormalisedDistance(float x, float y, float px, float py, float w, float h
   return std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
 }
 
-// 100 minus the weighted distance in percent; never negative.
-float DistanceResult(float weightedSum, float totalWeight) {
+// Adds weight x distance to the running sum in the distance's precision: a
+// float distance in float, a double one through double.
+float AddWeighted(float sum, float weight, float distance) { return sum + weight * distance; }
+float AddWeighted(float sum, float weight, double distance) {
+  return static_cast<float>(sum + weight * distance);
+}
+
+// 100 minus the subjects' weighted mean distance in percent; never negative.
+// `distance` gives a subject's normalised distance from the reference points.
+template <typename Distance>
+float WeightedDistanceResult(const SubjectInfo* subjects, int32_t n, Distance distance) {
+  float weightedSum = 0.0f;
+  float totalWeight = 0.0f;
+  for (int32_t k = 0; k < n; ++k) {
+    // A subject a quarter the size of the largest pulls four times as hard.
+    const float weight = subjects[0].area / subjects[k].area;
+    weightedSum = AddWeighted(weightedSum, weight, distance(subjects[k]));
+    totalWeight += weight;
+  }
   float dis = weightedSum * 100.0f;
   if (totalWeight > 0.0f) {
     dis = dis / totalWeight;
@@ -135,49 +151,36 @@ int32_t MassPointForPerson(SubjectInfo* subjects, int32_t n) {
 }
 
 float InterestPointsToPersonDis(const SubjectInfo* subjects, int32_t n, int32_t height, int32_t width) {
-  float weightedSum = 0.0f;
-  float totalWeight = 0.0f;
-  if (n >= 1) {
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    const float xs[2] = {w / 3.0f, static_cast<float>(WrapMul32(2, width)) / 3.0f};
-    const float ys[2] = {h / 3.0f, static_cast<float>(WrapMul32(2, height)) / 3.0f};
-    for (int32_t k = 0; k < n; ++k) {
-      // A subject a quarter the size of the largest pulls four times as hard.
-      const float weight = subjects[0].area / subjects[k].area;
-      const float x = subjects[k].massPoint[0];
-      const float y = subjects[k].massPoint[1];
-      float nearest = static_cast<float>(NormalisedDistance(x, y, xs[0], ys[0], w, h));
-      const float others[3] = {static_cast<float>(NormalisedDistance(x, y, xs[1], ys[0], w, h)),
-                               static_cast<float>(NormalisedDistance(x, y, xs[0], ys[1], w, h)),
-                               static_cast<float>(NormalisedDistance(x, y, xs[1], ys[1], w, h))};
-      for (const float d : others) {
-        nearest = d < nearest ? d : nearest;
-      }
-      weightedSum += weight * nearest;
-      totalWeight += weight;
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const float xs[2] = {w / 3.0f, static_cast<float>(WrapMul32(2, width)) / 3.0f};
+  const float ys[2] = {h / 3.0f, static_cast<float>(WrapMul32(2, height)) / 3.0f};
+  // The nearest of the four thirds points, narrowed to float.
+  const auto nearestThirdsPoint = [&](const SubjectInfo& subject) {
+    const float x = subject.massPoint[0];
+    const float y = subject.massPoint[1];
+    float nearest = static_cast<float>(NormalisedDistance(x, y, xs[0], ys[0], w, h));
+    const float others[3] = {static_cast<float>(NormalisedDistance(x, y, xs[1], ys[0], w, h)),
+                             static_cast<float>(NormalisedDistance(x, y, xs[0], ys[1], w, h)),
+                             static_cast<float>(NormalisedDistance(x, y, xs[1], ys[1], w, h))};
+    for (const float d : others) {
+      nearest = d < nearest ? d : nearest;
     }
-  }
-  const float result = DistanceResult(weightedSum, totalWeight);
+    return nearest;
+  };
+  const float result = WeightedDistanceResult(subjects, n, nearestThirdsPoint);
   VT_LOGD("PersonNum: %d InterestPointsDis %f.", n, result);
   return result;
 }
 
 float CenterToPersonDis(const SubjectInfo* subjects, int32_t n, int32_t height, int32_t width) {
-  float weightedSum = 0.0f;
-  float totalWeight = 0.0f;
-  if (n >= 1) {
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    for (int32_t k = 0; k < n; ++k) {
-      const float weight = subjects[0].area / subjects[k].area;
-      const double d =
-          NormalisedDistance(subjects[k].massPoint[0], subjects[k].massPoint[1], w / 2.0f, h / 2.0f, w, h);
-      weightedSum = static_cast<float>(weightedSum + weight * d);
-      totalWeight += weight;
-    }
-  }
-  const float result = DistanceResult(weightedSum, totalWeight);
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  // Kept in double: the weighted sum adds it through double.
+  const auto centreDistance = [&](const SubjectInfo& subject) {
+    return NormalisedDistance(subject.massPoint[0], subject.massPoint[1], w / 2.0f, h / 2.0f, w, h);
+  };
+  const float result = WeightedDistanceResult(subjects, n, centreDistance);
   VT_LOGD("PersonNum: %d CenterDis %f.", n, result);
   return result;
 }

@@ -10,7 +10,8 @@
 namespace QVVimoraTag {
 
 uint8_t PoseTypeForPerson(const SubjectInfo& subject);
-int32_t MassPointForPerson(SubjectInfo* subjects, int32_t n);
+// Fills massPoint of each subject; 0, or -1 when a key point mask cannot be copied.
+[[nodiscard]] int32_t MassPointForPerson(SubjectInfo* subjects, int32_t n);
 float InterestPointsToPersonDis(const SubjectInfo* subjects, int32_t n, int32_t height, int32_t width);
 float CenterToPersonDis(const SubjectInfo* subjects, int32_t n, int32_t height, int32_t width);
 int32_t MultiPersonArrangement(const SubjectInfo* subjects, int32_t n, int32_t height, int32_t width);

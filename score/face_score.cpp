@@ -1,9 +1,9 @@
-// Face score of a frame with persons: expression quality of each usable face,
-// weighted by face size and face count, minus a penalty per person without a
-// usable face. The result replaces iqa.faceScore in the analyzer's input copy.
+// Face score of a frame with persons. The result replaces iqa.faceScore in
+// the analyzer's input copy.
+#include "score/face_score.h"
+
 #include <cmath>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
 #include "core/numeric.h"
@@ -18,16 +18,17 @@ constexpr int32_t kWeightedFaceMax = 6;  // more faces than this weigh 0
 
 }  // namespace
 
-int32_t VimoraTag::GetHumanFaceScore() {
-  const int32_t personNum = mCurInput.object.personCnt;
+int32_t GetHumanFaceScore(const FaceScoreParams& params, FaceScoreState& state, const ObjectSet& objects,
+                          IqaInfo& iqa) {
+  const int32_t personNum = objects.personCnt;
   if (personNum < 1) {
-    mCurInput.iqa.faceScore = 0;
+    iqa.faceScore = 0;
     return 0;
   }
   const int32_t walked = personNum < VIMORATAG_MAX_OBJECTS ? personNum : VIMORATAG_MAX_OBJECTS;
   int32_t faceNum = 0;
   for (int32_t i = 0; i < walked; ++i) {
-    const PersonInfo& person = mCurInput.object.person[i];
+    const PersonInfo& person = objects.person[i];
     if (person.person_isValidPeople == 0) {
       continue;
     }
@@ -35,7 +36,8 @@ int32_t VimoraTag::GetHumanFaceScore() {
     if (faceNum >= VIMORATAG_MAX_OBJECTS || !(person.faceArea > 0.0)) {
       continue;
     }
-    const int32_t err = memcpy_s(&mHumanFaces[faceNum], sizeof(PersonInfo), &person, sizeof(PersonInfo));
+    const int32_t err =
+        memcpy_s(&state.mHumanFaces[faceNum], sizeof(PersonInfo), &person, sizeof(PersonInfo));
     if (err != 0) {
       VT_LOGE("memcpy_s failed, err = %d.", err);
       return -1;
@@ -43,23 +45,24 @@ int32_t VimoraTag::GetHumanFaceScore() {
     ++faceNum;
   }
   if (faceNum == 0) {
-    mCurInput.iqa.faceScore = 0;
+    iqa.faceScore = 0;
     return 0;
   }
-  StableSortLargestFirst(mHumanFaces, faceNum, [](const PersonInfo& face) { return face.faceArea; });
-  mCurInput.iqa.faceScore = AvgFaceScore(faceNum, personNum);
+  StableSortLargestFirst(state.mHumanFaces, faceNum, [](const PersonInfo& face) { return face.faceArea; });
+  iqa.faceScore = AvgFaceScore(params, state, faceNum, personNum);
   return 0;
 }
 
-int32_t VimoraTag::AvgFaceScore(int32_t faceNum, int32_t personNum) {
+int32_t AvgFaceScore(const FaceScoreParams& params, FaceScoreState& state, int32_t faceNum,
+                     int32_t personNum) {
   float sumScore = 0.0f;
   if (faceNum >= 1) {
-    const float weight = faceNum <= kWeightedFaceMax ? mFaceNumWeight[faceNum] : 0.0f;
+    const float weight = faceNum <= kWeightedFaceMax ? params.mFaceNumWeight[faceNum] : 0.0f;
     const int32_t visited = faceNum < VIMORATAG_MAX_OBJECTS ? faceNum : VIMORATAG_MAX_OBJECTS;
     for (int32_t i = 0; i < visited; ++i) {
-      PersonInfo& face = mHumanFaces[i];
+      PersonInfo& face = state.mHumanFaces[i];
       const float faceScale = static_cast<float>(std::sqrt(face.faceArea));
-      const float weightS4 = GetScaleWeightS4(faceScale);
+      const float weightS4 = GetScaleWeightS4(params, faceScale);
       const int32_t faceScore = GetFaceScore(face);
       // A small face cannot carry a top expression score.
       const float curFaceScore = (faceScore > 50 && weightS4 < 0.7f) ? 50.0f : static_cast<float>(faceScore);
@@ -70,12 +73,12 @@ int32_t VimoraTag::AvgFaceScore(int32_t faceNum, int32_t personNum) {
   }
   VT_LOGD("AvgFaceScore faceNum: %d, personNum: %d.", faceNum, personNum);
   if (personNum > faceNum) {
-    sumScore -= mNoFacePenalty * static_cast<float>(WrapSub32(personNum, faceNum));
+    sumScore -= params.mNoFacePenalty * static_cast<float>(WrapSub32(personNum, faceNum));
   }
   return SaturateToInt32(sumScore);
 }
 
-int32_t VimoraTag::GetFaceScore(PersonInfo& face) {
+int32_t GetFaceScore(PersonInfo& face) {
   if (face.person_isFaceExist == 0) {
     return 0;
   }
@@ -96,15 +99,15 @@ int32_t VimoraTag::GetFaceScore(PersonInfo& face) {
   return SaturateToInt32(score);
 }
 
-float VimoraTag::GetScaleWeightS4(float faceSizeScale) {
-  float mean = mScaleMean[2];
-  float k = mScaleK[2];
-  if (faceSizeScale < mScaleBound[1]) {
-    mean = mScaleMean[1];
-    k = mScaleK[1];
-  } else if (faceSizeScale > mScaleBound[2]) {
-    mean = mScaleMean[3];
-    k = mScaleK[3];
+float GetScaleWeightS4(const FaceScoreParams& params, float faceSizeScale) {
+  float mean = params.mScaleMean[2];
+  float k = params.mScaleK[2];
+  if (faceSizeScale < params.mScaleBound[1]) {
+    mean = params.mScaleMean[1];
+    k = params.mScaleK[1];
+  } else if (faceSizeScale > params.mScaleBound[2]) {
+    mean = params.mScaleMean[3];
+    k = params.mScaleK[3];
   }
   const float diff = faceSizeScale - mean;
   const float weightS4 = std::exp(k * (k * ((diff * diff) * -0.5f)));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
 #include "core/numeric.h"
@@ -55,15 +54,14 @@ struct SubjectCounts {
 };
 
 // Valid persons become subjects, and those with a face also become faces.
-int32_t CollectPersons(VimoraTag& tag, SubjectCounts& counts) {
-  const FrameInputInfo& in = tag.mCurInput;
+int32_t CollectPersons(const FrameInputInfo& in, ScoreSubjects& subjects, SubjectCounts& counts) {
   const int32_t personCnt = CountOf(in.object.personCnt);
   for (int32_t i = 0; i < personCnt; ++i) {
     const PersonInfo& person = in.object.person[i];
     if (person.person_isValidPeople == 0) {
       continue;
     }
-    SubjectInfo& subject = tag.mPersonSubjects[counts.mainCnt];
+    SubjectInfo& subject = subjects.mPersonSubjects[counts.mainCnt];
     subject.id = person.person_id;
     if (!LegalArea(person.person_bodyBbox, "Person bBoX area %f is illegal, Error.", subject.area)) {
       return -1;
@@ -81,7 +79,7 @@ int32_t CollectPersons(VimoraTag& tag, SubjectCounts& counts) {
     ++counts.mainCnt;
     if (person.person_isFaceExist != 0) {
       const BoxInfo& box = person.person_faceBox;
-      FaceInfo& face = tag.mPersonFaces[counts.faceCnt++];
+      FaceInfo& face = subjects.mPersonFaces[counts.faceCnt++];
       face.id = person.person_id;
       face.size = FaceSize(box, in.angle);
       face.center[0] = static_cast<float>(WrapAdd32(box.xmin, box.xmax)) * 0.5f;
@@ -93,20 +91,19 @@ int32_t CollectPersons(VimoraTag& tag, SubjectCounts& counts) {
 
 // Only for frames without a valid person: every animal's face box stands in
 // for both its subject and its face.
-int32_t CollectAnimals(VimoraTag& tag, SubjectCounts& counts) {
-  const FrameInputInfo& in = tag.mCurInput;
+int32_t CollectAnimals(const FrameInputInfo& in, ScoreSubjects& subjects, SubjectCounts& counts) {
   const int32_t animalCnt = CountOf(in.object.animalCnt);
   for (int32_t i = 0; i < animalCnt; ++i) {
     const AnimalInfo& animal = in.object.animal[i];
     const BoxInfo& box = animal.animal_faceBox;
-    SubjectInfo& subject = tag.mAnimalSubjects[i];
+    SubjectInfo& subject = subjects.mAnimalSubjects[i];
     subject.id = animal.animal_id;
     if (!LegalArea(box, "Animal bBoX area %f is illegal, Error.", subject.area)) {
       return -1;
     }
     subject.massPoint[0] = (static_cast<float>(box.xmin) + static_cast<float>(box.xmax)) * 0.5f;
     subject.massPoint[1] = (static_cast<float>(box.ymin) + static_cast<float>(box.ymax)) * 0.5f;
-    FaceInfo& face = tag.mAnimalFaces[i];
+    FaceInfo& face = subjects.mAnimalFaces[i];
     face.id = animal.animal_id;
     face.size = FaceSize(box, in.angle);
     face.center[0] = subject.massPoint[0];
@@ -128,31 +125,31 @@ float MixComposition(const SubjectInfo* subjects, int32_t n, const FaceInfo* fac
 }
 
 // Fails only when the mass points cannot be set; the caller writes that line.
-int32_t CompositionScore(VimoraTag& tag, const SubjectCounts& counts, float& compScore) {
-  const int32_t width = static_cast<int32_t>(tag.mScoreImgWidth);
-  const int32_t height = static_cast<int32_t>(tag.mScoreImgHeight);
+int32_t CompositionScore(const ImageInfo& image, ScoreSubjects& subjects, const SubjectCounts& counts,
+                         float& compScore) {
+  const int32_t width = static_cast<int32_t>(image.w);
+  const int32_t height = static_cast<int32_t>(image.h);
   compScore = 0.0f;
   if (counts.mainCnt >= 1) {
-    SubjectInfo* subjects = tag.mPersonSubjects;
-    StableSortLargestFirst(subjects, counts.mainCnt, AreaOf);
+    SubjectInfo* persons = subjects.mPersonSubjects;
+    StableSortLargestFirst(persons, counts.mainCnt, AreaOf);
     for (int32_t i = 0; i < counts.mainCnt; ++i) {
-      subjects[i].poseType = PoseTypeForPerson(subjects[i]);
+      persons[i].poseType = PoseTypeForPerson(persons[i]);
     }
-    if (MassPointForPerson(subjects, counts.mainCnt) != 0) {
+    if (MassPointForPerson(persons, counts.mainCnt) != 0) {
       return -1;
     }
-    compScore = MixComposition(subjects, counts.mainCnt, tag.mPersonFaces, counts.faceCnt, height, width);
+    compScore = MixComposition(persons, counts.mainCnt, subjects.mPersonFaces, counts.faceCnt, height, width);
   } else if (counts.mainAnimalCnt >= 1) {
-    StableSortLargestFirst(tag.mAnimalSubjects, counts.mainAnimalCnt, AreaOf);
-    compScore = MixComposition(tag.mAnimalSubjects, counts.mainAnimalCnt, tag.mAnimalFaces,
+    StableSortLargestFirst(subjects.mAnimalSubjects, counts.mainAnimalCnt, AreaOf);
+    compScore = MixComposition(subjects.mAnimalSubjects, counts.mainAnimalCnt, subjects.mAnimalFaces,
                                counts.mainAnimalCnt, height, width);
   }
   return 0;
 }
 
-void LogScoreLine(const VimoraTag& tag, const SubjectCounts& counts) {
-  const FrameInputInfo& in = tag.mCurInput;
-  const ScoreBlock& score = tag.mCurFrameTag.score;
+void LogScoreLine(const FrameInputInfo& in, const ScoreLineValues& line, const ScoreBlock& score,
+                  const SubjectCounts& counts) {
   VT_LOGI_AS(kGetScore,
              "Score personCnt: %d, mainCnt: %d, faceCnt: %d, animalCnt: %d, mainAnimalCnt: %d,"
              "                 curFrameSingle score basic:%f faceScore:%f compScore:%f totalScore %f,"
@@ -160,48 +157,44 @@ void LogScoreLine(const VimoraTag& tag, const SubjectCounts& counts) {
              " lightThresh2 is %d, lux res is %d,"
              "                 transThresh is %f, transType is %d, moveFast res is %d.",
              in.object.personCnt, counts.mainCnt, counts.faceCnt, in.object.animalCnt, counts.mainAnimalCnt,
-             score.basicScore, score.faceScore, score.compScore, score.totalScore, tag.mHeatEscape ? 1 : 0,
-             in.luxIndex, in.cameraid, tag.mLightThresh1, tag.mLightThresh2, tag.mLuxRes,
-             tag.mSettings.motionThresh1, in.trans.type, tag.transClipRes);
+             score.basicScore, score.faceScore, score.compScore, score.totalScore, line.heatEscape ? 1 : 0,
+             in.luxIndex, in.cameraid, line.lightThresh1, line.lightThresh2, line.luxRes, line.motionThresh1,
+             in.trans.type, line.transClipRes);
 }
 
 }  // namespace
 
-int32_t VimoraTag::GetScore() {
-  mScoreImgWidth = mCurInput.image.w;
-  mScoreImgHeight = mCurInput.image.h;
+int32_t GetScore(const FrameInputInfo& input, float clarityWeight, const ScoreLineValues& line,
+                 ScoreSubjects& subjects, ScoreBlock& block) {
   SubjectCounts counts;
-  if (CollectPersons(*this, counts) != 0) {
+  if (CollectPersons(input, subjects, counts) != 0) {
     return -1;
   }
-  if (counts.mainCnt == 0 && mCurInput.object.animalCnt >= 1 && CollectAnimals(*this, counts) != 0) {
+  if (counts.mainCnt == 0 && input.object.animalCnt >= 1 && CollectAnimals(input, subjects, counts) != 0) {
     return -1;
   }
   VT_LOGD("Score personCnt: %d, mainCnt: %d, faceCnt: %d, animalCnt: %d, mainAnimalCnt: %d.",
-          mCurInput.object.personCnt, counts.mainCnt, counts.faceCnt, mCurInput.object.animalCnt,
+          input.object.personCnt, counts.mainCnt, counts.faceCnt, input.object.animalCnt,
           counts.mainAnimalCnt);
   float compScore = 0.0f;
-  if (CompositionScore(*this, counts, compScore) != 0) {
-    VT_LOGE("Mass Point For Person Error.\n");
-    return -1;
-  }
+  VT_RETURN_IF_FAILED(CompositionScore(input.image, subjects, counts, compScore),
+                      "Mass Point For Person Error.\n");
 
-  float basicScore = mCurInput.iqa.clarity;
+  float basicScore = input.iqa.clarity;
   float faceScore = 0.0f;
   int32_t scoreType = 2;
-  if (mCurInput.object.personCnt >= 1) {
+  if (input.object.personCnt >= 1) {
     // Penalties can push the face score below zero; the total never rewards that.
-    const int32_t computedFaceScore = mCurInput.iqa.faceScore;  // a copy: std::max takes references
+    const int32_t computedFaceScore = input.iqa.faceScore;  // a copy: std::max takes references
     faceScore = static_cast<float>(std::max(computedFaceScore, 0));
     scoreType = 0;
   } else if (counts.mainAnimalCnt >= 1) {
     faceScore = 100.0f;
     scoreType = 1;
   } else {
-    basicScore = OrdinarySceneFrameScoreCal(mCurInput.iqa.clarity, mCurInput.iqa.layout, mClarityWeight);
+    basicScore = OrdinarySceneFrameScoreCal(input.iqa.clarity, input.iqa.layout, clarityWeight);
   }
 
-  ScoreBlock& block = mCurFrameTag.score;
   block.basicScore = basicScore;
   block.compScore = compScore;
   block.isJump = 0;
@@ -216,7 +209,7 @@ int32_t VimoraTag::GetScore() {
   } else {
     block.totalScore = basicScore;
   }
-  LogScoreLine(*this, counts);
+  LogScoreLine(input, line, block, counts);
   return 0;
 }
 
@@ -240,29 +233,29 @@ float OrdinarySceneFrameScoreCal(float clarityScore, float symmScore, float weig
   return basicScore;
 }
 
-int32_t VimoraTag::UpdateFrameScore() {
-  const ActionInfo& action = mCurInput.action;
+int32_t UpdateFrameScore(const ActionInfo& action, int32_t motionDelayFrame, int64_t& lastJumpTime,
+                         FixedRing<FrameTag, kFrameTagQueueMax>& queue) {
   if (action.isJump == 0) {
     return 0;
   }
   const int64_t jumpTime = action.jumpTime;
   // Each jump is applied once, even when its frame is not found.
-  if (jumpTime == mLastJumpTime) {
+  if (jumpTime == lastJumpTime) {
     return 0;
   }
-  mLastJumpTime = jumpTime;
+  lastJumpTime = jumpTime;
 
-  const int64_t queueSize = static_cast<int64_t>(frameTagQueue.size());
+  const int64_t queueSize = static_cast<int64_t>(queue.size());
   // Wide, so a negative motionDelayFrame of any size leaves the range empty.
-  int64_t start = queueSize - mSettings.motionDelayFrame;
+  int64_t start = queueSize - motionDelayFrame;
   if (start < 0) {
-    VT_LOGD("not enough %d frames", mSettings.motionDelayFrame);
+    VT_LOGD("not enough %d frames", motionDelayFrame);
     start = 0;
   }
   VT_LOGD("queueSize %d, startIndex %d.", static_cast<int32_t>(queueSize),
           static_cast<int32_t>(std::min<int64_t>(start, INT32_MAX)));
   for (int64_t i = start; i < queueSize; ++i) {
-    FrameTag& queued = frameTagQueue[static_cast<std::size_t>(i)];
+    FrameTag& queued = queue[static_cast<std::size_t>(i)];
     VT_LOGD("queue time:%ld action time:%ld", static_cast<long>(queued.frameTime),
             static_cast<long>(jumpTime));
     if (queued.frameTime != jumpTime) {

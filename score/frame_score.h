@@ -1,10 +1,52 @@
-// Frame score helpers shared by the scoring stages.
+// Score block of the current frame tag (basic, face, composition and total
+// score), the late rewrite of a queued tag once the jump detector reports
+// which frame showed the jump, and the helpers the scoring stages share.
 #ifndef VIMORATAG_SCORE_FRAME_SCORE_H
 #define VIMORATAG_SCORE_FRAME_SCORE_H
 
 #include <cstdint>
 
+#include "QvVimoraTag.h"
+#include "core/constants.h"
+#include "core/fixed_ring.h"
+#include "core/frame_tag.h"
+#include "core/subjects.h"
+
 namespace QVVimoraTag {
+
+// Subject and face records the composition builds from the current frame.
+// Overwritten frame by frame and never cleared: each frame reads only the
+// entries it filled.
+struct ScoreSubjects {
+  SubjectInfo mPersonSubjects[VIMORATAG_MAX_OBJECTS] = {};
+  FaceInfo mPersonFaces[VIMORATAG_MAX_OBJECTS] = {};
+  SubjectInfo mAnimalSubjects[VIMORATAG_MAX_OBJECTS] = {};
+  FaceInfo mAnimalFaces[VIMORATAG_MAX_OBJECTS] = {};
+};
+
+// Results of the other per-frame stages that the score line reports beside
+// the scores; they do not change the score.
+struct ScoreLineValues {
+  bool heatEscape = false;
+  int32_t lightThresh1 = 0;
+  int32_t lightThresh2 = 0;
+  int32_t luxRes = 0;
+  float motionThresh1 = 0.0f;
+  int32_t transClipRes = 0;
+};
+
+// Fills the score block of the frame described by `input` (iqa.faceScore
+// already holds the face score when persons are listed); clarityWeight is
+// the ordinary scene's clarity weight. 0, or -1 on a box of negative or zero
+// area or a failed copy.
+[[nodiscard]] int32_t GetScore(const FrameInputInfo& input, float clarityWeight, const ScoreLineValues& line,
+                               ScoreSubjects& subjects, ScoreBlock& block);
+
+// Applies the frame's jump report to the queued tag it names, searching the
+// newest motionDelayFrame tags. lastJumpTime remembers the report so each
+// jump is applied once, found or not. 0, or -1 when the tag is not found.
+[[nodiscard]] int32_t UpdateFrameScore(const ActionInfo& action, int32_t motionDelayFrame,
+                                       int64_t& lastJumpTime, FixedRing<FrameTag, kFrameTagQueueMax>& queue);
 
 // Basic score of a frame without persons or animals: clarity and symmetry
 // mixed by a clarity weight that follows two parabolas through (0, 1),

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format python3
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
   libtinyxml2-dev:arm64

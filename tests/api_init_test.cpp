@@ -122,7 +122,7 @@ TEST(VimoraTagInit, SuccessStoresTheAnalyzer) {
       "Init success. handle address [" + Ptr(&handle) + "], VimoraTagAlgo address [" + Ptr(handle) + "]."));
   const auto* algo = static_cast<const QVVimoraTag::VimoraTag*>(handle);
   EXPECT_EQ(algo->mSettings.mLightThresh[2], 440);
-  EXPECT_EQ(algo->mSavedImg, nullptr);
+  EXPECT_EQ(algo->mDump.mSavedImg, nullptr);
   EXPECT_EQ(VimoraTagDeinit(&handle), 0);
 }
 
@@ -160,8 +160,8 @@ TEST(VimoraTagInit, DumpSwitchAllocatesTheSavedImage) {
   vt_test::ApiAnalyzer analyzer;
   ASSERT_EQ(analyzer.initResult(), 0);
   const auto* algo = static_cast<const QVVimoraTag::VimoraTag*>(analyzer.handle());
-  EXPECT_NE(algo->mSavedImg, nullptr);
-  EXPECT_EQ(algo->mSavedImgSize, 640u * 480u);
+  EXPECT_NE(algo->mDump.mSavedImg, nullptr);
+  EXPECT_EQ(algo->mDump.mSavedImgSize, 640u * 480u);
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ TEST(ResetHandle, RestoresThePerStreamStateOnly) {
 TEST(DeinitHandle, ReleasesAndCanRunTwice) {
   auto algo = std::make_unique<VimoraTag>();
   Dirty(*algo);
-  algo->mSavedImg = new uint8_t[16];
-  algo->mSavedImgSize = 16;
+  algo->mDump.mSavedImg = new uint8_t[16];
+  algo->mDump.mSavedImgSize = 16;
   EXPECT_EQ(algo->DeinitHandle(), 0);
   EXPECT_EQ(algo->mLastJumpTime, -1);
   EXPECT_EQ(algo->transClipRes, 0);
@@ -108,7 +108,7 @@ TEST(DeinitHandle, ReleasesAndCanRunTwice) {
   EXPECT_EQ(algo->mCaptureTime, 0);
   EXPECT_TRUE(algo->frameTagQueue.empty());
   EXPECT_TRUE(algo->simFeatureQueue.empty());
-  EXPECT_EQ(algo->mSavedImg, nullptr);
+  EXPECT_EQ(algo->mDump.mSavedImg, nullptr);
   EXPECT_EQ(algo->DeinitHandle(), 0);
   // The destructor runs the same release a third time.
 }

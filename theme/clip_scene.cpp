@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "config/tables.h"
 #include "core/constants.h"
 #include "core/numeric.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
+#include "theme/theme_frame.h"
 
 namespace QVVimoraTag {
 
@@ -102,10 +103,6 @@ void LogRhythmCounts(const char* decision, const RhythmCounts& counts) {
   }
 }
 
-const uint8_t* HistBytes(const ThemeFrameTag& block, std::size_t offset) {
-  return reinterpret_cast<const uint8_t*>(&block) + offset;
-}
-
 int32_t IdOf(const NameIdMap& ids, const std::string& name) {
   const auto it = ids.find(name);
   return it == ids.end() ? 0 : it->second;
@@ -137,10 +134,11 @@ int32_t HumanResDetection(const PersonInfo* persons, int32_t count) {
   return sum;
 }
 
-int32_t VimoraTag::GenerateVMTTheme(const FrameTagWindow& window) {
+int32_t GenerateVMTTheme(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                         const FrameTagWindow& window) {
   const std::size_t count = std::min(window.count, kFrameTagQueueMax);
   VT_LOGD("VimoraTheme Enter, size of queue:%d", static_cast<int32_t>(count));
-  ThemeClearData();
+  (void)ThemeClearData(state);
   for (std::size_t i = 0; i < count; ++i) {
     const FrameTag* tag = window.tags[i];
     if (tag == nullptr) {
@@ -152,25 +150,26 @@ int32_t VimoraTag::GenerateVMTTheme(const FrameTagWindow& window) {
       VT_LOGE("memcpy_s failed, err = %d.", err);
       continue;
     }
-    ThemeProcess(block);
+    (void)ThemeProcess(state, recall, config, block);
   }
   return 0;
 }
 
-int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
+int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                     const ThemeFrameTag& block) {
   // The rhythm detector sees every frame tag, decimated or not.
-  if (mDynamicRhythmDetection.Process(block.gyroX, block.gyroY, block.gyroZ) != 0) {
+  if (state.mDynamicRhythmDetection.Process(block.gyroX, block.gyroY, block.gyroZ) != 0) {
     VT_LOGE("VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!");
   }
-  VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", mFrameCnt, mSettings.mFrameBlock);
+  VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", state.mFrameCnt, config.mFrameBlock);
   // The configuration does not check mFrameBlock; a period of 0 or less
   // would divide by zero here, so it processes every frame tag, like 1.
-  const int32_t frameBlock = mSettings.mFrameBlock > 0 ? mSettings.mFrameBlock : 1;
-  if (mFrameCnt % frameBlock != 0) {
-    ++mFrameCnt;
+  const int32_t frameBlock = config.mFrameBlock > 0 ? config.mFrameBlock : 1;
+  if (state.mFrameCnt % frameBlock != 0) {
+    ++state.mFrameCnt;
     return 0;
   }
-  mFrameCnt = 1;
+  state.mFrameCnt = 1;
 
   // The block holds ten person slots whatever personCnt says.
   const int32_t blockPersons = block.personCnt;  // packed field: read by value
@@ -193,9 +192,9 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
     const float confidence = result.confidence;
     VT_LOGD("VimoraTheme result[%d] %s->%f", i, name != nullptr ? name : "Invalid",
             static_cast<double>(confidence));
-    const auto threshold = mSettings.mCategoryConfig.find(name != nullptr ? name : "Invalid");
-    mConfigParameters =
-        threshold != mSettings.mCategoryConfig.end() ? threshold->second : kDefaultClassThreshold;
+    const auto threshold = config.mCategoryConfig.find(name != nullptr ? name : "Invalid");
+    recall.mConfigParameters =
+        threshold != config.mCategoryConfig.end() ? threshold->second : kDefaultClassThreshold;
     if (name == nullptr) {
       continue;
     }
@@ -203,12 +202,12 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
       petSeen = true;
     }
     bool accepted;
-    if (mFirstScene) {
+    if (state.mFirstScene) {
       // Only the clip's first scene result is held to the full threshold.
-      mFirstScene = false;
-      accepted = confidence >= mConfigParameters;
+      state.mFirstScene = false;
+      accepted = confidence >= recall.mConfigParameters;
     } else {
-      accepted = confidence >= mConfigParameters - mSceneThdDec;
+      accepted = confidence >= recall.mConfigParameters - recall.mSceneThdDec;
     }
     if (accepted) {
       frameTags.Append(name);
@@ -228,48 +227,48 @@ int32_t VimoraTag::ThemeProcess(const ThemeFrameTag& block) {
     }
     const auto themeName = CLASS_THEME_MAP.find(name);
     if (themeName != CLASS_THEME_MAP.end()) {
-      AddCount(mVideoTagCnt, themeName->second.c_str());
+      AddCount(state.mVideoTagCnt, themeName->second.c_str());
     }
-    AddCount(mSnippetTagCnt, name);
+    AddCount(state.mSnippetTagCnt, name);
   }
   if (IsLogOn()) {
-    for (const auto& entry : mVideoTagCnt) {
+    for (const auto& entry : state.mVideoTagCnt) {
       VT_LOGD("VimoraTheme Enter, mVideoTagCnt[%s]:%d", entry.first.c_str(), entry.second);
     }
   }
 
-  SnippetSceneDetection(block);
-  VideoWholeSceneDetection();
+  (void)SnippetSceneDetection(state, recall, block);
+  (void)VideoWholeSceneDetection(state, recall);
   return 0;
 }
 
-int32_t VimoraTag::SnippetSceneDetection(const ThemeFrameTag& block) {
-  ++mSnippetTimeAddUp;
-  std::vector<SceneCount> pairs = SortedPairs(mSnippetTagCnt, 1);
-  mSnippetTagTotal = 0;
+int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, const ThemeFrameTag& block) {
+  ++state.mSnippetTimeAddUp;
+  std::vector<SceneCount> pairs = SortedPairs(state.mSnippetTagCnt, 1);
+  state.mSnippetTagTotal = 0;
   for (const SceneCount& pair : pairs) {
-    mSnippetTagTotal = WrapAdd32(mSnippetTagTotal, pair.count);
+    state.mSnippetTagTotal = WrapAdd32(state.mSnippetTagTotal, pair.count);
   }
   // Frame tags that produced no name; negative when frames produced several.
-  pairs.push_back({OTHERS_NAME, WrapSub32(mSnippetTimeAddUp, mSnippetTagTotal)});
+  pairs.push_back({OTHERS_NAME, WrapSub32(state.mSnippetTimeAddUp, state.mSnippetTagTotal)});
   SortByCount(pairs);
 
-  LogRhythmCounts(__func__, mDynamicRhythmDetection.GetSnippetCounts());
-  const int32_t rhythm = mDynamicRhythmDetection.ClassifySnippet().result;
-  mMainHueDetection.AccumulateHue(HistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
-                                  HistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)));
+  LogRhythmCounts(__func__, state.mDynamicRhythmDetection.GetSnippetCounts());
+  const int32_t rhythm = state.mDynamicRhythmDetection.ClassifySnippet().result;
+  state.mMainHueDetection.AccumulateHue(HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
+                                        HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)));
 
-  const std::string recalled = GetSceneByClassRecall(pairs, mSnippetTimeAddUp, CLASS_NAME_LIST);
+  const std::string recalled = GetSceneByClassRecall(recall, pairs, state.mSnippetTimeAddUp, CLASS_NAME_LIST);
   std::string scene;
   if (recalled != OTHERS_NAME) {
     scene = recalled;
   } else if (rhythm == 2) {
     scene = "Dynamic_Rhythm";
   } else {
-    const int32_t hue = mMainHueDetection.ClassifyHue(0);
+    const int32_t hue = state.mMainHueDetection.ClassifyHue(0);
     if (hue == SCool || hue == WCool) {
       float prop[5] = {};
-      mMainHueDetection.GetClipHueProportions(prop, 5);
+      state.mMainHueDetection.GetClipHueProportions(prop, 5);
       VT_LOGD("function:, scene: %s, SCool: %f, WCool: %f, Nurtal: %f, WWarm: %f, SWarm: %f", "Little_Sad",
               static_cast<double>(prop[0]), static_cast<double>(prop[1]), static_cast<double>(prop[2]),
               static_cast<double>(prop[3]), static_cast<double>(prop[4]));
@@ -278,21 +277,22 @@ int32_t VimoraTag::SnippetSceneDetection(const ThemeFrameTag& block) {
       scene = "Casual";
     }
   }
-  VT_LOGD("SceneCls function:, clipScene: %s, mSnippetTimeAddUp: %d", scene.c_str(), mSnippetTimeAddUp);
-  mTagTheme.clipScene = IdOf(CLASS_ID_MAP, scene);
-  VT_LOGD("VimoraTheme Enter, mTagTheme[%d].clipScene:%d", mSnippetTimeAddUp, mTagTheme.clipScene);
+  VT_LOGD("SceneCls function:, clipScene: %s, mSnippetTimeAddUp: %d", scene.c_str(), state.mSnippetTimeAddUp);
+  state.mTagTheme.clipScene = IdOf(CLASS_ID_MAP, scene);
+  VT_LOGD("VimoraTheme Enter, mTagTheme[%d].clipScene:%d", state.mSnippetTimeAddUp,
+          state.mTagTheme.clipScene);
   return 0;
 }
 
-int32_t VimoraTag::VideoWholeSceneDetection() {
-  ++mVideoTimeAddUp;
-  std::vector<SceneCount> pairs = SortedPairs(mVideoTagCnt, 0);
+int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall) {
+  ++state.mVideoTimeAddUp;
+  std::vector<SceneCount> pairs = SortedPairs(state.mVideoTagCnt, 0);
   SortByCount(pairs);
 
-  LogRhythmCounts(__func__, mDynamicRhythmDetection.GetVideoCounts());
-  const int32_t rhythm = mDynamicRhythmDetection.ClassifyVideo().result;
+  LogRhythmCounts(__func__, state.mDynamicRhythmDetection.GetVideoCounts());
+  const int32_t rhythm = state.mDynamicRhythmDetection.ClassifyVideo().result;
 
-  const std::string recalled = GetSceneByClassRecall(pairs, mVideoTimeAddUp, THEME_NAME_LIST);
+  const std::string recalled = GetSceneByClassRecall(recall, pairs, state.mVideoTimeAddUp, THEME_NAME_LIST);
   VT_LOGD("VimoraTheme Enter, GetSenceByClassRecall Result:%s.", recalled.c_str());
   std::string name;
   if (recalled != OTHERS_NAME) {
@@ -300,25 +300,26 @@ int32_t VimoraTag::VideoWholeSceneDetection() {
   } else if (rhythm == 2) {
     name = "Dynamic_Rhythm";
   } else {
-    const int32_t hue = mMainHueDetection.ClassifyHue(1);
+    const int32_t hue = state.mMainHueDetection.ClassifyHue(1);
     name = (hue == SCool || hue == WCool) ? "Little_Sad" : "Casual";
   }
-  mTagTheme.themeScene = IdOf(THEME_ID_MAP, name);
-  VT_LOGD("VimoraTheme Enter, mTagTheme[%d].themeScene:%d", mVideoTimeAddUp, mTagTheme.themeScene);
+  state.mTagTheme.themeScene = IdOf(THEME_ID_MAP, name);
+  VT_LOGD("VimoraTheme Enter, mTagTheme[%d].themeScene:%d", state.mVideoTimeAddUp,
+          state.mTagTheme.themeScene);
   return 0;
 }
 
-std::string VimoraTag::GetSceneByClassRecall(const std::vector<SceneCount>& pairs, int32_t n,
-                                             const std::vector<std::string>& candidates) {
+std::string GetSceneByClassRecall(const ThemeRecall& recall, const std::vector<SceneCount>& pairs, int32_t n,
+                                  const std::vector<std::string>& candidates) {
   if (n == 0 || pairs.empty()) {
     return OTHERS_NAME;
   }
   const auto share = [n](int32_t count) { return static_cast<float>(count) / static_cast<float>(n); };
   const float leading = share(pairs[0].count);
-  if (leading > mAIClassRecallH) {
+  if (leading > recall.mAIClassRecallH) {
     // Several names may be clearly present; the candidate order decides.
     std::size_t strong = 1;
-    while (strong < pairs.size() && share(pairs[strong].count) > mAIClassRecallH) {
+    while (strong < pairs.size() && share(pairs[strong].count) > recall.mAIClassRecallH) {
       ++strong;
     }
     for (const std::string& candidate : candidates) {
@@ -333,7 +334,7 @@ std::string VimoraTag::GetSceneByClassRecall(const std::vector<SceneCount>& pair
     return OTHERS_NAME;
   }
   // A moderately present top name wins even when it is not a candidate.
-  if (leading > mAIClassRecallL) {
+  if (leading > recall.mAIClassRecallL) {
     return pairs[0].name;
   }
   return OTHERS_NAME;

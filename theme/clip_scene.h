@@ -1,12 +1,47 @@
-// People counts of one theme block, used by the clip scene decision.
+// Clip scene decision: the theme pass of a tag request, which replays the
+// theme blocks of the clip window and settles the clip's scene class and its
+// theme (or a music style) in ThemeState::mTagTheme.
 #ifndef VIMORATAG_THEME_CLIP_SCENE_H
 #define VIMORATAG_THEME_CLIP_SCENE_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "QvVimoraTag.h"
+#include "core/frame_tag.h"
+#include "theme/theme_state.h"
 
 namespace QVVimoraTag {
+
+// One (name, count) pair of the clip scene decision.
+struct SceneCount {
+  std::string name;
+  int32_t count;
+};
+
+// The whole pass: ThemeClearData, then ThemeProcess for each frame tag of the
+// window, oldest first. Always 0.
+[[nodiscard]] int32_t GenerateVMTTheme(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                                       const FrameTagWindow& window);
+
+// One frame tag of the pass: feeds the rhythm detector, and for every
+// mFrameBlock-th tag counts its names and runs both decisions. Always 0.
+[[nodiscard]] int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                                   const ThemeFrameTag& block);
+
+// The class decision over the counts so far; sets mTagTheme.clipScene. Always 0.
+[[nodiscard]] int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall,
+                                            const ThemeFrameTag& block);
+
+// The theme decision over the counts so far; sets mTagTheme.themeScene. Always 0.
+[[nodiscard]] int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall);
+
+// The name that the sorted pairs recall out of n processed tags: the first
+// candidate among the names above mAIClassRecallH, else the top name when it
+// is above mAIClassRecallL, else "Others".
+std::string GetSceneByClassRecall(const ThemeRecall& recall, const std::vector<SceneCount>& pairs, int32_t n,
+                                  const std::vector<std::string>& candidates);
 
 // Number of persons among the first count slots whose person_isChild is set
 // (any non-zero byte counts once; 0 without persons).

@@ -27,7 +27,7 @@ struct RhythmClass {
 
 class DynamicRhythmDetection {
  public:
-  int32_t Process(float x, float y, float z);
+  [[nodiscard]] int32_t Process(float x, float y, float z);
   RhythmCounts GetSnippetCounts() const;
   RhythmCounts GetVideoCounts() const;
   RhythmClass ClassifySnippet() const;

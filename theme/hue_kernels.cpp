@@ -26,7 +26,7 @@ int32_t SatByteChain(int32_t d, int32_t mx) {
   return static_cast<int32_t>(s * 255.0);
 }
 
-HsvPixel HsvFromRgbPlain(int32_t r, int32_t g, int32_t b) {
+HsvPixel HsvFromRgb_C(int32_t r, int32_t g, int32_t b) {
   const int32_t mx = std::max(r, std::max(g, b));
   const int32_t d = mx - std::min(r, std::min(g, b));
   if (mx == 0 || d == 0) {
@@ -118,14 +118,14 @@ void FillHueByDifference(uint8_t* table, const HsvDivisors& div) {
   }
 }
 
-float AddThousandthsPlain(float value, uint32_t count) {
+float AddThousandths_C(float value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     value = AddThousandth(value);
   }
   return value;
 }
 
-float AddThousandthsFast(float value, uint32_t count) {
+float AddThousandths(float value, uint32_t count) {
   while (count > 0) {
     const float next = AddThousandth(value);
     if (next == value) {

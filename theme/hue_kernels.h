@@ -1,10 +1,11 @@
 // Per-pixel kernels of the hue detector.
 //
-// Each kernel has a plain form that follows the defining arithmetic step by
-// step (double-precision hue and saturation, one float addition at a time)
-// and a fast form used on the per-frame path. The fast forms must give the
-// same bytes and the same float bits as the plain ones; the tests compare
-// them over the whole input space.
+// Each kernel has a plain form, suffixed _C, that follows the defining
+// arithmetic step by step (double-precision hue and saturation, one float
+// addition at a time), and an entry point without suffix that the detector
+// calls on the per-frame path. The entry points must give the same bytes and
+// the same float bits as the _C forms; the tests compare them over the whole
+// input space. There are no processor-specific forms.
 #ifndef VIMORATAG_THEME_HUE_KERNELS_H
 #define VIMORATAG_THEME_HUE_KERNELS_H
 
@@ -61,7 +62,7 @@ int32_t HueByteChain(int32_t n, int32_t d, HueCase which);
 int32_t SatByteChain(int32_t d, int32_t mx);
 
 // Reference conversion: hue and saturation in double precision, truncated.
-HsvPixel HsvFromRgbPlain(int32_t r, int32_t g, int32_t b);
+HsvPixel HsvFromRgb_C(int32_t r, int32_t g, int32_t b);
 
 // Fixed-point reciprocals that replace the divisions of the double chain.
 // With k = 34, floor(p * ceil(2^k / q) / 2^k) equals floor(p / q) for every
@@ -106,7 +107,7 @@ inline HueBranch HueBranchOf(int32_t r, int32_t g, int32_t b, int32_t mx) {
   return {kHueBlueMax, r - g, 170};
 }
 
-// Hue byte of HsvFromRgbPlain, given the largest channel mx and the spread
+// Hue byte of HsvFromRgb_C, given the largest channel mx and the spread
 // d = mx - min. hue byte = (60 n / d + offset) / 360 * 255
 // = (85 n + 2 d * offsetByte) / (2 d).
 inline int32_t HueByteFromSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d,
@@ -124,7 +125,7 @@ inline int32_t HueByteFromSpread(int32_t r, int32_t g, int32_t b, int32_t mx, in
   return static_cast<int32_t>(hueByte);
 }
 
-// Saturation byte of HsvFromRgbPlain for 0 < d <= mx.
+// Saturation byte of HsvFromRgb_C for 0 < d <= mx.
 inline int32_t SatByteFromSpread(int32_t mx, int32_t d, const HsvDivisors& div) {
   const uint64_t satNum = static_cast<uint64_t>(d * 255);
   uint64_t satByte = (satNum * div.sat[mx]) >> kHsvReciprocalShift;
@@ -134,7 +135,7 @@ inline int32_t SatByteFromSpread(int32_t mx, int32_t d, const HsvDivisors& div) 
   return static_cast<int32_t>(satByte);
 }
 
-// Same bytes as HsvFromRgbPlain, given the largest channel mx and the spread d.
+// Same bytes as HsvFromRgb_C, given the largest channel mx and the spread d.
 inline HsvPixel HsvFromRgbSpread(int32_t r, int32_t g, int32_t b, int32_t mx, int32_t d,
                                  const HsvDivisors& div) {
   if (mx == 0 || d == 0) {
@@ -159,7 +160,7 @@ inline int32_t HueByDifferenceIndex(int32_t r, int32_t g, int32_t b) {
 
 void FillHueByDifference(uint8_t* table, const HsvDivisors& div);
 
-inline HsvPixel HsvFromRgbFast(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
+inline HsvPixel HsvFromRgb(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
   const int32_t mx = std::max(r, std::max(g, b));
   return HsvFromRgbSpread(r, g, b, mx, mx - std::min(r, std::min(g, b)), div);
 }
@@ -168,13 +169,13 @@ inline HsvPixel HsvFromRgbFast(int32_t r, int32_t g, int32_t b, const HsvDivisor
 inline float AddThousandth(float value) { return static_cast<float>(static_cast<double>(value) + 0.001); }
 
 // count successive AddThousandth steps, one at a time.
-float AddThousandthsPlain(float value, uint32_t count);
+float AddThousandths_C(float value, uint32_t count);
 
-// Same float bits as AddThousandthsPlain, but takes the steps of one binade
+// Same float bits as AddThousandths_C, but takes the steps of one binade
 // at once: inside a binade the float grid is uniform, so each step adds the
 // same amount unless the double sum lies exactly halfway between two floats
 // (then ties-to-even depends on the value), which falls back to single steps.
-float AddThousandthsFast(float value, uint32_t count);
+float AddThousandths(float value, uint32_t count);
 
 }  // namespace QVVimoraTag
 

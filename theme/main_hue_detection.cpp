@@ -32,12 +32,59 @@ bool CopyRow(uint8_t* dst, const uint8_t* src, int32_t width) {
 // and saturation of coloured pixels are then taken one by one.
 constexpr int32_t kBlockChunk = 16;
 
-struct BlockChunk {
+// The sampled 2 x 2 blocks of one chunk, as read from the image: the four
+// lumas and the centred chroma pair of each block. Lane is the arithmetic
+// width of the pass that converts them.
+template <typename Lane>
+struct SampledBlocks {
   // Pixel i of each block: (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1).
-  int32_t luma[4][kBlockChunk];
-  int32_t offR[kBlockChunk];  // chroma terms of the block (ChromaOffsetsOf)
-  int32_t offG[kBlockChunk];
-  int32_t offB[kBlockChunk];
+  Lane luma[4][kBlockChunk];
+  Lane u[kBlockChunk];
+  Lane v[kBlockChunk];
+};
+
+// Reads the blocks at x0, x0 + step, ... of one sampled row pair; the lanes
+// past the last block are zeroed. Returns the number of blocks read.
+template <typename Lane>
+int32_t GatherBlocks(SampledBlocks<Lane>& blocks, const uint8_t* luma0, const uint8_t* luma1,
+                     const uint8_t* chroma, int32_t x0, int32_t width, int32_t step) {
+  int32_t k = 0;
+  for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
+    blocks.luma[0][k] = static_cast<Lane>(luma0[x]);
+    blocks.luma[1][k] = static_cast<Lane>(luma0[x + 1]);
+    blocks.luma[2][k] = static_cast<Lane>(luma1[x]);
+    blocks.luma[3][k] = static_cast<Lane>(luma1[x + 1]);
+    blocks.u[k] = static_cast<Lane>(chroma[x] - 128);
+    blocks.v[k] = static_cast<Lane>(chroma[x + 1] - 128);
+  }
+  for (int32_t rest = k; rest < kBlockChunk; ++rest) {
+    blocks.luma[0][rest] = blocks.luma[1][rest] = blocks.luma[2][rest] = blocks.luma[3][rest] = 0;
+    blocks.u[rest] = blocks.v[rest] = 0;
+  }
+  return k;
+}
+
+// The one walk over the sampled blocks that both the conversion into the HSV
+// planes and the per-frame hue count take: rows y = 0, step, ... below
+// height - 1, and within each row the blocks at x = 0, step, ..., a chunk at
+// a time. visit(blocks, count, x0, y) sees each chunk once, in that order.
+template <typename Lane, typename Visit>
+void ForEachBlockChunk(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch, int32_t step,
+                       Visit&& visit) {
+  const std::ptrdiff_t rowPitch = pitch;
+  for (int32_t y = 0; y < height - 1; y += step) {
+    const uint8_t* const luma0 = inFrame + rowPitch * y;
+    const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
+    for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
+      SampledBlocks<Lane> blocks;
+      const int32_t count = GatherBlocks(blocks, luma0, luma0 + rowPitch, chroma, x0, width, step);
+      visit(blocks, count, x0, y);
+    }
+  }
+}
+
+// The converted pixels of one chunk (pixel order of SampledBlocks).
+struct ConvertedBlocks {
   int32_t r[4][kBlockChunk];
   int32_t g[4][kBlockChunk];
   int32_t b[4][kBlockChunk];
@@ -45,39 +92,28 @@ struct BlockChunk {
   int32_t spread[4][kBlockChunk];
 };
 
-int32_t GatherBlocks(BlockChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma,
-                     int32_t x0, int32_t width, int32_t step) {
-  int32_t k = 0;
-  for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
-    chunk.luma[0][k] = luma0[x];
-    chunk.luma[1][k] = luma0[x + 1];
-    chunk.luma[2][k] = luma1[x];
-    chunk.luma[3][k] = luma1[x + 1];
-    const ChromaOffsets off = ChromaOffsetsOf(chroma[x] - 128, chroma[x + 1] - 128);
-    chunk.offR[k] = off.r;
-    chunk.offG[k] = off.g;
-    chunk.offB[k] = off.b;
-  }
-  for (int32_t rest = k; rest < kBlockChunk; ++rest) {
-    chunk.luma[0][rest] = chunk.luma[1][rest] = chunk.luma[2][rest] = chunk.luma[3][rest] = 0;
-    chunk.offR[rest] = chunk.offG[rest] = chunk.offB[rest] = 0;
-  }
-  return k;
-}
-
 inline int32_t Clamp255(int32_t value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
 
 // RgbFromYuv over the chunk, as luma plus the block's chroma offsets.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
-void ConvertBlocks(BlockChunk& c) {
+void ConvertBlocks(const SampledBlocks<int32_t>& in, ConvertedBlocks& c) {
+  int32_t offR[kBlockChunk];
+  int32_t offG[kBlockChunk];
+  int32_t offB[kBlockChunk];
+  for (int32_t k = 0; k < kBlockChunk; ++k) {
+    const ChromaOffsets off = ChromaOffsetsOf(in.u[k], in.v[k]);
+    offR[k] = off.r;
+    offG[k] = off.g;
+    offB[k] = off.b;
+  }
   for (int32_t i = 0; i < 4; ++i) {
     for (int32_t k = 0; k < kBlockChunk; ++k) {
-      const int32_t luma = c.luma[i][k];
-      const int32_t r = Clamp255(luma + c.offR[k]);
-      const int32_t g = Clamp255(luma + c.offG[k]);
-      const int32_t b = Clamp255(luma + c.offB[k]);
+      const int32_t luma = in.luma[i][k];
+      const int32_t r = Clamp255(luma + offR[k]);
+      const int32_t g = Clamp255(luma + offG[k]);
+      const int32_t b = Clamp255(luma + offB[k]);
       const int32_t mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
       const int32_t mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
       c.r[i][k] = r;
@@ -89,7 +125,8 @@ void ConvertBlocks(BlockChunk& c) {
   }
 }
 
-void StoreBlocks(const BlockChunk& c, int32_t blocks, uint8_t* hue, int32_t step, const HsvDivisors& div) {
+void StoreBlocks(const ConvertedBlocks& c, int32_t blocks, uint8_t* hue, int32_t step,
+                 const HsvDivisors& div) {
   static constexpr int32_t kPixelOffset[4] = {0, 1, kHsvPlaneSide, kHsvPlaneSide + 1};
   for (int32_t k = 0; k < blocks; ++k) {
     for (int32_t i = 0; i < 4; ++i) {
@@ -118,33 +155,9 @@ bool ValidHsvParams(const uint8_t* inFrame, const uint8_t* outhsvFrame, int32_t 
 // The per-frame hue path over a chunk of blocks: narrow lanes, so that the
 // conversion runs over many pixels per instruction; only the table look-up
 // and the count are done one pixel at a time.
-struct HueChunk {
-  int16_t luma[4][kBlockChunk];  // pixel order of BlockChunk
-  int16_t u[kBlockChunk];        // centred chroma of the block
-  int16_t v[kBlockChunk];
-  int16_t offR[kBlockChunk];
-  int16_t offG[kBlockChunk];
-  int16_t offB[kBlockChunk];
-  int32_t index[4][kBlockChunk];  // HueByDifferenceIndex
+struct HueIndices {
+  int32_t index[4][kBlockChunk];  // HueByDifferenceIndex, pixel order of SampledBlocks
 };
-
-int32_t GatherHueBlocks(HueChunk& chunk, const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma,
-                        int32_t x0, int32_t width, int32_t step) {
-  int32_t k = 0;
-  for (int32_t x = x0; x < width && k < kBlockChunk; x += step, ++k) {
-    chunk.luma[0][k] = luma0[x];
-    chunk.luma[1][k] = luma0[x + 1];
-    chunk.luma[2][k] = luma1[x];
-    chunk.luma[3][k] = luma1[x + 1];
-    chunk.u[k] = static_cast<int16_t>(chroma[x] - 128);
-    chunk.v[k] = static_cast<int16_t>(chroma[x + 1] - 128);
-  }
-  for (int32_t rest = k; rest < kBlockChunk; ++rest) {
-    chunk.luma[0][rest] = chunk.luma[1][rest] = chunk.luma[2][rest] = chunk.luma[3][rest] = 0;
-    chunk.u[rest] = chunk.v[rest] = 0;
-  }
-  return k;
-}
 
 // The red and blue terms of ChromaOffsetsOf in 16-bit arithmetic, for
 // -128 <= u, v <= 127: floor(1434 v / 1024) = v + floor(205 v / 512) and
@@ -168,18 +181,21 @@ inline int16_t ClampByte(int16_t value) { return std::min<int16_t>(std::max<int1
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("tree-vectorize")))
 #endif
-void IndexHueBlocks(HueChunk& c) {
+void IndexHueBlocks(const SampledBlocks<int16_t>& in, HueIndices& c) {
+  int16_t offR[kBlockChunk];
+  int16_t offG[kBlockChunk];
+  int16_t offB[kBlockChunk];
   for (int32_t k = 0; k < kBlockChunk; ++k) {
-    c.offR[k] = RedOffset(c.v[k]);
-    c.offB[k] = BlueOffset(c.u[k]);
-    c.offG[k] = GreenOffset(c.u[k], c.v[k]);
+    offR[k] = RedOffset(in.v[k]);
+    offB[k] = BlueOffset(in.u[k]);
+    offG[k] = GreenOffset(in.u[k], in.v[k]);
   }
   for (int32_t i = 0; i < 4; ++i) {
     for (int32_t k = 0; k < kBlockChunk; ++k) {
-      const int16_t luma = c.luma[i][k];
-      const int16_t r = ClampByte(static_cast<int16_t>(luma + c.offR[k]));
-      const int16_t g = ClampByte(static_cast<int16_t>(luma + c.offG[k]));
-      const int16_t b = ClampByte(static_cast<int16_t>(luma + c.offB[k]));
+      const int16_t luma = in.luma[i][k];
+      const int16_t r = ClampByte(static_cast<int16_t>(luma + offR[k]));
+      const int16_t g = ClampByte(static_cast<int16_t>(luma + offG[k]));
+      const int16_t b = ClampByte(static_cast<int16_t>(luma + offB[k]));
       c.index[i][k] = HueByDifferenceIndex(r, g, b);
     }
   }
@@ -194,22 +210,17 @@ void IndexHueBlocks(HueChunk& c) {
 void CountSampledHues(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch, int32_t step,
                       const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
   uint32_t counts[4][256] = {};
-  const std::ptrdiff_t rowPitch = pitch;
-  for (int32_t y = 0; y < height - 1; y += step) {
-    const uint8_t* const luma0 = inFrame + rowPitch * y;
-    const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
-    for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
-      HueChunk chunk;
-      const int32_t blocks = GatherHueBlocks(chunk, luma0, luma0 + rowPitch, chroma, x0, width, step);
-      IndexHueBlocks(chunk);
-      for (int32_t k = 0; k < blocks; ++k) {
-        ++counts[0][hueByDifference[chunk.index[0][k]]];
-        ++counts[1][hueByDifference[chunk.index[1][k]]];
-        ++counts[2][hueByDifference[chunk.index[2][k]]];
-        ++counts[3][hueByDifference[chunk.index[3][k]]];
-      }
-    }
-  }
+  ForEachBlockChunk<int16_t>(inFrame, width, height, pitch, step,
+                             [&](const SampledBlocks<int16_t>& blocks, int32_t count, int32_t, int32_t) {
+                               HueIndices chunk;
+                               IndexHueBlocks(blocks, chunk);
+                               for (int32_t k = 0; k < count; ++k) {
+                                 ++counts[0][hueByDifference[chunk.index[0][k]]];
+                                 ++counts[1][hueByDifference[chunk.index[1][k]]];
+                                 ++counts[2][hueByDifference[chunk.index[2][k]]];
+                                 ++counts[3][hueByDifference[chunk.index[3][k]]];
+                               }
+                             });
   for (int32_t hue = 0; hue < 256; ++hue) {
     hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
   }
@@ -287,18 +298,13 @@ bool MainHueDetection::NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, i
   if (!ValidHsvParams(inFrame, outhsvFrame, width, height, pitch)) {
     return false;
   }
-  const std::ptrdiff_t rowPitch = pitch;
-  const int32_t step = mSampleStep;
-  for (int32_t y = 0; y < height - 1; y += step) {
-    const uint8_t* const luma0 = inFrame + rowPitch * y;
-    const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
-    for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
-      BlockChunk chunk;
-      const int32_t blocks = GatherBlocks(chunk, luma0, luma0 + rowPitch, chroma, x0, width, step);
-      ConvertBlocks(chunk);
-      StoreBlocks(chunk, blocks, outhsvFrame + x0 + kHsvPlaneSide * y, step, mDivisors);
-    }
-  }
+  ForEachBlockChunk<int32_t>(inFrame, width, height, pitch, mSampleStep,
+                             [&](const SampledBlocks<int32_t>& blocks, int32_t count, int32_t x0, int32_t y) {
+                               ConvertedBlocks chunk;
+                               ConvertBlocks(blocks, chunk);
+                               StoreBlocks(chunk, count, outhsvFrame + x0 + kHsvPlaneSide * y, mSampleStep,
+                                           mDivisors);
+                             });
   return true;
 }
 
@@ -337,8 +343,8 @@ bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t wi
     if (samples[bin] != 0) {
       // The two histograms grow alike, so their bins are usually equal.
       const bool same = std::memcmp(&clip[bin], &theme[bin], sizeof(float)) == 0;
-      clip[bin] = AddThousandthsFast(clip[bin], samples[bin]);
-      theme[bin] = same ? clip[bin] : AddThousandthsFast(theme[bin], samples[bin]);
+      clip[bin] = AddThousandths(clip[bin], samples[bin]);
+      theme[bin] = same ? clip[bin] : AddThousandths(theme[bin], samples[bin]);
     }
   }
   err = memcpy_s(histClip, kHistBytes, clip, sizeof(clip));

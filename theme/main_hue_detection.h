@@ -18,8 +18,8 @@ enum HueClass : int32_t { SCool = 0, WCool = 1, Nurtal = 2, WWarm = 3, SWarm = 4
 // Copies the width x height rectangle at (left, top) of an NV12 image with
 // row stride src_stride and src_height luma rows into dst, packed (pitch
 // width): height luma rows, then height/2 UV rows.
-int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left, int32_t src_stride,
-                     int32_t src_height, int32_t width, int32_t height);
+[[nodiscard]] int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left,
+                                   int32_t src_stride, int32_t src_height, int32_t width, int32_t height);
 
 class MainHueDetection {
  public:
@@ -28,12 +28,13 @@ class MainHueDetection {
   MainHueDetection(const MainHueDetection&) = delete;
   MainHueDetection& operator=(const MainHueDetection&) = delete;
 
-  int32_t MainHueDetectionInit();
+  [[nodiscard]] int32_t MainHueDetectionInit();
   // Histograms are passed as raw bytes: they live in packed frame tags and
   // may be unaligned. Each holds 256 floats.
-  bool FillHueContinueProcess(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch,
-                              uint8_t* histClip, uint8_t* histTheme);
-  bool NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, int32_t width, int32_t height, int32_t pitch);
+  [[nodiscard]] bool FillHueContinueProcess(const uint8_t* inFrame, int32_t width, int32_t height,
+                                            int32_t pitch, uint8_t* histClip, uint8_t* histTheme);
+  [[nodiscard]] bool NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, int32_t width, int32_t height,
+                               int32_t pitch);
   void AccumulateHue(const uint8_t* histClip, const uint8_t* histTheme);
   int32_t ClassifyHue(int32_t which);
   void GetClipHueProportions(float* out, int32_t n) const;

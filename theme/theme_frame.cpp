@@ -1,11 +1,13 @@
 // Per-frame theme data: the theme block of the current frame tag, and the
-// theme's buffers and counters in the analyzer.
+// theme's buffers and counters.
+#include "theme/theme_frame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
-#include "analyzer/vimora_tag.h"
 #include "bounded/memcpy_s.h"
+#include "config/tables.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
 
@@ -19,12 +21,6 @@ struct CropRect {
   int64_t width;
   int64_t height;
 };
-
-// The hue histograms are float arrays inside the packed frame tag; the hue
-// detector takes them as bytes so no misaligned float pointer is ever formed.
-uint8_t* HistBytes(ThemeFrameTag& block, std::size_t offset) {
-  return reinterpret_cast<uint8_t*>(&block) + offset;
-}
 
 int32_t CheckThemeCrop(int64_t cropWidth, int64_t cropHeight, uint32_t stride) {
   // The crop buffer and the HSV planes are sized once at Init; a larger crop
@@ -72,35 +68,34 @@ void LogThemeInput(const ThemeFrameTag& block, const FrameInputInfo& input) {
 
 }  // namespace
 
-int32_t VimoraTag::GetTheme() {
-  ThemeFrameTag& block = mCurFrameTag.themeFrameTag;
-  const ObjectSet& object = mCurInput.object;
+int32_t GetTheme(ThemeState& state, const FrameInputInfo& input, ThemeFrameTag& block) {
+  const ObjectSet& object = input.object;
   block.personCnt = object.personCnt;
   block.animalCnt = object.animalCnt != 0 ? object.animalCnt : object.animalBodyCnt;
   VT_LOGD("animalFaceCnt is %d, animalBodyCnt is %d, animalCnt is %d.", object.animalCnt,
           object.animalBodyCnt, block.animalCnt);
-  block.gyroX = mCurInput.gyroInfo.x;
-  block.gyroY = mCurInput.gyroInfo.y;
-  block.gyroZ = mCurInput.gyroInfo.z;
+  block.gyroX = input.gyroInfo.x;
+  block.gyroY = input.gyroInfo.y;
+  block.gyroZ = input.gyroInfo.z;
   int32_t err = memcpy_s(block.person, sizeof(block.person), object.person, sizeof(object.person));
   if (err == 0) {
-    err = memcpy_s(&block.theme, sizeof(block.theme), &mCurInput.theme, sizeof(mCurInput.theme));
+    err = memcpy_s(&block.theme, sizeof(block.theme), &input.theme, sizeof(input.theme));
   }
   if (err != 0) {
     VT_LOGE("memcpy_s failed, err = %d.", err);
     return -1;
   }
-  LogThemeInput(block, mCurInput);
+  LogThemeInput(block, input);
 
-  if (mCropLength == 0) {
+  const int32_t cropLength = state.mCropLength;
+  if (cropLength == 0) {
     VT_LOGE("mCropLength invalid value");
     return -1;
   }
-  const ImageInfo& image = mCurInput.image;
+  const ImageInfo& image = input.image;
   const int64_t w = image.w;
   const int64_t h = image.h;
-  const CropRect crop = {h / mCropLength, w / mCropLength, w - 2 * (w / mCropLength),
-                         h - 2 * (h / mCropLength)};
+  const CropRect crop = {h / cropLength, w / cropLength, w - 2 * (w / cropLength), h - 2 * (h / cropLength)};
   if (CheckThemeCrop(crop.width, crop.height, image.stridew) != 0) {
     return -1;
   }
@@ -110,14 +105,12 @@ int32_t VimoraTag::GetTheme() {
   const int32_t height = static_cast<int32_t>(h);
   const int32_t cw = static_cast<int32_t>(crop.width);
   const int32_t ch = static_cast<int32_t>(crop.height);
-  if (CropNV12Rect(mInFrameBuffer, image.data, top, left, stride, height, cw, ch) != 0) {
-    VT_LOGE("CropNV12Rect failed.");
-    return -1;
-  }
+  VT_RETURN_IF_FAILED(CropNV12Rect(state.mInFrameBuffer, image.data, top, left, stride, height, cw, ch),
+                      "CropNV12Rect failed.");
   // The running histograms are never cleared: every frame adds to the totals.
-  if (!mMainHueDetection.FillHueContinueProcess(mInFrameBuffer, cw, ch, cw,
-                                                HistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
-                                                HistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)))) {
+  if (!state.mMainHueDetection.FillHueContinueProcess(
+          state.mInFrameBuffer, cw, ch, cw, HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
+          HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)))) {
     VT_LOGE("FillHueContinueProcess failed.");
     return -1;
   }
@@ -126,55 +119,55 @@ int32_t VimoraTag::GetTheme() {
   return 0;
 }
 
-int32_t VimoraTag::ThemeAlgoInit() {
-  if (mInFrameBuffer == nullptr) {
-    mInFrameBuffer = new (std::nothrow) uint8_t[kThemeFrameBufferBytes];
-    if (mInFrameBuffer == nullptr) {
+int32_t ThemeAlgoInit(ThemeState& state) {
+  if (state.mInFrameBuffer == nullptr) {
+    state.mInFrameBuffer = new (std::nothrow) uint8_t[kThemeFrameBufferBytes];
+    if (state.mInFrameBuffer == nullptr) {
       VT_LOGE("mInFrameBuffer malloc failed.");
       return -1;
     }
   }
   VT_LOGD("VimoraTheme init success");
-  if (mMainHueDetection.MainHueDetectionInit() != 0) {
+  if (state.mMainHueDetection.MainHueDetectionInit() != 0) {
     VT_LOGE("MainHueDetection init failed!");
-    delete[] mInFrameBuffer;
-    mInFrameBuffer = nullptr;
+    delete[] state.mInFrameBuffer;
+    state.mInFrameBuffer = nullptr;
     return -1;
   }
   return 0;
 }
 
-int32_t VimoraTag::ThemeAlgoDeinit() {
+int32_t ThemeAlgoDeinit(ThemeState& state) {
   VT_LOGD("Enter VimoraTheme");
-  delete[] mInFrameBuffer;
-  mInFrameBuffer = nullptr;
+  delete[] state.mInFrameBuffer;
+  state.mInFrameBuffer = nullptr;
   return 0;
 }
 
-int32_t VimoraTag::ThemeClearData() {
+int32_t ThemeClearData(ThemeState& state) {
   VT_LOGD("Enter ThemeClearData");
-  mFrameCnt = 0;
-  mVideoTimeAddUp = 0;
-  mFirstScene = true;
-  for (auto& entry : mSnippetTagCnt) {
+  state.mFrameCnt = 0;
+  state.mVideoTimeAddUp = 0;
+  state.mFirstScene = true;
+  for (auto& entry : state.mSnippetTagCnt) {
     entry.second = 0;
   }
-  mSnippetTimeAddUp = 0;
-  mDynamicRhythmDetection.ResetSnippet();
-  mMainHueDetection.ClearClipHue();
-  for (auto& entry : mVideoTagCnt) {
+  state.mSnippetTimeAddUp = 0;
+  state.mDynamicRhythmDetection.ResetSnippet();
+  state.mMainHueDetection.ClearClipHue();
+  for (auto& entry : state.mVideoTagCnt) {
     entry.second = 0;
   }
-  mDynamicRhythmDetection.ResetVideo();
-  mMainHueDetection.ClearThemeHue();
+  state.mDynamicRhythmDetection.ResetVideo();
+  state.mMainHueDetection.ClearThemeHue();
   // Names are only ever added, so after the first pass this allocates nothing.
   for (const auto& entry : THEME_ID_MAP) {
-    mVideoTagCnt.try_emplace(entry.first, 0);
+    state.mVideoTagCnt.try_emplace(entry.first, 0);
   }
   for (const auto& entry : CLASS_ID_MAP) {
-    mSnippetTagCnt.try_emplace(entry.first, 0);
+    state.mSnippetTagCnt.try_emplace(entry.first, 0);
   }
-  mDynamicRhythmDetection.ResetAll();
+  state.mDynamicRhythmDetection.ResetAll();
   return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "log/offline_out.h"
+#include "diag/offline_out.h"
 
 #include <cmath>
 

@@ -1,48 +1,50 @@
 // Per-frame theme data: the theme block of the current frame tag, the centre
 // crop, the running histograms and the theme buffers.
+#include "theme/theme_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "analyzer/vimora_tag.h"
+#include "QvVimoraTag.h"
+#include "core/frame_tag.h"
 #include "tests/test_support.h"
 #include "theme/hue_kernels.h"
+#include "theme/theme_state.h"
 
 namespace {
 
-using QVVimoraTag::VimoraTag;
+using QVVimoraTag::ThemeFrameTag;
+using QVVimoraTag::ThemeState;
 using vt_test::HasLine;
 using vt_test::LogCapture;
 using vt_test::TestFrame;
 
 constexpr int32_t kGreySamplesPerFrame = 48 * 36 * 4;  // 640 x 480: a 384 x 288 crop
 
-float HistBin(const VimoraTag& tag, std::size_t histOffset, int bin) {
+float HistBin(const ThemeFrameTag& block, std::size_t histOffset, int bin) {
   float v = 0.0f;
-  const auto* base = reinterpret_cast<const uint8_t*>(&tag.mCurFrameTag.themeFrameTag);
+  const auto* base = reinterpret_cast<const uint8_t*>(&block);
   std::memcpy(&v, base + histOffset + bin * sizeof(float), sizeof(v));
   return v;
 }
 
-float ClipBin(const VimoraTag& tag, int bin) {
-  return HistBin(tag, offsetof(QVVimoraTag::ThemeFrameTag, hueHistClip), bin);
+float ClipBin(const ThemeFrameTag& block, int bin) {
+  return HistBin(block, offsetof(ThemeFrameTag, hueHistClip), bin);
 }
-float ThemeBin(const VimoraTag& tag, int bin) {
-  return HistBin(tag, offsetof(QVVimoraTag::ThemeFrameTag, hueHistTheme), bin);
+float ThemeBin(const ThemeFrameTag& block, int bin) {
+  return HistBin(block, offsetof(ThemeFrameTag, hueHistTheme), bin);
 }
 
 class ThemeFrame : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(tag->ThemeAlgoInit(), 0); }
-  int32_t Run(const TestFrame& frame) {
-    tag->mCurInput = frame.info;
-    return tag->GetTheme();
-  }
-  std::unique_ptr<VimoraTag> tag = std::make_unique<VimoraTag>();
+  void SetUp() override { ASSERT_EQ(QVVimoraTag::ThemeAlgoInit(state), 0); }
+  int32_t Run(const TestFrame& frame) { return QVVimoraTag::GetTheme(state, frame.info, block); }
+  ThemeState state;
+  ThemeFrameTag block = {};  // the current frame tag's theme block
 };
 
 TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
@@ -62,7 +64,6 @@ TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
   frame.info.gyroInfo = {0.5f, -1.25f, 2.0f};
   ASSERT_EQ(Run(frame), 0);
   // Packed fields are compared by value: gtest binds references.
-  const QVVimoraTag::ThemeFrameTag& block = tag->mCurFrameTag.themeFrameTag;
   EXPECT_EQ(int32_t{block.personCnt}, 3);
   EXPECT_EQ(int32_t{block.animalCnt}, 3);
   EXPECT_EQ(float{block.gyroX}, 0.5f);
@@ -74,7 +75,7 @@ TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
   frame.info.object.animalCnt = 2;
   frame.info.object.animalBodyCnt = 5;
   ASSERT_EQ(Run(frame), 0);
-  EXPECT_EQ(int32_t{tag->mCurFrameTag.themeFrameTag.animalCnt}, 2);  // packed: by value
+  EXPECT_EQ(int32_t{block.animalCnt}, 2);  // packed: by value
 }
 
 TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {
@@ -84,7 +85,7 @@ TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {
   frame.info.image.data = frame.image.data();
   frame.info.image.stridew = 704;  // rows padded beyond the width
   ASSERT_EQ(Run(frame), 0);
-  const uint8_t* crop = tag->mInFrameBuffer;
+  const uint8_t* crop = state.mInFrameBuffer;
   EXPECT_EQ(0, std::memcmp(crop, frame.image.data() + 96 * 704 + 128, 384));
   EXPECT_EQ(0, std::memcmp(crop + 287 * 384, frame.image.data() + 383 * 704 + 128, 384));
   EXPECT_EQ(0, std::memcmp(crop + 288 * 384, frame.image.data() + (480 + 48) * 704 + 128, 384));
@@ -94,19 +95,19 @@ TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {
 TEST_F(ThemeFrame, HistogramsRunAcrossFramesAndReset) {
   TestFrame grey;  // every sample is grey: bin 255
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Run(grey), 0);
-  EXPECT_EQ(ClipBin(*tag, 255), QVVimoraTag::AddThousandthsPlain(0.0f, 3 * kGreySamplesPerFrame));
-  tag->ResetHandle();
+  EXPECT_EQ(ClipBin(block, 255), QVVimoraTag::AddThousandths_C(0.0f, 3 * kGreySamplesPerFrame));
+  ASSERT_EQ(QVVimoraTag::ThemeClearData(state), 0);  // the theme's part of Reset
   TestFrame blue(640, 480, 29, 128);
   for (std::size_t i = 640 * 480; i < blue.image.size(); i += 2) {
     blue.image[i] = 255;
     blue.image[i + 1] = 107;
   }
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Run(blue), 0);
-  EXPECT_EQ(ClipBin(*tag, 255), QVVimoraTag::AddThousandthsPlain(0.0f, 3 * kGreySamplesPerFrame));
-  EXPECT_EQ(ClipBin(*tag, 54), QVVimoraTag::AddThousandthsPlain(0.0f, 2 * kGreySamplesPerFrame));
-  EXPECT_EQ(ThemeBin(*tag, 255), ClipBin(*tag, 255));
-  EXPECT_EQ(ThemeBin(*tag, 54), ClipBin(*tag, 54));
-  EXPECT_EQ(ClipBin(*tag, 0), 0.0f);
+  EXPECT_EQ(ClipBin(block, 255), QVVimoraTag::AddThousandths_C(0.0f, 3 * kGreySamplesPerFrame));
+  EXPECT_EQ(ClipBin(block, 54), QVVimoraTag::AddThousandths_C(0.0f, 2 * kGreySamplesPerFrame));
+  EXPECT_EQ(ThemeBin(block, 255), ClipBin(block, 255));
+  EXPECT_EQ(ThemeBin(block, 54), ClipBin(block, 54));
+  EXPECT_EQ(ClipBin(block, 0), 0.0f);
 }
 
 TEST_F(ThemeFrame, OddGeometryFailsInTheHueStep) {
@@ -119,7 +120,7 @@ TEST_F(ThemeFrame, OddGeometryFailsInTheHueStep) {
     EXPECT_TRUE(HasLine(lines, 'E', "E", "FillHueContinueProcess", "NV12toHSV failed.")) << s.w << "x" << s.h;
     EXPECT_TRUE(HasLine(lines, 'E', "E", "GetTheme", "FillHueContinueProcess failed.")) << s.w << "x" << s.h;
   }
-  EXPECT_EQ(ClipBin(*tag, 255), 0.0f);
+  EXPECT_EQ(ClipBin(block, 255), 0.0f);
 }
 
 TEST_F(ThemeFrame, CropBeyondTheBuffersIsRefused) {
@@ -150,76 +151,55 @@ TEST_F(ThemeFrame, StrideBeyondInt32IsRefusedBeforeReading) {
 }
 
 TEST(ThemeBuffers, InitDeinitAndMissingBuffer) {
-  auto tag = std::make_unique<VimoraTag>();
-  EXPECT_EQ(tag->mInFrameBuffer, nullptr);
+  ThemeState state;
+  ThemeFrameTag block = {};
+  EXPECT_EQ(state.mInFrameBuffer, nullptr);
   TestFrame frame;
-  tag->mCurInput = frame.info;
   {
     LogCapture log;
-    EXPECT_EQ(tag->GetTheme(), -1);
+    EXPECT_EQ(QVVimoraTag::GetTheme(state, frame.info, block), -1);
     const auto lines = log.Lines();
     EXPECT_TRUE(HasLine(lines, 'E', "E", "CropNV12Rect", "memcpy_s failed, err = 22."));
     EXPECT_TRUE(HasLine(lines, 'E', "E", "GetTheme", "CropNV12Rect failed."));
   }
-  ASSERT_EQ(tag->ThemeAlgoInit(), 0);
-  ASSERT_NE(tag->mInFrameBuffer, nullptr);
-  ASSERT_NE(tag->mMainHueDetection.pHsvBuffer, nullptr);
-  uint8_t* const buffer = tag->mInFrameBuffer;
-  EXPECT_EQ(tag->ThemeAlgoInit(), 0);  // a second Init keeps the buffers
-  EXPECT_EQ(tag->mInFrameBuffer, buffer);
-  EXPECT_EQ(tag->GetTheme(), 0);
-  EXPECT_EQ(tag->ThemeAlgoDeinit(), 0);
-  EXPECT_EQ(tag->mInFrameBuffer, nullptr);
+  ASSERT_EQ(QVVimoraTag::ThemeAlgoInit(state), 0);
+  ASSERT_NE(state.mInFrameBuffer, nullptr);
+  ASSERT_NE(state.mMainHueDetection.pHsvBuffer, nullptr);
+  uint8_t* const buffer = state.mInFrameBuffer;
+  EXPECT_EQ(QVVimoraTag::ThemeAlgoInit(state), 0);  // a second Init keeps the buffers
+  EXPECT_EQ(state.mInFrameBuffer, buffer);
+  EXPECT_EQ(QVVimoraTag::GetTheme(state, frame.info, block), 0);
+  EXPECT_EQ(QVVimoraTag::ThemeAlgoDeinit(state), 0);
+  EXPECT_EQ(state.mInFrameBuffer, nullptr);
 }
 
 TEST(ThemeClear, ResetsCountersAndFillsBothMaps) {
-  auto tag = std::make_unique<VimoraTag>();
-  tag->mFrameCnt = 4;
-  tag->mVideoTimeAddUp = 2;
-  tag->mSnippetTimeAddUp = 3;
-  tag->mFirstScene = false;
-  tag->mSnippetTagCnt["Cat"] = 5;
-  tag->mSnippetTagCnt["Unlisted"] = 2;
-  tag->mVideoTagCnt["Nature"] = 1;
-  tag->mTagTheme = {0, 11, 122};
-  tag->mMainHueDetection.mClipHist[3] = 1.0f;
-  tag->mMainHueDetection.mThemeHist[3] = 1.0f;
-  tag->mDynamicRhythmDetection.Process(1, 0, 0);
-  EXPECT_EQ(tag->ThemeClearData(), 0);
-  EXPECT_EQ(tag->mFrameCnt, 0);
-  EXPECT_EQ(tag->mVideoTimeAddUp, 0);
-  EXPECT_EQ(tag->mSnippetTimeAddUp, 0);
-  EXPECT_TRUE(tag->mFirstScene);
-  EXPECT_EQ(tag->mVideoTagCnt.size(), 13u);
-  EXPECT_EQ(tag->mSnippetTagCnt.size(), 27u);  // 26 class names, and the name that was already there
-  for (const auto& entry : tag->mSnippetTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
-  for (const auto& entry : tag->mVideoTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
-  EXPECT_EQ(tag->mMainHueDetection.mClipHist[3], 0.0f);
-  EXPECT_EQ(tag->mMainHueDetection.mThemeHist[3], 0.0f);
-  EXPECT_EQ(tag->mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 0);
-  EXPECT_EQ(tag->mTagTheme.clipScene, 11);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 122);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ThemeThroughProcess, FrameWhoseCropDoesNotFitIsNotQueued) {
-  vt_test::ClearSwitches();
-  vt_test::ApiAnalyzer api;
-  ASSERT_EQ(api.initResult(), 0);
-  for (const uint32_t w : {1280u, 641u}) {
-    TestFrame frame(w, w == 1280u ? 720u : 480u);
-    LogCapture log;
-    EXPECT_EQ(api.Process(frame), -1) << w;
-    const auto lines = log.Lines();
-    EXPECT_TRUE(HasLine(lines, 'E', "E", "VmtProcess", "GetTheme Error")) << w;
-  }
-  EXPECT_EQ(static_cast<VimoraTag*>(api.handle())->frameTagQueue.size(), 0u);
-  TestFrame ok;
-  EXPECT_EQ(api.Process(ok), 0);
-  EXPECT_EQ(static_cast<VimoraTag*>(api.handle())->frameTagQueue.size(), 1u);
+  ThemeState state;
+  state.mFrameCnt = 4;
+  state.mVideoTimeAddUp = 2;
+  state.mSnippetTimeAddUp = 3;
+  state.mFirstScene = false;
+  state.mSnippetTagCnt["Cat"] = 5;
+  state.mSnippetTagCnt["Unlisted"] = 2;
+  state.mVideoTagCnt["Nature"] = 1;
+  state.mTagTheme = {0, 11, 122};
+  state.mMainHueDetection.mClipHist[3] = 1.0f;
+  state.mMainHueDetection.mThemeHist[3] = 1.0f;
+  EXPECT_EQ(state.mDynamicRhythmDetection.Process(1, 0, 0), 0);
+  EXPECT_EQ(QVVimoraTag::ThemeClearData(state), 0);
+  EXPECT_EQ(state.mFrameCnt, 0);
+  EXPECT_EQ(state.mVideoTimeAddUp, 0);
+  EXPECT_EQ(state.mSnippetTimeAddUp, 0);
+  EXPECT_TRUE(state.mFirstScene);
+  EXPECT_EQ(state.mVideoTagCnt.size(), 13u);
+  EXPECT_EQ(state.mSnippetTagCnt.size(), 27u);  // 26 class names, and the name that was already there
+  for (const auto& entry : state.mSnippetTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
+  for (const auto& entry : state.mVideoTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
+  EXPECT_EQ(state.mMainHueDetection.mClipHist[3], 0.0f);
+  EXPECT_EQ(state.mMainHueDetection.mThemeHist[3], 0.0f);
+  EXPECT_EQ(state.mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 0);
+  EXPECT_EQ(state.mTagTheme.clipScene, 11);
+  EXPECT_EQ(state.mTagTheme.themeScene, 122);
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ TEST(RhythmProcess, ReversalsCountAndMoveTheReference) {
 
 TEST(RhythmProcess, RightAngleIsNoChange) {
   DynamicRhythmDetection det;
-  det.Process(1, 0, 0);
-  det.Process(0, 1, 0);
+  EXPECT_EQ(det.Process(1, 0, 0), 0);
+  EXPECT_EQ(det.Process(0, 1, 0), 0);
   ExpectBothCounts(det, 0, 2);
   EXPECT_EQ(det.snippet.refGyro[1], 0.0f);  // reference stays at (1, 0, 0)
   // A slow drift: 60 degrees, then 120 degrees from the reference.
-  det.Process(0.5f, 0.8660254f, 0);
-  det.Process(-0.5f, 0.8660254f, 0);
+  EXPECT_EQ(det.Process(0.5f, 0.8660254f, 0), 0);
+  EXPECT_EQ(det.Process(-0.5f, 0.8660254f, 0), 0);
   ExpectBothCounts(det, 1, 4);
   EXPECT_EQ(det.snippet.refGyro[0], -0.5f);
 }
@@ -98,7 +98,7 @@ TEST(RhythmClassify, ThresholdsAndMinimumSamples) {
 TEST(RhythmClassify, FedSamplesReachDynamic) {
   DynamicRhythmDetection det;
   for (int i = 0; i < 200; ++i) {
-    det.Process(i % 2 == 0 ? 1.0f : -1.0f, 0, 0);
+    EXPECT_EQ(det.Process(i % 2 == 0 ? 1.0f : -1.0f, 0, 0), 0);
   }
   ExpectBothCounts(det, 199, 200);
   EXPECT_EQ(det.ClassifySnippet().result, 2);
@@ -106,8 +106,8 @@ TEST(RhythmClassify, FedSamplesReachDynamic) {
 
 TEST(RhythmReset, ResetsClearCountsButKeepThresholds) {
   DynamicRhythmDetection det;
-  det.Process(1, 0, 0);
-  det.Process(-1, 0, 0);
+  EXPECT_EQ(det.Process(1, 0, 0), 0);
+  EXPECT_EQ(det.Process(-1, 0, 0), 0);
   det.minFrames = 150;
   det.ResetSnippet();
   EXPECT_EQ(det.GetSnippetCounts().detectionCnt, 0);
@@ -116,14 +116,14 @@ TEST(RhythmReset, ResetsClearCountsButKeepThresholds) {
   EXPECT_EQ(det.GetVideoCounts().changeCnt, 1);
   det.ResetVideo();
   EXPECT_EQ(det.GetVideoCounts().changeCnt, 0);
-  det.Process(1, 0, 0);
+  EXPECT_EQ(det.Process(1, 0, 0), 0);
   det.ResetAll();
   ExpectBothCounts(det, 0, 0);
   EXPECT_EQ(det.video.firstSample, 1.0f);
   EXPECT_EQ(det.minFrames, 150);
   EXPECT_EQ(det.changeRateHigh, 0.3f);
   // The first sample after a reset is never a change.
-  det.Process(-1, 0, 0);
+  EXPECT_EQ(det.Process(-1, 0, 0), 0);
   ExpectBothCounts(det, 0, 1);
 }
 

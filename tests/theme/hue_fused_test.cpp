@@ -15,7 +15,7 @@
 namespace {
 
 using QVVimoraTag::HsvDivisors;
-using QVVimoraTag::HsvFromRgbPlain;
+using QVVimoraTag::HsvFromRgb_C;
 using QVVimoraTag::kHsvPlaneSide;
 using QVVimoraTag::MainHueDetection;
 
@@ -38,7 +38,7 @@ TEST(HueByDifference, MatchesPlainHueForEveryDifferencePair) {
         const int32_t r = rg + gb + shift;
         const int32_t g = gb + shift;
         const int32_t b = shift;
-        ASSERT_EQ(table[QVVimoraTag::HueByDifferenceIndex(r, g, b)], HsvFromRgbPlain(r, g, b).hue)
+        ASSERT_EQ(table[QVVimoraTag::HueByDifferenceIndex(r, g, b)], HsvFromRgb_C(r, g, b).hue)
             << "rgb " << r << "," << g << "," << b;
         ++checked;
       }

@@ -1,27 +1,30 @@
-// Clip scene decision, driven through GenerateVMTTheme on constructed frame
-// tags.
+// Clip scene decision, driven through the theme pass GenerateVMTTheme on
+// constructed frame tags.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "analyzer/vimora_tag.h"
+#include "config/settings.h"
 #include "core/constants.h"
+#include "core/frame_tag.h"
 #include "log/switches.h"
 #include "tests/test_support.h"
 #include "theme/clip_scene.h"
+#include "theme/theme_state.h"
 
 namespace {
 
 using QVVimoraTag::FrameTag;
 using QVVimoraTag::FrameTagWindow;
 using QVVimoraTag::SceneCount;
+using QVVimoraTag::ThemeConfig;
 using QVVimoraTag::ThemeFrameTag;
-using QVVimoraTag::VimoraTag;
+using QVVimoraTag::ThemeRecall;
+using QVVimoraTag::ThemeState;
 using vt_test::HasLine;
 using vt_test::LogCapture;
 
@@ -70,10 +73,9 @@ void SetHue(FrameTag& tag, int bin, float weight) {
 class ClipScene : public testing::Test {
  protected:
   void SetUp() override {
-    tag->mAIClassRecallH = 0.6f;
-    tag->mAIClassRecallL = 0.3f;
-    tag->mSceneThdDec = 0.15f;
-    tag->mSettings.mFrameBlock = 1;
+    recall.mAIClassRecallH = 0.6f;
+    recall.mAIClassRecallL = 0.3f;
+    recall.mSceneThdDec = 0.15f;
   }
   // Runs the pass over the tags, oldest first.
   void Generate(const std::vector<FrameTag>& tags) {
@@ -82,33 +84,40 @@ class ClipScene : public testing::Test {
       window.tags[i] = &tags[i];
     }
     window.count = tags.size();
-    tag->mTagTheme = {};
-    ASSERT_EQ(tag->GenerateVMTTheme(window), 0);
+    state.mTagTheme = {};
+    ASSERT_EQ(QVVimoraTag::GenerateVMTTheme(state, recall, ThemeConfig{frameBlock, categories}, window), 0);
   }
-  int32_t SnippetCount(const char* name) const { return tag->mSnippetTagCnt.at(name); }
-  int32_t VideoCount(const char* name) const { return tag->mVideoTagCnt.at(name); }
-  std::unique_ptr<VimoraTag> tag = std::make_unique<VimoraTag>();
+  int32_t SnippetCount(const char* name) const { return state.mSnippetTagCnt.at(name); }
+  int32_t VideoCount(const char* name) const { return state.mVideoTagCnt.at(name); }
+  std::string Recall(const std::vector<SceneCount>& pairs, int32_t n,
+                     const std::vector<std::string>& candidates) const {
+    return QVVimoraTag::GetSceneByClassRecall(recall, pairs, n, candidates);
+  }
+  ThemeState state;
+  ThemeRecall recall;
+  int32_t frameBlock = 1;
+  QVVimoraTag::ConfigMap categories;
 };
 
 TEST_F(ClipScene, DecimationProcessesEveryFrameBlockThTag) {
-  tag->mSettings.mFrameBlock = 15;
+  frameBlock = 15;
   std::vector<FrameTag> tags(40, MakeTag({{kNight, 1.0f}}));
   for (const int processed : {0, 15, 30}) tags[processed] = MakeTag({{kFood, 1.0f}});
   Generate(tags);
-  EXPECT_EQ(tag->mSnippetTimeAddUp, 3);
-  EXPECT_EQ(tag->mVideoTimeAddUp, 3);
+  EXPECT_EQ(state.mSnippetTimeAddUp, 3);
+  EXPECT_EQ(state.mVideoTimeAddUp, 3);
   EXPECT_EQ(SnippetCount("Food"), 3);
   EXPECT_EQ(SnippetCount("Night"), 0);
-  EXPECT_EQ(tag->mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 40);  // every tag feeds the rhythm
-  EXPECT_EQ(tag->mTagTheme.clipScene, kFood);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 4);
+  EXPECT_EQ(state.mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 40);  // every tag feeds the rhythm
+  EXPECT_EQ(state.mTagTheme.clipScene, kFood);
+  EXPECT_EQ(state.mTagTheme.themeScene, 4);
 }
 
 TEST_F(ClipScene, FrameBlockOfZeroOrLessProcessesEveryTag) {
   for (const int32_t block : {0, -3}) {
-    tag->mSettings.mFrameBlock = block;
+    frameBlock = block;
     Generate(std::vector<FrameTag>(5, MakeTag({{kFood, 1.0f}})));
-    EXPECT_EQ(tag->mSnippetTimeAddUp, 5) << block;
+    EXPECT_EQ(state.mSnippetTimeAddUp, 5) << block;
     EXPECT_EQ(SnippetCount("Food"), 5) << block;
   }
 }
@@ -132,14 +141,14 @@ TEST_F(ClipScene, PeopleCodes) {
   };
   for (const auto& c : cases) {
     Generate({MakeTag({}, c.persons)});
-    EXPECT_EQ(tag->mTagTheme.clipScene, c.clipScene) << c.persons.size() << " persons";
-    EXPECT_EQ(tag->mTagTheme.themeScene, c.themeScene) << c.persons.size() << " persons";
+    EXPECT_EQ(state.mTagTheme.clipScene, c.clipScene) << c.persons.size() << " persons";
+    EXPECT_EQ(state.mTagTheme.themeScene, c.themeScene) << c.persons.size() << " persons";
   }
   // Slots beyond personCnt are not counted.
   FrameTag one = MakeTag({}, {{true, false}});
   one.themeFrameTag.person[1].person_isValidPeople = 1;
   Generate({one});
-  EXPECT_EQ(tag->mTagTheme.clipScene, 108);
+  EXPECT_EQ(state.mTagTheme.clipScene, 108);
   EXPECT_EQ(QVVimoraTag::HumanResDetection(one.themeFrameTag.person, 2), 2);
   EXPECT_EQ(QVVimoraTag::ChildDetection(one.themeFrameTag.person, 0), 0);
 }
@@ -157,38 +166,38 @@ TEST_F(ClipScene, OnlyTheFirstSceneMeetsTheFullThreshold) {
   // 0.85 misses the default 0.9 once, then passes 0.9 - 0.15.
   Generate({MakeTag({{kFood, 0.85f}}), MakeTag({{kFood, 0.85f}})});
   EXPECT_EQ(SnippetCount("Food"), 1);
-  EXPECT_FALSE(tag->mFirstScene);
+  EXPECT_FALSE(state.mFirstScene);
   // An unknown id is skipped before it can use up the first-scene rule.
   Generate({MakeTag({{99, 1.0f}, {kFood, 0.85f}, {kFood, 0.8f}})});
   EXPECT_EQ(SnippetCount("Food"), 1);
-  EXPECT_EQ(tag->mConfigParameters, 0.9f);
+  EXPECT_EQ(recall.mConfigParameters, 0.9f);
   // A configured class threshold replaces 0.9.
-  tag->mSettings.mCategoryConfig["Food"] = 0.8f;
+  categories["Food"] = 0.8f;
   Generate({MakeTag({{kFood, 0.85f}, {kFood, 0.64f}, {kFood, 0.66f}})});
   EXPECT_EQ(SnippetCount("Food"), 2);
-  EXPECT_EQ(tag->mConfigParameters, 0.8f);
+  EXPECT_EQ(recall.mConfigParameters, 0.8f);
 }
 
 TEST_F(ClipScene, PetWithoutAnimalIsNotCounted) {
   Generate({MakeTag({{kCat, 1.0f}}, {}, 0)});
   EXPECT_EQ(SnippetCount("Cat"), 0);
   EXPECT_EQ(VideoCount("Childlike"), 0);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kCasual);
+  EXPECT_EQ(state.mTagTheme.clipScene, kCasual);
   Generate({MakeTag({{kCat, 1.0f}}, {}, 1)});
   EXPECT_EQ(SnippetCount("Cat"), 1);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kCat);
+  EXPECT_EQ(state.mTagTheme.clipScene, kCat);
 }
 
 TEST_F(ClipScene, NameOffTheListFallsBackToMusicStyle) {
   std::vector<FrameTag> tags(3, MakeTag({{kSandBeach, 1.0f}}));
   Generate(tags);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kCasual);  // no cool hue, no rhythm
-  EXPECT_EQ(tag->mTagTheme.themeScene, 125);     // Nature 3
+  EXPECT_EQ(state.mTagTheme.clipScene, kCasual);  // no cool hue, no rhythm
+  EXPECT_EQ(state.mTagTheme.themeScene, 125);     // Nature 3
   for (FrameTag& t : tags) SetHue(t, 54, 1.0f);
   Generate(tags);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kLittleSad);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 125);
-  EXPECT_EQ(tag->mMainHueDetection.mClipProp[1], 1.0f);
+  EXPECT_EQ(state.mTagTheme.clipScene, kLittleSad);
+  EXPECT_EQ(state.mTagTheme.themeScene, 125);
+  EXPECT_EQ(state.mMainHueDetection.mClipProp[1], 1.0f);
 }
 
 TEST_F(ClipScene, CandidateOrderDecidesBetweenStrongNames) {
@@ -196,30 +205,30 @@ TEST_F(ClipScene, CandidateOrderDecidesBetweenStrongNames) {
   EXPECT_EQ(SnippetCount("Cat"), 4);
   EXPECT_EQ(SnippetCount("Dog"), 4);
   EXPECT_EQ(VideoCount("Childlike"), 8);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kCat);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 122);
+  EXPECT_EQ(state.mTagTheme.clipScene, kCat);
+  EXPECT_EQ(state.mTagTheme.themeScene, 122);
   // More names than tags: "Others" goes negative; People precedes Food on both lists.
   Generate({MakeTag({{kFood, 1.0f}}, {{true, false}})});
-  EXPECT_EQ(tag->mSnippetTagTotal, 2);
-  EXPECT_EQ(tag->mTagTheme.clipScene, 108);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 108);
+  EXPECT_EQ(state.mSnippetTagTotal, 2);
+  EXPECT_EQ(state.mTagTheme.clipScene, 108);
+  EXPECT_EQ(state.mTagTheme.themeScene, 108);
 }
 
 TEST_F(ClipScene, NoNameFallsBackForBothDecisions) {
   std::vector<FrameTag> tags(3, MakeTag({}));
   Generate(tags);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kCasual);
-  EXPECT_EQ(tag->mTagTheme.themeScene, kCasual);
+  EXPECT_EQ(state.mTagTheme.clipScene, kCasual);
+  EXPECT_EQ(state.mTagTheme.themeScene, kCasual);
   for (FrameTag& t : tags) SetHue(t, 0, 2.0f);
   Generate(tags);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kLittleSad);
-  EXPECT_EQ(tag->mTagTheme.themeScene, kLittleSad);
+  EXPECT_EQ(state.mTagTheme.clipScene, kLittleSad);
+  EXPECT_EQ(state.mTagTheme.themeScene, kLittleSad);
   // A swinging camera wins over the hue once the tracker decides.
-  tag->mDynamicRhythmDetection.minFrames = 2;
+  state.mDynamicRhythmDetection.minFrames = 2;
   for (std::size_t i = 0; i < tags.size(); ++i) tags[i].themeFrameTag.gyroX = i % 2 == 0 ? 1.0f : -1.0f;
   Generate(tags);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kDynamic);
-  EXPECT_EQ(tag->mTagTheme.themeScene, kDynamic);
+  EXPECT_EQ(state.mTagTheme.clipScene, kDynamic);
+  EXPECT_EQ(state.mTagTheme.themeScene, kDynamic);
   // A warm hue gives Casual.
   for (FrameTag& t : tags) {
     SetHue(t, 0, 0.0f);
@@ -227,45 +236,45 @@ TEST_F(ClipScene, NoNameFallsBackForBothDecisions) {
     t.themeFrameTag.gyroX = 0.5f;
   }
   Generate(tags);
-  EXPECT_EQ(tag->mTagTheme.clipScene, kCasual);
-  EXPECT_EQ(tag->mTagTheme.themeScene, kCasual);
+  EXPECT_EQ(state.mTagTheme.clipScene, kCasual);
+  EXPECT_EQ(state.mTagTheme.themeScene, kCasual);
 }
 
 TEST_F(ClipScene, ModerateTopNameWinsWithoutTheList) {
   // SandBeach in one of two tags: share 0.5, above 0.3 but not above 0.6. It
   // ties with the "Others" pair (count 1), which sorts after it.
   Generate({MakeTag({{kSandBeach, 1.0f}}), MakeTag({})});
-  EXPECT_EQ(tag->mTagTheme.clipScene, kSandBeach);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 125);
+  EXPECT_EQ(state.mTagTheme.clipScene, kSandBeach);
+  EXPECT_EQ(state.mTagTheme.themeScene, 125);
   // A top share equal to mAIClassRecallH takes the lower branch.
-  tag->mAIClassRecallH = 0.5f;
+  recall.mAIClassRecallH = 0.5f;
   Generate({MakeTag({{kFood, 1.0f}}), MakeTag({})});
-  EXPECT_EQ(tag->mTagTheme.clipScene, kFood);
+  EXPECT_EQ(state.mTagTheme.clipScene, kFood);
   // Below mAIClassRecallL nothing wins.
-  tag->mAIClassRecallL = 0.5f;
+  recall.mAIClassRecallL = 0.5f;
   Generate({MakeTag({{kFood, 1.0f}}), MakeTag({})});
-  EXPECT_EQ(tag->mTagTheme.themeScene, kCasual);
+  EXPECT_EQ(state.mTagTheme.themeScene, kCasual);
 }
 
 TEST_F(ClipScene, SharedIdReadsAsOldBuildings) {
   Generate({MakeTag({{kOldOrChinese, 1.0f}})});
   EXPECT_EQ(SnippetCount("OldBuildings"), 1);
   EXPECT_EQ(SnippetCount("ChineseBuilding"), 0);
-  EXPECT_EQ(tag->mTagTheme.clipScene, 18);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 18);
+  EXPECT_EQ(state.mTagTheme.clipScene, 18);
+  EXPECT_EQ(state.mTagTheme.themeScene, 18);
 }
 
 TEST_F(ClipScene, EmptyWindowKeepsZeroAndRefusedGyroIsLogged) {
   Generate({});
-  EXPECT_EQ(tag->mTagTheme.clipScene, 0);
-  EXPECT_EQ(tag->mTagTheme.themeScene, 0);
+  EXPECT_EQ(state.mTagTheme.clipScene, 0);
+  EXPECT_EQ(state.mTagTheme.themeScene, 0);
   FrameTag bad = MakeTag({{kFood, 1.0f}});
   bad.themeFrameTag.gyroZ = 500.0f;
   LogCapture log;
   Generate({bad});
   EXPECT_TRUE(HasLine(log.Lines(), 'E', "E", "ThemeProcess",
                       "VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!"));
-  EXPECT_EQ(tag->mTagTheme.clipScene, kFood);
+  EXPECT_EQ(state.mTagTheme.clipScene, kFood);
 }
 
 TEST_F(ClipScene, RhythmCountsAreLoggedUnderEachDecision) {
@@ -286,14 +295,14 @@ TEST_F(ClipScene, RhythmCountsAreLoggedUnderEachDecision) {
 
 TEST_F(ClipScene, RecallEdgeCases) {
   const std::vector<std::string> list = {"Cat", "People"};
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"Cat", 3}}, 0, list), "Others");
-  EXPECT_EQ(tag->GetSceneByClassRecall({}, 3, list), "Others");
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"People", 3}, {"Cat", 3}}, 3, list), "Cat");
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"People", 3}, {"Cat", 1}}, 3, list), "People");
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"People", 3}}, 3, {}), "Others");
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"Dog", 3}, {"Cat", 3}}, 3, list), "Cat");
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"Dog", 3}, {"Cat", 1}}, 3, list), "Others");
-  EXPECT_EQ(tag->GetSceneByClassRecall({{"Dog", 3}, {"Cat", 1}}, 7, list), "Dog");  // 3/7 > 0.3
+  EXPECT_EQ(Recall({{"Cat", 3}}, 0, list), "Others");
+  EXPECT_EQ(Recall({}, 3, list), "Others");
+  EXPECT_EQ(Recall({{"People", 3}, {"Cat", 3}}, 3, list), "Cat");
+  EXPECT_EQ(Recall({{"People", 3}, {"Cat", 1}}, 3, list), "People");
+  EXPECT_EQ(Recall({{"People", 3}}, 3, {}), "Others");
+  EXPECT_EQ(Recall({{"Dog", 3}, {"Cat", 3}}, 3, list), "Cat");
+  EXPECT_EQ(Recall({{"Dog", 3}, {"Cat", 1}}, 3, list), "Others");
+  EXPECT_EQ(Recall({{"Dog", 3}, {"Cat", 1}}, 7, list), "Dog");  // 3/7 > 0.3
 }
 
 }  // namespace

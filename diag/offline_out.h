@@ -1,6 +1,6 @@
 // Debug dump of a whole frame input record, written in dump mode.
-#ifndef VIMORATAG_LOG_OFFLINE_OUT_H
-#define VIMORATAG_LOG_OFFLINE_OUT_H
+#ifndef VIMORATAG_DIAG_OFFLINE_OUT_H
+#define VIMORATAG_DIAG_OFFLINE_OUT_H
 
 #include <cstdint>
 
@@ -12,4 +12,4 @@ int32_t OfflineOut(const ProcessParam* param);
 
 }  // namespace QVVimoraTag
 
-#endif  // VIMORATAG_LOG_OFFLINE_OUT_H
+#endif  // VIMORATAG_DIAG_OFFLINE_OUT_H

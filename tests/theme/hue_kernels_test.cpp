@@ -11,11 +11,11 @@
 
 namespace {
 
-using QVVimoraTag::AddThousandthsFast;
-using QVVimoraTag::AddThousandthsPlain;
+using QVVimoraTag::AddThousandths;
+using QVVimoraTag::AddThousandths_C;
 using QVVimoraTag::HsvDivisors;
-using QVVimoraTag::HsvFromRgbFast;
-using QVVimoraTag::HsvFromRgbPlain;
+using QVVimoraTag::HsvFromRgb;
+using QVVimoraTag::HsvFromRgb_C;
 using QVVimoraTag::HsvPixel;
 using QVVimoraTag::RgbFromYuv;
 using QVVimoraTag::RgbPixel;
@@ -39,8 +39,7 @@ TEST(HueKernels, WorkedColourConversions) {
     EXPECT_EQ(rgb.r, c.rgb.r) << c.l << "," << c.u << "," << c.v;
     EXPECT_EQ(rgb.g, c.rgb.g) << c.l << "," << c.u << "," << c.v;
     EXPECT_EQ(rgb.b, c.rgb.b) << c.l << "," << c.u << "," << c.v;
-    for (const HsvPixel hsv :
-         {HsvFromRgbPlain(rgb.r, rgb.g, rgb.b), HsvFromRgbFast(rgb.r, rgb.g, rgb.b, div)}) {
+    for (const HsvPixel hsv : {HsvFromRgb_C(rgb.r, rgb.g, rgb.b), HsvFromRgb(rgb.r, rgb.g, rgb.b, div)}) {
       EXPECT_EQ(hsv.hue, c.hsv.hue) << c.l << "," << c.u << "," << c.v;
       EXPECT_EQ(hsv.sat, c.hsv.sat) << c.l << "," << c.u << "," << c.v;
       EXPECT_EQ(hsv.val, c.hsv.val) << c.l << "," << c.u << "," << c.v;
@@ -71,8 +70,8 @@ TEST(HueKernels, ChromaOffsetsMatchTheIntegerConversion) {
 }
 
 void ExpectSameHsv(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
-  const HsvPixel plain = HsvFromRgbPlain(r, g, b);
-  const HsvPixel fast = HsvFromRgbFast(r, g, b, div);
+  const HsvPixel plain = HsvFromRgb_C(r, g, b);
+  const HsvPixel fast = HsvFromRgb(r, g, b, div);
   ASSERT_TRUE(plain.hue == fast.hue && plain.sat == fast.sat && plain.val == fast.val)
       << "rgb " << r << "," << g << "," << b << " plain " << int(plain.hue) << "/" << int(plain.sat)
       << " fast " << int(fast.hue) << "/" << int(fast.sat);
@@ -112,8 +111,8 @@ TEST(HueKernels, FastThousandthsMatchPlainBitForBit) {
   const uint32_t counts[] = {0, 1, 2, 3, 17, 512, 1000, 2048, 6912, 20000};
   for (const float start : starts) {
     for (const uint32_t count : counts) {
-      const float plain = AddThousandthsPlain(start, count);
-      const float fast = AddThousandthsFast(start, count);
+      const float plain = AddThousandths_C(start, count);
+      const float fast = AddThousandths(start, count);
       uint32_t plainBits = 0;
       uint32_t fastBits = 0;
       std::memcpy(&plainBits, &plain, sizeof(plain));
@@ -125,11 +124,11 @@ TEST(HueKernels, FastThousandthsMatchPlainBitForBit) {
 
 TEST(HueKernels, ThousandthsChainFromZero) {
   // The sample weight itself, and the float drift of a long chain.
-  EXPECT_EQ(AddThousandthsFast(0.0f, 1), 0.001f);
-  const float thousand = AddThousandthsPlain(0.0f, 1000);
+  EXPECT_EQ(AddThousandths(0.0f, 1), 0.001f);
+  const float thousand = AddThousandths_C(0.0f, 1000);
   EXPECT_NE(thousand, 1.0f);
   EXPECT_NEAR(thousand, 1.0f, 1e-4f);
-  EXPECT_EQ(AddThousandthsFast(0.0f, 1000), thousand);
+  EXPECT_EQ(AddThousandths(0.0f, 1000), thousand);
 }
 
 }  // namespace

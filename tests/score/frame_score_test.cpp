@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 
-#include "analyzer/vimora_tag.h"
+#include "core/constants.h"
+#include "core/fixed_ring.h"
+#include "core/frame_tag.h"
+#include "score/face_score.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -18,7 +20,6 @@ using vt_test::Val;
 using QVVimoraTag::FrameTag;
 using QVVimoraTag::OrdinarySceneFrameScoreCal;
 using QVVimoraTag::ScoreBlock;
-using QVVimoraTag::VimoraTag;
 using vt_test::HasLine;
 using vt_test::LogCapture;
 
@@ -38,20 +39,34 @@ constexpr BoxInfo kCentredBox = {220, 140, 420, 340, 0.9f};
 class FrameScoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vt->mCurInput.image.w = 640;
-    vt->mCurInput.image.h = 480;
-    vt->mCurInput.iqa.clarity = 80.0f;
-    vt->mCurInput.iqa.layout = 50.0f;
+    input.image.w = 640;
+    input.image.h = 480;
+    input.iqa.clarity = 80.0f;
+    input.iqa.layout = 50.0f;
   }
-  void AddPerson(const PersonInfo& p) { vt->mCurInput.object.person[vt->mCurInput.object.personCnt++] = p; }
+  // A new frame with fresh records, as a new analyzer has them.
+  void Fresh() {
+    input = FrameInputInfo{};
+    subjects = QVVimoraTag::ScoreSubjects{};
+    block = ScoreBlock{};
+    block.scoreType = 2;
+    SetUp();
+  }
+  void AddPerson(const PersonInfo& p) { input.object.person[input.object.personCnt++] = p; }
   void AddAnimal(int32_t id, BoxInfo face) {
-    AnimalInfo& a = vt->mCurInput.object.animal[vt->mCurInput.object.animalCnt++];
+    AnimalInfo& a = input.object.animal[input.object.animalCnt++];
     a.animal_id = id;
     a.animal_faceBox = face;
   }
-  const ScoreBlock& Block() const { return vt->mCurFrameTag.score; }
+  int32_t Score() {
+    return QVVimoraTag::GetScore(input, clarityWeight, QVVimoraTag::ScoreLineValues{}, subjects, block);
+  }
+  const ScoreBlock& Block() const { return block; }
 
-  std::unique_ptr<VimoraTag> vt = std::make_unique<VimoraTag>();
+  FrameInputInfo input{};
+  float clarityWeight = 0.7f;
+  QVVimoraTag::ScoreSubjects subjects;
+  ScoreBlock block{0, 0, 0, 0, 0, 0, 2, 0};  // as the analyzer's current tag starts
 };
 
 TEST_F(FrameScoreTest, OrdinarySceneWeights) {
@@ -68,58 +83,22 @@ TEST_F(FrameScoreTest, OrdinarySceneWeights) {
   }
 }
 
-TEST_F(FrameScoreTest, OrdinarySceneBlockAndInfoLine) {
-  vt->mCurInput.luxIndex = 123.5f;
-  vt->mCurInput.cameraid = 1;
-  vt->mCurInput.trans.type = 3;
-  vt->mHeatEscape = true;
-  vt->mLightThresh1 = 30;
-  vt->mLightThresh2 = 40;
-  vt->mLuxRes = 0;
-  vt->mSettings.motionThresh1 = 2.5f;
-  vt->transClipRes = 1;
-  vt->mCurFrameTag.score.isJump = 1;
-  vt->mCurFrameTag.score.jumpTime = 99;
-  vt->mCurFrameTag.score.jumpScore = 9.0f;
-  LogCapture log;
-  ASSERT_EQ(vt->GetScore(), 0);
-  const std::string gap(17, ' ');
-  EXPECT_TRUE(HasLine(log.Lines(), 'I', "I", "GetScore",
-                      "Score personCnt: 0, mainCnt: 0, faceCnt: 0, animalCnt: 0, mainAnimalCnt: 0," + gap +
-                          "curFrameSingle score basic:70.250000 faceScore:0.000000 compScore:0.000000 "
-                          "totalScore 70.250000," +
-                          gap +
-                          "heatEscape = 1, mLux is 123.500000, camearaid is 1, lightThresh1 is 30, "
-                          "lightThresh2 is 40, lux res is 0," +
-                          gap + "transThresh is 2.500000, transType is 3, moveFast res is 1."));
-  EXPECT_EQ(vt->mScoreImgWidth, 640u);
-  EXPECT_EQ(vt->mScoreImgHeight, 480u);
-  EXPECT_FLOAT_EQ(Val(Block().basicScore), 70.25f);
-  EXPECT_FLOAT_EQ(Val(Block().totalScore), 70.25f);
-  EXPECT_EQ(Val(Block().compScore), 0.0f);
-  EXPECT_EQ(Val(Block().faceScore), 0.0f);
-  EXPECT_EQ(Val(Block().scoreType), 2);
-  EXPECT_EQ(Val(Block().isJump), 0);
-  EXPECT_EQ(Val(Block().jumpTime), 0);
-  EXPECT_EQ(Val(Block().jumpScore), 0.0f);
-}
-
 TEST_F(FrameScoreTest, CentredPersonWithoutFace) {
   // IP 76.43, CD 100, AR 70, FI 85: 0.5 x 100 + 0.25 x 70 + 0.25 x 85
   AddPerson(BoxedPerson(1, kCentredBox));
-  vt->mCurInput.iqa.faceScore = 17;
-  vt->mCurInput.iqa.clarity = 70.0f;
-  ASSERT_EQ(vt->GetScore(), 0);
+  input.iqa.faceScore = 17;
+  input.iqa.clarity = 70.0f;
+  ASSERT_EQ(Score(), 0);
   EXPECT_FLOAT_EQ(Val(Block().compScore), 88.75f);
   EXPECT_NEAR(Val(Block().totalScore), 38.375f, 1e-4f);  // 8.875 + 8.5 + 21
   EXPECT_EQ(Val(Block().faceScore), 17.0f);
   EXPECT_EQ(Val(Block().basicScore), 70.0f);
   EXPECT_EQ(Val(Block().scoreType), 0);
-  EXPECT_EQ(vt->mPersonSubjects[0].poseType, 6);
-  EXPECT_FLOAT_EQ(vt->mPersonSubjects[0].area, 40000.0f);
+  EXPECT_EQ(subjects.mPersonSubjects[0].poseType, 6);
+  EXPECT_FLOAT_EQ(subjects.mPersonSubjects[0].area, 40000.0f);
 
-  vt->mCurInput.iqa.faceScore = -13;  // penalties never lower the total
-  ASSERT_EQ(vt->GetScore(), 0);
+  input.iqa.faceScore = -13;  // penalties never lower the total
+  ASSERT_EQ(Score(), 0);
   EXPECT_EQ(Val(Block().faceScore), 0.0f);
   EXPECT_NEAR(Val(Block().totalScore), 8.875f + 21.0f, 1e-4f);
 }
@@ -131,22 +110,22 @@ TEST_F(FrameScoreTest, SubjectsSortedByAreaAndFacesByAngle) {
   AddPerson(small);
   AddPerson(BoxedPerson(2, BoxInfo{0, 0, 20, 20, 0}));
   AddPerson(BoxedPerson(3, BoxInfo{0, 0, 5, 20, 0}));  // ties with person 1, keeps its place after it
-  ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_EQ(vt->mPersonSubjects[0].id, 2);
-  EXPECT_EQ(vt->mPersonSubjects[1].id, 1);
-  EXPECT_EQ(vt->mPersonSubjects[2].id, 3);
-  EXPECT_EQ(vt->mPersonFaces[0].size, 100);
-  EXPECT_FLOAT_EQ(vt->mPersonFaces[0].center[0], 60.0f);
-  EXPECT_FLOAT_EQ(vt->mPersonFaces[0].center[1], 45.0f);
-  vt->mCurInput.angle = 90;
-  ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_EQ(vt->mPersonFaces[0].size, 50);
+  ASSERT_EQ(Score(), 0);
+  EXPECT_EQ(subjects.mPersonSubjects[0].id, 2);
+  EXPECT_EQ(subjects.mPersonSubjects[1].id, 1);
+  EXPECT_EQ(subjects.mPersonSubjects[2].id, 3);
+  EXPECT_EQ(subjects.mPersonFaces[0].size, 100);
+  EXPECT_FLOAT_EQ(subjects.mPersonFaces[0].center[0], 60.0f);
+  EXPECT_FLOAT_EQ(subjects.mPersonFaces[0].center[1], 45.0f);
+  input.angle = 90;
+  ASSERT_EQ(Score(), 0);
+  EXPECT_EQ(subjects.mPersonFaces[0].size, 50);
 }
 
 TEST_F(FrameScoreTest, AnimalsScoredWithoutValidPersons) {
   // The animal face box is centred, so its composition matches the centred person.
   AddAnimal(7, kCentredBox);
-  ASSERT_EQ(vt->GetScore(), 0);
+  ASSERT_EQ(Score(), 0);
   EXPECT_FLOAT_EQ(Val(Block().compScore), 88.75f);
   EXPECT_EQ(Val(Block().scoreType), 1);
   EXPECT_EQ(Val(Block().faceScore), 100.0f);
@@ -157,15 +136,17 @@ TEST_F(FrameScoreTest, AnimalsScoredWithoutValidPersons) {
   invalid.person_isValidPeople = 0;
   AddPerson(invalid);
   AddPerson(invalid);
-  ASSERT_EQ(vt->GetHumanFaceScore(), 0);
-  ASSERT_EQ(vt->GetScore(), 0);
+  QVVimoraTag::FaceScoreState faces;
+  ASSERT_EQ(QVVimoraTag::GetHumanFaceScore(QVVimoraTag::FaceScoreParams{}, faces, input.object, input.iqa),
+            0);
+  ASSERT_EQ(Score(), 0);
   EXPECT_EQ(Val(Block().scoreType), 0);
   EXPECT_EQ(Val(Block().faceScore), 0.0f);
   EXPECT_NEAR(Val(Block().totalScore), 0.25f * 88.75f + 0.5f * 80.0f, 1e-4f);
 
   // A negative person count means none: the animal scoring applies.
-  vt->mCurInput.object.personCnt = -1;
-  ASSERT_EQ(vt->GetScore(), 0);
+  input.object.personCnt = -1;
+  ASSERT_EQ(Score(), 0);
   EXPECT_EQ(Val(Block().scoreType), 1);
 }
 
@@ -188,15 +169,14 @@ TEST_F(FrameScoreTest, IllegalBoxAreasFailTheFrame) {
   };
   for (const Case& c : cases) {
     for (bool animal : {false, true}) {
-      vt = std::make_unique<VimoraTag>();
-      SetUp();
+      Fresh();
       if (animal) {
         AddAnimal(1, c.box);
       } else {
         AddPerson(BoxedPerson(1, c.box));
       }
       LogCapture log;
-      const int32_t result = vt->GetScore();
+      const int32_t result = Score();
       const auto lines = log.Lines();
       const std::string message = std::string(animal ? "Animal" : "Person") + " bBoX area " +
                                   (c.areaText ? c.areaText : "") + " is illegal, Error.";
@@ -212,7 +192,7 @@ TEST_F(FrameScoreTest, OnlyValidPersonsBoxesAreChecked) {
   AddPerson(invalid);
   AddPerson(BoxedPerson(2, kCentredBox));
   AddAnimal(3, BoxInfo{});  // not looked at: there is a valid person
-  EXPECT_EQ(vt->GetScore(), 0);
+  EXPECT_EQ(Score(), 0);
 }
 
 TEST_F(FrameScoreTest, FaceBoxCentreSumsWrap) {
@@ -220,18 +200,18 @@ TEST_F(FrameScoreTest, FaceBoxCentreSumsWrap) {
   p.person_isFaceExist = 1;
   p.person_faceBox = BoxInfo{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0};
   AddPerson(p);
-  ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_EQ(vt->mPersonFaces[0].size, 0);
-  EXPECT_FLOAT_EQ(vt->mPersonFaces[0].center[0], -1.0f);  // 2^32 - 2 wrapped to -2
-  EXPECT_FLOAT_EQ(vt->mPersonFaces[0].center[1], 0.0f);   // -2^32 wrapped to 0
+  ASSERT_EQ(Score(), 0);
+  EXPECT_EQ(subjects.mPersonFaces[0].size, 0);
+  EXPECT_FLOAT_EQ(subjects.mPersonFaces[0].center[0], -1.0f);  // 2^32 - 2 wrapped to -2
+  EXPECT_FLOAT_EQ(subjects.mPersonFaces[0].center[1], 0.0f);   // -2^32 wrapped to 0
 }
 
 TEST_F(FrameScoreTest, NonFiniteInputsNeverFail) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  vt->mCurInput.iqa.clarity = nan;
-  vt->mCurInput.iqa.layout = inf;
-  ASSERT_EQ(vt->GetScore(), 0);
+  input.iqa.clarity = nan;
+  input.iqa.layout = inf;
+  ASSERT_EQ(Score(), 0);
   EXPECT_TRUE(std::isnan(Val(Block().totalScore)));
 
   PersonInfo p = BoxedPerson(1, kCentredBox);
@@ -243,14 +223,15 @@ TEST_F(FrameScoreTest, NonFiniteInputsNeverFail) {
   AddPerson(p);
   AddPerson(p);
   AddPerson(p);
-  vt->mCurInput.image.w = UINT32_MAX;
-  vt->mCurInput.image.h = 0x80000000u;
-  vt->mCurInput.iqa.clarity = -inf;
-  EXPECT_EQ(vt->GetScore(), 0);
+  input.image.w = UINT32_MAX;
+  input.image.h = 0x80000000u;
+  input.iqa.clarity = -inf;
+  EXPECT_EQ(Score(), 0);
 }
 
 class JumpUpdateTest : public ::testing::Test {
  protected:
+  int32_t Update() { return QVVimoraTag::UpdateFrameScore(action, motionDelayFrame, lastJumpTime, queue); }
   // Queues tags with frameTime 1000 + i and distinct scores.
   void Queue(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -261,23 +242,26 @@ class JumpUpdateTest : public ::testing::Test {
       tag.score.compScore = 80.0f;
       tag.score.totalScore = 50.0f;
       tag.score.scoreType = 0;
-      vt->frameTagQueue.push_back(tag);
+      queue.push_back(tag);
     }
   }
   void Report(int64_t jumpTime, float jumpScore, uint8_t isJump = 1) {
-    vt->mCurInput.action.isJump = isJump;
-    vt->mCurInput.action.jumpTime = jumpTime;
-    vt->mCurInput.action.jumpScore = jumpScore;
+    action.isJump = isJump;
+    action.jumpTime = jumpTime;
+    action.jumpScore = jumpScore;
   }
-  const ScoreBlock& At(size_t i) const { return vt->frameTagQueue[i].score; }
+  const ScoreBlock& At(size_t i) const { return queue[i].score; }
 
-  std::unique_ptr<VimoraTag> vt = std::make_unique<VimoraTag>();
+  ActionInfo action{};
+  int32_t motionDelayFrame = 10;  // the configuration's start value
+  int64_t lastJumpTime = -1;
+  QVVimoraTag::FixedRing<FrameTag, QVVimoraTag::kFrameTagQueueMax> queue;
 };
 
 TEST_F(JumpUpdateTest, RewritesTheTagThreeBackOnce) {
   Queue(10);
   Report(1007, 0.5f, 5);
-  ASSERT_EQ(vt->UpdateFrameScore(), 0);
+  ASSERT_EQ(Update(), 0);
   // 0.6 x 50 + (0.3 x 67 + 0.05 x 20 + 0.05 x 80)
   EXPECT_NEAR(Val(At(7).totalScore), 30.0f + 20.1f + 1.0f + 4.0f, 1e-4f);
   EXPECT_EQ(Val(At(7).isJump), 5);
@@ -285,7 +269,7 @@ TEST_F(JumpUpdateTest, RewritesTheTagThreeBackOnce) {
   EXPECT_FLOAT_EQ(Val(At(7).jumpScore), 50.0f);
   EXPECT_EQ(Val(At(7).basicScore), 67.0f);
   EXPECT_EQ(Val(At(7).scoreType), 0);
-  EXPECT_EQ(vt->mLastJumpTime, 1007);
+  EXPECT_EQ(lastJumpTime, 1007);
   for (size_t i : {6u, 8u}) {
     EXPECT_EQ(Val(At(i).totalScore), 50.0f);
     EXPECT_EQ(Val(At(i).isJump), 0);
@@ -293,15 +277,15 @@ TEST_F(JumpUpdateTest, RewritesTheTagThreeBackOnce) {
 
   const float before = At(7).totalScore;
   Report(1007, 0.9f);  // the same jump reported again
-  EXPECT_EQ(vt->UpdateFrameScore(), 0);
+  EXPECT_EQ(Update(), 0);
   EXPECT_EQ(Val(At(7).totalScore), before);
 }
 
 TEST_F(JumpUpdateTest, NoJumpChangesNothing) {
   Queue(3);
   Report(1002, 0.5f, 0);
-  EXPECT_EQ(vt->UpdateFrameScore(), 0);
-  EXPECT_EQ(vt->mLastJumpTime, -1);
+  EXPECT_EQ(Update(), 0);
+  EXPECT_EQ(lastJumpTime, -1);
   EXPECT_EQ(Val(At(2).totalScore), 50.0f);
 }
 
@@ -325,38 +309,21 @@ TEST_F(JumpUpdateTest, SearchesOnlyTheNewestMotionDelayFrames) {
       {"no tag at that time", 5, 10, 999, false},
   };
   for (const Case& c : cases) {
-    vt = std::make_unique<VimoraTag>();
-    vt->mSettings.motionDelayFrame = c.motionDelayFrame;
+    queue.clear();
+    lastJumpTime = -1;
+    motionDelayFrame = c.motionDelayFrame;
     Queue(c.queued);
     Report(c.jumpTime, 0.5f);
     LogCapture log;
-    EXPECT_EQ(vt->UpdateFrameScore(), c.found ? 0 : -1) << c.what;
+    EXPECT_EQ(Update(), c.found ? 0 : -1) << c.what;
     EXPECT_EQ(HasLine(log.Lines(), 'E', "E", "UpdateFrameScore",
                       "don't find sport frame, maybe time interval is too long!"),
               !c.found)
         << c.what;
     // A lost jump is not retried.
-    EXPECT_EQ(vt->mLastJumpTime, c.jumpTime) << c.what;
-    EXPECT_EQ(vt->UpdateFrameScore(), 0) << c.what;
+    EXPECT_EQ(lastJumpTime, c.jumpTime) << c.what;
+    EXPECT_EQ(Update(), 0) << c.what;
   }
-}
-
-TEST(ScoreResetTest, ResetRestoresScoreState) {
-  auto vt = std::make_unique<VimoraTag>();
-  EXPECT_FLOAT_EQ(vt->mClarityWeight, 0.7f);
-  vt->mCurInput.image.w = 640;
-  vt->mCurInput.image.h = 480;
-  vt->mCurInput.iqa.clarity = 80.0f;
-  vt->mCurInput.iqa.layout = 50.0f;
-  vt->mLastJumpTime = 5;
-  ASSERT_EQ(vt->GetScore(), 0);
-  ASSERT_EQ(vt->ResetHandle(), 0);
-  EXPECT_FLOAT_EQ(vt->mClarityWeight, 0.5f);
-  EXPECT_EQ(vt->mLastJumpTime, -1);
-  EXPECT_EQ(vt->mScoreImgWidth, 0u);
-  EXPECT_EQ(vt->mScoreImgHeight, 0u);
-  ASSERT_EQ(vt->GetScore(), 0);
-  EXPECT_FLOAT_EQ(Val(vt->mCurFrameTag.score.basicScore), 65.75f);  // w = 0.525 at clarity 80
 }
 
 }  // namespace

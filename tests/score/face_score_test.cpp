@@ -1,19 +1,20 @@
+#include "score/face_score.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <vector>
 
-#include "analyzer/vimora_tag.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using vt_test::Val;
 
-using QVVimoraTag::VimoraTag;
+using QVVimoraTag::FaceScoreParams;
+using QVVimoraTag::FaceScoreState;
 
 // A valid main person with a smiling, eyes-open face: face score 60.
 PersonInfo SmilingPerson(int32_t id, double faceArea) {
@@ -33,18 +34,24 @@ PersonInfo SmilingPerson(int32_t id, double faceArea) {
 class FaceScoreTest : public ::testing::Test {
  protected:
   void SetPersons(const std::vector<PersonInfo>& persons) {
-    vt->mCurInput.object.personCnt = static_cast<int32_t>(persons.size());
+    objects.personCnt = static_cast<int32_t>(persons.size());
     for (size_t i = 0; i < persons.size(); ++i) {
-      vt->mCurInput.object.person[i] = persons[i];
+      objects.person[i] = persons[i];
     }
-    vt->mCurInput.iqa.faceScore = 55;  // the caller's value, always replaced
+    iqa.faceScore = 55;  // the caller's value, always replaced
   }
   int32_t Score() {
-    EXPECT_EQ(vt->GetHumanFaceScore(), 0);
-    return vt->mCurInput.iqa.faceScore;
+    EXPECT_EQ(QVVimoraTag::GetHumanFaceScore(params, state, objects, iqa), 0);
+    return iqa.faceScore;
+  }
+  float ScaleWeight(float faceSizeScale) const {
+    return QVVimoraTag::GetScaleWeightS4(params, faceSizeScale);
   }
 
-  std::unique_ptr<VimoraTag> vt = std::make_unique<VimoraTag>();
+  const FaceScoreParams params;
+  FaceScoreState state;
+  ObjectSet objects{};
+  IqaInfo iqa{};
 };
 
 // Three persons, one usable face; the other two cost the no-face penalty 2 x 20.
@@ -74,7 +81,7 @@ TEST_F(FaceScoreTest, NoUsableFaceGivesZeroWithoutPenalty) {
   EXPECT_EQ(Score(), 0);
   SetPersons({});
   EXPECT_EQ(Score(), 0);
-  vt->mCurInput.object.personCnt = -3;
+  objects.personCnt = -3;
   EXPECT_EQ(Score(), 0);
 }
 
@@ -104,7 +111,7 @@ TEST_F(FaceScoreTest, FacesSortedLargestFirstKeepingTies) {
   Score();
   const int32_t expectedIds[] = {4, 2, 1, 3};
   for (int32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(Val(vt->mHumanFaces[i].person_id), expectedIds[i]) << i;
+    EXPECT_EQ(Val(state.mHumanFaces[i].person_id), expectedIds[i]) << i;
   }
 }
 
@@ -118,10 +125,10 @@ TEST_F(FaceScoreTest, ScaleWeightBands) {
   for (const Case& c : {Case{0.1f, 0.1287, 9.5}, Case{0.1963f, 0.3819, 3.5}, Case{0.3f, 0.3819, 3.5},
                         Case{0.578f, 0.3819, 3.5}, Case{0.6f, 0.65, 9.5}}) {
     const double expected = std::exp(-0.5 * std::pow(c.k * (c.scale - c.mean), 2));
-    EXPECT_NEAR(vt->GetScaleWeightS4(c.scale), expected, 2e-6) << c.scale;
+    EXPECT_NEAR(ScaleWeight(c.scale), expected, 2e-6) << c.scale;
   }
-  EXPECT_FLOAT_EQ(vt->GetScaleWeightS4(0.3819f), 1.0f);
-  EXPECT_TRUE(std::isnan(vt->GetScaleWeightS4(std::nanf(""))));
+  EXPECT_FLOAT_EQ(ScaleWeight(0.3819f), 1.0f);
+  EXPECT_TRUE(std::isnan(ScaleWeight(std::nanf(""))));
 }
 
 TEST_F(FaceScoreTest, SingleFaceScore) {
@@ -152,7 +159,7 @@ TEST_F(FaceScoreTest, SingleFaceScore) {
     face.decorousScore = c.decorousScore;
     face.person_isValidPeople = c.valid;
     face.person_isMainPeople = c.main;
-    EXPECT_EQ(vt->GetFaceScore(face), c.expected) << c.what;
+    EXPECT_EQ(QVVimoraTag::GetFaceScore(face), c.expected) << c.what;
     EXPECT_FLOAT_EQ(Val(face.person_smileScore), c.smileAfter) << c.what;
   }
 }
@@ -160,11 +167,11 @@ TEST_F(FaceScoreTest, SingleFaceScore) {
 TEST_F(FaceScoreTest, NonFiniteScoresSaturate) {
   PersonInfo face = SmilingPerson(1, 0.09);
   face.person_smileScore = std::nanf("");
-  EXPECT_EQ(vt->GetFaceScore(face), 0);
+  EXPECT_EQ(QVVimoraTag::GetFaceScore(face), 0);
   face.person_smileScore = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(vt->GetFaceScore(face), INT32_MAX);
+  EXPECT_EQ(QVVimoraTag::GetFaceScore(face), INT32_MAX);
   face.person_smileScore = -std::numeric_limits<float>::infinity();
-  EXPECT_EQ(vt->GetFaceScore(face), INT32_MIN);
+  EXPECT_EQ(QVVimoraTag::GetFaceScore(face), INT32_MIN);
 
   // Two saturated face scores push the sum beyond int32 (2 x 0.55 x 0.96 x
   // 2^31), which clamps as well.

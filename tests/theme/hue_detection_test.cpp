@@ -74,7 +74,7 @@ TEST_F(HueDetector, ConvertsBlockIntoThePlanes) {
       EXPECT_EQ(det.pHsvBuffer[2 * kHsvPlaneBytes + off], c.val);
     }
     // Four samples of 0.001 each, in both histograms, nowhere else.
-    const float four = QVVimoraTag::AddThousandthsPlain(0.0f, 4);
+    const float four = QVVimoraTag::AddThousandths_C(0.0f, 4);
     for (int bin = 0; bin < 256; ++bin) {
       EXPECT_EQ(BinOf(clip, bin), bin == c.bin ? four : 0.0f) << "bin " << bin;
       EXPECT_EQ(BinOf(theme, bin), bin == c.bin ? four : 0.0f) << "bin " << bin;
@@ -97,7 +97,7 @@ TEST_F(HueDetector, SamplesOneBlockInEveryEightByEight) {
   std::vector<uint8_t> clip(1024, 0);
   std::vector<uint8_t> theme(1024, 0);
   ASSERT_TRUE(det.FillHueContinueProcess(img.data(), w, h, w, clip.data(), theme.data()));
-  EXPECT_EQ(BinOf(clip, 54), QVVimoraTag::AddThousandthsPlain(0.0f, 16));
+  EXPECT_EQ(BinOf(clip, 54), QVVimoraTag::AddThousandths_C(0.0f, 16));
   // The per-frame path leaves the planes alone; the conversion fills them.
   EXPECT_EQ(det.pHsvBuffer[8 + 800 * 8], 0xEE);
   ASSERT_TRUE(det.NV12toHSV(img.data(), det.pHsvBuffer, w, h, w));
@@ -115,7 +115,7 @@ TEST_F(HueDetector, HistogramsKeepGrowing) {
   std::vector<uint8_t> clip = HistBytes(start);
   std::vector<uint8_t> theme(1024, 0);
   ASSERT_TRUE(det.FillHueContinueProcess(img.pixels, 2, 2, 2, clip.data(), theme.data()));
-  EXPECT_EQ(BinOf(clip, 54), QVVimoraTag::AddThousandthsPlain(1.5f, 4));
+  EXPECT_EQ(BinOf(clip, 54), QVVimoraTag::AddThousandths_C(1.5f, 4));
   EXPECT_EQ(BinOf(clip, 3), 2.0f);
 }
 

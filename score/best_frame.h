@@ -1,0 +1,36 @@
+// Best ("wonder") frame of a clip window and the clip score.
+#ifndef VIMORATAG_SCORE_BEST_FRAME_H
+#define VIMORATAG_SCORE_BEST_FRAME_H
+
+#include <cstdint>
+
+#include "QvVimoraTag.h"
+#include "core/frame_tag.h"
+
+namespace QVVimoraTag {
+
+// What the request adds to the window's tags: its transition slices (frames
+// inside a slice of type 3 or 4 are never chosen) and its capture time.
+struct BestFrameInputs {
+  const TransSlice* slices = nullptr;
+  int32_t sliceCount = 0;
+  int64_t captureTime = 0;
+};
+
+// What the choice writes; the caller passes its current values in. A window
+// without a usable frame sets the clip score to 0 and leaves the feature as
+// it was; a failed hash copy leaves the clip score as it was.
+struct BestFrameOutputs {
+  float scoreResult = 0.0f;
+  bool allInTransition = false;
+  SimFeature feature = {};
+};
+
+// Chooses the window's best frame, fills the clip's similarity feature from
+// it and sets the clip score. 0, or -1 when the hash cannot be copied.
+[[nodiscard]] int32_t GenerateVMTScore(const FrameTagWindow& window, const BestFrameInputs& in,
+                                       BestFrameOutputs& out);
+
+}  // namespace QVVimoraTag
+
+#endif  // VIMORATAG_SCORE_BEST_FRAME_H
