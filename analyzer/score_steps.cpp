@@ -40,17 +40,17 @@ int32_t VimoraTag::UpdateFrameScore() {
 
 int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
   BestFrameInputs in;
-  in.slices = mTagTransition;
-  in.sliceCount = mTagTransitionCnt;
-  in.captureTime = mCaptureTime;
+  in.slices = mTagRequest.mTagTransition;
+  in.sliceCount = mTagRequest.mTagTransitionCnt;
+  in.captureTime = mTagRequest.mCaptureTime;
   BestFrameOutputs out;
-  out.scoreResult = mScoreResult;
-  out.allInTransition = mAllInTransition;
-  out.feature = mClipRecord.feature;
+  out.scoreResult = mTagRequest.mScoreResult;
+  out.allInTransition = mTagRequest.mAllInTransition;
+  out.feature = mTagRequest.mClipRecord.feature;
   const int32_t result = QVVimoraTag::GenerateVMTScore(window, in, out);
-  mScoreResult = out.scoreResult;
-  mAllInTransition = out.allInTransition;
-  mClipRecord.feature = out.feature;
+  mTagRequest.mScoreResult = out.scoreResult;
+  mTagRequest.mAllInTransition = out.allInTransition;
+  mTagRequest.mClipRecord.feature = out.feature;
   return result;
 }
 

@@ -11,8 +11,8 @@ namespace QVVimoraTag {
 VimoraTag::VimoraTag() {
   mCurFrameTag.score.scoreType = 2;
   // A run can never be longer than the window, so these never grow later.
-  mTransTimes4.reserve(kFrameTagQueueMax);
-  mTransTimes3.reserve(kFrameTagQueueMax);
+  mTagRequest.mTransTimes4.reserve(kFrameTagQueueMax);
+  mTagRequest.mTransTimes3.reserve(kFrameTagQueueMax);
 }
 
 VimoraTag::~VimoraTag() { DeinitHandle(); }
@@ -49,19 +49,19 @@ int32_t VimoraTag::ResetHandle() {
   mLuxRes = 1;
   mHistoryLuxQueue.clear();
   transClipRes = 0;
-  mScoreResult = 0.0f;
+  mTagRequest.mScoreResult = 0.0f;
   mClarityWeight = 0.5f;
   mScoreImgWidth = 0;
   mScoreImgHeight = 0;
-  mTagTransitionCnt = 0;
-  mAllInTransition = false;
+  mTagRequest.mTagTransitionCnt = 0;
+  mTagRequest.mAllInTransition = false;
   ThemeClearData();
-  mLiveStartTime = 0;
-  mLiveEndTime = 0;
-  mCaptureTime = 0;
+  mTagRequest.mLiveStartTime = 0;
+  mTagRequest.mLiveEndTime = 0;
+  mTagRequest.mCaptureTime = 0;
   frameTagQueue.clear();
-  mSimResult = 1;
-  simFeatureQueue.clear();
+  mTagRequest.mSimResult = 1;
+  mTagRequest.simFeatureQueue.clear();
   return 0;
 }
 
@@ -69,11 +69,11 @@ int32_t VimoraTag::DeinitHandle() {
   mLastJumpTime = -1;
   transClipRes = 0;
   mLuxRes = 1;
-  mLiveStartTime = 0;
-  mLiveEndTime = 0;
-  mCaptureTime = 0;
+  mTagRequest.mLiveStartTime = 0;
+  mTagRequest.mLiveEndTime = 0;
+  mTagRequest.mCaptureTime = 0;
   frameTagQueue.clear();
-  simFeatureQueue.clear();
+  mTagRequest.simFeatureQueue.clear();
   ThemeAlgoDeinit();
   ReleaseSavedImg(mDump);
   return 0;

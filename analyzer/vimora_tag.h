@@ -22,6 +22,7 @@
 #include "diag/dump.h"
 #include "score/face_score.h"
 #include "score/frame_score.h"
+#include "tag/tag_request.h"
 #include "theme/clip_scene.h"
 #include "theme/theme_frame.h"
 #include "theme/theme_state.h"
@@ -122,7 +123,6 @@ class VimoraTag {
   uint32_t mScoreImgWidth = 0;
   uint32_t mScoreImgHeight = 0;
   float mClarityWeight = 0.7f;
-  bool mAllInTransition = false;
   FaceScoreState mFaceScore;  // mHumanFaces
   // mPersonSubjects, mPersonFaces, mAnimalSubjects, mAnimalFaces.
   ScoreSubjects mScoreSubjects;
@@ -130,14 +130,6 @@ class VimoraTag {
   // ---- theme ----
   ThemeRecall mThemeRecall;  // refreshed from mSettings.mConfigParamMap every frame
   ThemeState mTheme;         // buffers, counters, detectors and mTagTheme
-  // The names the per-frame pipeline and the tag request use for the
-  // recall values and the theme result.
-  float& mConfigParameters = mThemeRecall.mConfigParameters;
-  float& mAIClassRecallH = mThemeRecall.mAIClassRecallH;
-  float& mAIClassRecallL = mThemeRecall.mAIClassRecallL;
-  float& mSceneThdDec = mThemeRecall.mSceneThdDec;
-  float& mOtherClassRecall = mThemeRecall.mOtherClassRecall;
-  TagTheme& mTagTheme = mTheme.mTagTheme;
 
   // ---- current frame ----
   FrameInputInfo mCurInput = {};
@@ -145,21 +137,9 @@ class VimoraTag {
 
   // ---- queue and tag request ----
   FixedRing<FrameTag, kFrameTagQueueMax> frameTagQueue;
-  std::vector<int64_t> mTransTimes4;
-  std::vector<int64_t> mTransTimes3;
-  ClipRecord mClipRecord = {};
-  FixedRing<ClipRecord, kSimFeatureQueueMax> simFeatureQueue;
-  int64_t mLiveStartTime = 0;
-  int64_t mLiveEndTime = 0;
-  int64_t mCaptureTime = 0;
-  uint8_t mSimResult = 1;
-  float mScoreResult = 0.0f;
-  TransSlice mTagTransition[VIMORATAG_MAX_TRANS_SLICES] = {};
-  int32_t mTagTransitionCnt = 0;
-
-  // Window of the current tag request; kept here so a request allocates
-  // nothing for it.
-  FrameTagWindow mWindow;
+  // The clip window, the slicer's runs, the similarity history and the
+  // results of the last request (tag/tag_request.h).
+  TagRequestState mTagRequest;
 };
 
 }  // namespace QVVimoraTag

@@ -376,11 +376,11 @@ TEST(PipelineInput, SceneRecallValuesFromTheConfigMap) {
   for (const auto& line : lines) {
     EXPECT_TRUE(HasLine({line}, 'E', "E", "GetParamByString", "config param mSceneThdDec not found."));
   }
-  EXPECT_EQ(a.mConfigParameters, 0.7f);
-  EXPECT_EQ(a.mAIClassRecallH, 0.3f);
-  EXPECT_EQ(a.mAIClassRecallL, 0.05f);
-  EXPECT_EQ(a.mSceneThdDec, 0.1f);
-  EXPECT_EQ(a.mOtherClassRecall, 0.6f);
+  EXPECT_EQ(a.mThemeRecall.mConfigParameters, 0.7f);
+  EXPECT_EQ(a.mThemeRecall.mAIClassRecallH, 0.3f);
+  EXPECT_EQ(a.mThemeRecall.mAIClassRecallL, 0.05f);
+  EXPECT_EQ(a.mThemeRecall.mSceneThdDec, 0.1f);
+  EXPECT_EQ(a.mThemeRecall.mOtherClassRecall, 0.6f);
 }
 
 // Non-finite gyro and lux values give defined answers.
