@@ -8,12 +8,7 @@
 
 namespace QVVimoraTag {
 
-VimoraTag::VimoraTag() {
-  mCurFrameTag.score.scoreType = 2;
-  // A run can never be longer than the window, so these never grow later.
-  mTagRequest.mTransTimes4.reserve(kFrameTagQueueMax);
-  mTagRequest.mTransTimes3.reserve(kFrameTagQueueMax);
-}
+VimoraTag::VimoraTag() { mCurFrameTag.score.scoreType = 2; }
 
 VimoraTag::~VimoraTag() { DeinitHandle(); }
 
