@@ -3,6 +3,9 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace vimoratag_tool {
 
 namespace {
@@ -24,10 +27,30 @@ bool RunsFromBuildTree() {
   return !dir.empty() && dir == RealPath(VIMORATAG_BUILD_TOOL_DIR);
 }
 
+// "/opt/x/bin/../lib/f" -> "/opt/x/lib/f", without following links, so the
+// messages name the path a person would type.
+std::string Lexical(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    const std::string part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string text;
+  for (const std::string& part : parts) text += "/" + part;
+  return text.empty() ? "/" : text;
+}
+
 // `relative` is the path from the install's bin directory.
 std::string Installed(const char* relative) {
   const std::string dir = ExecutableDir();
-  return dir.empty() ? std::string(relative) : dir + "/" + relative;
+  return dir.empty() ? std::string(relative) : Lexical(dir + "/" + relative);
 }
 
 }  // namespace
