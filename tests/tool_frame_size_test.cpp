@@ -2,6 +2,11 @@
 // size to scale a source to.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "QvVimoraTag.h"
 #include "tools/vimoratag/frame_size.h"
 
 namespace {
@@ -53,6 +58,37 @@ TEST(FrameSizeRule, DescribesTheLimit) {
             "460800 bytes and 800x800");
   EXPECT_EQ(DescribeSizeLimit({641, 480}), "641x480 has an odd side; NV12 needs even sides");
   EXPECT_EQ(DescribeSizeLimit({10, 480}), "10x480 is smaller than the 12x12 pixels of the image hash");
+}
+
+// The rule against the library itself: a frame of each size on both sides of
+// the limits goes through VimoraTagProcess, which answers 0 or -1.
+TEST(FrameSizeRule, AgreesWithTheLibrary) {
+  void* handle = nullptr;
+  InitParam init{};
+  const std::string config = std::string(VIMORATAG_SOURCE_DIR) + "/data/vimoratag_config.xml";
+  init.configPath = config.c_str();
+  testing::internal::CaptureStderr();  // the library's lines, errors for the refused sizes
+  ASSERT_EQ(VimoraTagInit(&handle, &init, sizeof init), 0);
+  const FrameSize sizes[] = {{1230, 692}, {1232, 694}, {1066, 800}, {1068, 800}, {1066, 802}, {1332, 400},
+                             {1336, 400}, {640, 480},  {12, 12},    {10, 12},    {12, 10},    {642, 481}};
+  std::vector<uint8_t> pixels;
+  for (const FrameSize& size : sizes) {
+    pixels.assign(uint64_t{size.width} * size.height * 3 / 2 + size.width, 128);
+    FrameInputInfo frame{};
+    frame.image.data = pixels.data();
+    frame.image.w = size.width;
+    frame.image.h = size.height;
+    frame.image.stridew = size.width;
+    frame.image.ds = pixels.size();
+    FrameOutputInfo output{};
+    ProcessParam param{};
+    param.inputInfo = &frame;
+    param.outputInfo = &output;
+    const int32_t ret = VimoraTagProcess(handle, &param, sizeof param);
+    EXPECT_EQ(ret == 0, LibraryAcceptsSize(size)) << size.width << "x" << size.height;
+  }
+  EXPECT_EQ(VimoraTagDeinit(&handle), 0);
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
