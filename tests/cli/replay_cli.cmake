@@ -38,6 +38,11 @@ run_tool(rc so se --help)
 expect_rc("${rc}" 0 "--help")
 expect_contains("${so}" "Exit codes:\n  0  success" "--help")
 expect_contains("${so}" "\n  2  usage error" "--help")
+foreach(command replay check-config version)
+  run_tool(rc so se ${command} --help)
+  expect_rc("${rc}" 0 "${command} --help")
+  expect_contains("${so}" "Exit codes:\n  0  success" "${command} --help")
+endforeach()
 
 # ---- the session from standard input, line for line the file's result
 run_tool_stdin(${SAMPLE} rc so se replay - --log ${WORK}/stdin.log)

@@ -106,6 +106,7 @@ void RegisterCheckConfig(CLI::App& app) {
                                      "load a configuration file with the library's reader, print every "
                                      "value it sets, and warn of values it reads differently from how "
                                      "they look");
+  cmd->footer(kExitCodesHelp);
   auto path = std::make_shared<std::string>();
   auto strict = std::make_shared<bool>(false);
   cmd->add_option("FILE", *path, "XML configuration file")->required();

@@ -13,14 +13,6 @@ using vimoratag_tool::kExitFailed;
 using vimoratag_tool::kExitOk;
 using vimoratag_tool::kExitUsage;
 
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0  success (an empty session too)\n"
-    "  1  the library could not be loaded or initialised, a configuration is invalid,\n"
-    "     a library call returned -1 under --fail-on-error, a warning under --strict\n"
-    "  2  usage error (unknown option, missing argument), or a faulty session, video\n"
-    "     or frame size";
-
 // The tool's version and the version the loaded library reports.
 int PrintVersion(const std::string& library) {
   std::printf("vimoratag %s\n", VIMORATAG_TOOL_VERSION);
@@ -44,7 +36,7 @@ std::string ParsedCommand(const CLI::App& app) {
 
 int main(int argc, char** argv) {
   CLI::App app{"vimoratag: check configurations and replay streams through libQvVimoraTag"};
-  app.footer(kExitCodes);
+  app.footer(vimoratag_tool::kExitCodesHelp);
   app.require_subcommand(0, 1);
   bool version = false;
   std::string library;
@@ -52,6 +44,7 @@ int main(int argc, char** argv) {
   app.add_option("--library", library, "libQvVimoraTag.so whose version --version prints");
 
   CLI::App* versionCommand = app.add_subcommand("version", "print the tool's and the library's version");
+  versionCommand->footer(vimoratag_tool::kExitCodesHelp);
   versionCommand->add_option("--library", library, "libQvVimoraTag.so to load (default: the tool's own)");
   versionCommand->callback([&library]() { vimoratag_tool::SetExitCode(PrintVersion(library)); });
 

@@ -344,6 +344,7 @@ int RunReplay(const ReplayOptions& options) {
 void RegisterReplay(CLI::App& app) {
   CLI::App* cmd =
       app.add_subcommand("replay", "replay a session or a raw NV12 video through libQvVimoraTag.so");
+  cmd->footer(kExitCodesHelp);
   auto options = std::make_shared<ReplayOptions>();
   options->config = DefaultConfigPath();
   cmd->add_option("SESSION", options->session,
