@@ -17,10 +17,7 @@ foreach(case "${WORK}|cannot read \"${WORK}\": is a directory"
              "${WORK}/missing.xml|cannot read \"${WORK}/missing.xml\": No such file or directory"
              "${WORK}/empty.xml|\"${WORK}/empty.xml\" is empty"
              "${WORK}/broken.xml|${WORK}/broken.xml:3: XML error: Error=XML_ERROR_MISMATCHED_ELEMENT ErrorID=14 (0xe) Line number=3: XMLElement name=Debug")
-  string(FIND "${case}" "|" bar)
-  string(SUBSTRING "${case}" 0 ${bar} file)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${case}" ${bar} -1 reason)
+  split_case("${case}" file reason)
   run_tool(rc so se check-config ${file})
   expect_rc("${rc}" 1 "${file}")
   expect_contains("${se}" "\n${reason}\nconfiguration ${file} is invalid\n" "${file}")
@@ -39,10 +36,7 @@ foreach(change "mLightThresh_Camera_TELE_1=\"420\"|mLightThresh_Camera_TELE_1=\"
                "<Debug Dog=\"0.6\"/>|<Bebug Dog=\"0.6\"/>"
                "<Debug mTopK=\"3\"/>|<Debug/>"
                "</Settings>|<Debug extra=\"1\"/>\n  </Settings>")
-  string(FIND "${change}" "|" bar)
-  string(SUBSTRING "${change}" 0 ${bar} from)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${change}" ${bar} -1 to)
+  split_case("${change}" from to)
   string(REPLACE "${from}" "${to}" text "${text}")
 endforeach()
 set(odd ${WORK}/odd.xml)

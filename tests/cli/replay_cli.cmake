@@ -25,10 +25,7 @@ foreach(case "--bogus|usage: vimoratag [--version]" "|usage: vimoratag [--versio
              "replay|usage: vimoratag replay SESSION|- " "replay --nv12|usage: vimoratag replay SESSION|- "
              "replay --frobnicate x|usage: vimoratag replay " "check-config|usage: vimoratag check-config FILE"
              "version --bogus|usage: vimoratag version")
-  string(FIND "${case}" "|" bar)
-  string(SUBSTRING "${case}" 0 ${bar} args)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${case}" ${bar} -1 usage)
+  split_case("${case}" args usage)
   separate_arguments(args)
   run_tool(rc so se ${args})
   expect_rc("${rc}" 2 "usage error '${args}'")
