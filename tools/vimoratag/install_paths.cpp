@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -17,14 +18,19 @@ std::string RealPath(const char* path) {
 
 // The folder of the running executable, or empty when the system hides it.
 std::string ExecutableDir() {
-  const std::string exe = RealPath("/proc/self/exe");
-  const auto slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+  char exe[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) return "";
+  exe[length] = '\0';
+  const std::string path(exe);
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : RealPath(path.substr(0, slash).c_str());
 }
 
+// A tool that cannot tell where it runs from keeps to the tree it was built in.
 bool RunsFromBuildTree() {
   const std::string dir = ExecutableDir();
-  return !dir.empty() && dir == RealPath(VIMORATAG_BUILD_TOOL_DIR);
+  return dir.empty() || dir == RealPath(VIMORATAG_BUILD_TOOL_DIR);
 }
 
 // "/opt/x/bin/../lib/f" -> "/opt/x/lib/f", without following links, so the
