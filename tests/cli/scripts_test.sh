@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The project's scripts as a user runs them, with the installer and CMake
 # replaced by stand-ins that talk on standard output the way the real ones do:
-#   scripts_test.sh SOURCE_DIR TOOL WORK
+#   scripts_test.sh SOURCE_DIR TOOL WORK BINARY_DIR
 # - scripts/run-main.sh > tags.jsonl holds exactly the sample's tag lines, on
 #   a first run (the installer reports what it installs) and on a rerun;
-# - scripts/build.sh uses JOBS compile jobs, by default one per core.
+# - scripts/build.sh uses JOBS compile jobs, by default one per core;
+# - scripts/update-android-bp.sh lists in Android.bp what CMake builds.
 set -euo pipefail
 src=$1
 tool=$2
 work=$3
+bin=$4
 rm -rf "$work"
 mkdir -p "$work/tree/scripts" "$work/tree/samples" "$work/bin"
 cp "$src/scripts/run-main.sh" "$src/scripts/build.sh" "$work/tree/scripts/"
@@ -59,4 +61,20 @@ grep -qx -- "--build $work/b -j 3" "$work/cmake.args" || fail "JOBS=3 not honour
 : > "$work/cmake.args"
 (unset JOBS; "$work/tree/scripts/build.sh" "$work/b" > /dev/null)
 grep -qx -- "--build $work/b -j $(nproc)" "$work/cmake.args" || fail "default jobs: $(cat "$work/cmake.args")"
+for tree in intact spoilt; do
+  mkdir -p "$work/$tree/scripts"
+  cp "$src/scripts/update-android-bp.sh" "$work/$tree/scripts/"
+  cp "$src/Android.bp" "$work/$tree/Android.bp"
+done
+sed -i -e '/"api\/vimora_tag_api.cpp",/d' -e 's|"bounded/memcpy_s.cpp"|"bounded/gone.cpp"|' "$work/spoilt/Android.bp"
+cmp -s "$work/spoilt/Android.bp" "$work/intact/Android.bp" && fail "the spoilt Android.bp is not spoilt"
+for tree in intact spoilt; do
+  "$work/$tree/scripts/update-android-bp.sh" "$bin" || fail "update-android-bp.sh failed in $tree"
+done
+cmp "$work/spoilt/Android.bp" "$work/intact/Android.bp" || fail "update-android-bp.sh does not restore srcs"
+grep -q '"bounded/gone.cpp"' "$work/spoilt/Android.bp" && fail "update-android-bp.sh keeps a source CMake does not build"
+while read -r kind file; do
+  [ "$kind" = srcs ] || continue
+  grep -qF "        \"$file\"," "$work/spoilt/Android.bp" || fail "update-android-bp.sh leaves out $file"
+done < "$bin/library_build_manifest.txt"
 echo "scripts behave"
