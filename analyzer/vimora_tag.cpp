@@ -5,6 +5,7 @@
 #include "diag/dump.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
+#include "platform/platform.h"
 
 namespace QVVimoraTag {
 
@@ -33,6 +34,8 @@ int32_t VimoraTag::InitHandle(const InitParam* param) {
     VT_LOGE("ThemeAlgoInit failed.");
     return -1;
   }
+  // A workstation may dump elsewhere than the phone's fixed folders.
+  SetDumpRoot(mDump, PlatformDumpRoot());
   if (IsDumpOn()) {
     AllocSavedImg(mDump, mImgWidth, mImgHeight);
   }
