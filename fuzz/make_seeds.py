@@ -1,88 +1,141 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of process_fuzzer (fuzz/corpus/process_fuzzer/).
+"""Writes the hand-made seeds of process_fuzzer (fuzz/corpus/process_fuzzer/seed_*).
 
-Each seed is a program for the harness: FuzzedDataProvider hands out byte
-blocks (the frame records) from the front of the input and small integers
-(operations, counts, flags) from the back, so a seed is the records followed
-by the reversed operation bytes.
+A seed is a program for the harness (fuzz/process_fuzzer.cpp), read front to
+back: a header (switches, configuration), then operations, each an operation
+byte followed by its arguments. The helpers below write the bytes the harness
+reads, in its order; a long fuzzing run adds the rest of the corpus.
 """
 import os
 import struct
 
-RECORD = 4074
-OP_NEW, OP_REPEAT, OP_POKE, OP_TAG_ANY, OP_TAG_RECENT, OP_RESET = range(6)
+# Operation bytes: the index of the operation in the harness's kOpTable.
+FRAME, FRAMES, TRANSITION_RUNS, PATCH, JUMP, TAG, TIME_TRAVEL, RESET, REINIT, MISUSE = (
+    0, 4, 7, 8, 10, 11, 15, 16, 17, 18)
+
+# Selectors of FuzzInput.Float: value = scale * sel / 223 below 224, then the table.
+F_NAN, F_INF, F_NEG_INF, F_NEG_ZERO = 224, 225, 226, 227
+F_049, F_08, F_09, F_1 = 233, 240, 241, 242
 
 
-def record(camera=0, front=0, angle=0, lux=300.0, time=1000, w=640, h=480, stride=640,
-           persons=0, animals=0, scenes=0, trans=0, jump=False):
-    r = bytearray(RECORD)
-    struct.pack_into("<iBiifqi", r, 0, camera, front, angle, 10000, lux, time, 1)
-    struct.pack_into("<fff", r, 29, 0.1, 0.05, 0.02)
-    struct.pack_into("<QIIIIIi", r, 57, stride * h * 3 // 2, w, h, stride, h, 1, 0)
-    struct.pack_into("<Bffi", r, 89, 0, 80.0, 50.0, 0)
-    struct.pack_into("<qqii", r, 102, time, time, trans, 0)
-    if jump:
-        struct.pack_into("<Bqf", r, 136, 1, time, 0.9)
-    struct.pack_into("<iiii", r, 169, persons, animals, animals, 0)
-    for i in range(persons):
-        base = 185 + 288 * i
-        x = 100 + 150 * i
-        struct.pack_into("<i9B", r, base, i + 1, 1, 1, 1, 0, 1, 0, 1 if i == 0 else 0, 1, 0)
-        struct.pack_into("<fffd", r, base + 13, 0.8, 0.9, 0.7, 0.02)
-        struct.pack_into("<iiiif", r, base + 53, x, 80, x + 60, 150, 0.9)
-        struct.pack_into("<iiiif", r, base + 73, x - 30, 60, x + 90, 460, 0.8)
-        for k in range(14):
-            struct.pack_into("<fff", r, base + 93 + 12 * k, x + 4.0 * k, 100.0 + 25 * k, 0.8)
-    for i in range(animals):
-        base = 3065 + 64 * i
-        struct.pack_into("<iBi", r, base, i + 1, 1, 0)
-        struct.pack_into("<iiiif", r, base + 9, 200, 200, 300, 300, 0.8)
-    struct.pack_into("<Bii", r, 4025, 1, 1, scenes)
-    for i in range(scenes):
-        struct.pack_into("<if", r, 4034 + 8 * i, (3 * i + 2) % 25, 0.9 - 0.2 * i)
-    return bytes(r)
+def fsel(value, scale):
+    """The selector below 224 whose value is nearest `value` on [0, scale]."""
+    return max(0, min(223, round(value / scale * 223)))
 
 
-def u16(v):
-    # ConsumeIntegralInRange reads the most significant byte first.
-    return [(v >> 8) & 0xFF, v & 0xFF]
+def header(mode=0, config=0, overrides=()):
+    """mode: 1 log, 2 dump, 4 boxes, 8 trace, bits 4-5 the dump folder; config < 128: shipped."""
+    out = [mode, config]
+    for pos, kind, *arg in overrides:
+        out += [pos, kind] + list(arg)
+    return out
 
 
-def seed(records, ops, mode=0):
-    # mode: the switches (1 log, 2 dump, 4 draw boxes), the harness's first choice
-    return b"".join(records) + bytes(reversed([mode] + ops))
+def box(x0, y0, dx, dy, conf=F_09, mode=0):
+    return [mode, x0, y0, dx, dy, conf]
+
+
+def person(pid=1, flags=0x53, smile=F_09, eye=F_08, decorous=fsel(0.7, 1), area=fsel(0.02, 0.25),
+           face=box(100, 40, 30, 40), body=box(90, 30, 60, 200), kpts=0x6D):
+    return [pid, flags, smile, eye, decorous, area] + face + body + [kpts]
+
+
+def count(n, usual):
+    """The Count selector that gives n (1 <= n <= usual) entries: 1 + sel % usual from 96 on."""
+    if n == 0:
+        return 0
+    return next(sel for sel in range(96, 240) if 1 + sel % usual == n)
+
+
+def frame(geometry=2, seed=1, camera=0, lux=fsel(120, 800), exposure=100, gyro=(0, 0, 0),
+          clarity=fsel(0.7, 1), layout=fsel(0.6, 1), face_score=50, trans=0, detail=0,
+          persons=(), animals=(), body_cnt=0, objects=0, scenes=(), step=32, heat=0):
+    out = [FRAME, geometry, seed, camera, lux, exposure] + list(gyro) + [clarity, layout, face_score,
+                                                                      trans, detail]
+    out.append(count(len(persons), 3))
+    for p in persons:
+        out += p
+    out.append(count(len(animals), 2))
+    for a in animals:
+        out += a
+    out += [count(body_cnt, 2), count(objects, 2), count(len(scenes), 3)]
+    for scene, conf in scenes:
+        out += [scene, conf]
+    return out + [step, heat]
+
+
+def frames(n, step=32, vary=1):
+    """vary: 1 new pixels, 2 moving gyro, 4 types 3/4, 8 lux, 16 heat escape every 4th."""
+    return [FRAMES, n - 1, step, vary]
+
+
+def transition_runs(n, mode):
+    """mode: 1 gaps, 2 start with 4, bits 2-3 run length - 1, 16 gaps of type -1."""
+    return [TRANSITION_RUNS, n - 46, mode]
+
+
+def tag_recent(back, capture=2, tag_id=1):
+    return [TAG, tag_id, 0, back, capture]
+
+
+def tag_again(index=0, tag_id=None):
+    if tag_id is None:
+        return [TAG, 1, 2, index]
+    return [TAG, 1, 3, index, tag_id]
+
+
+def jump(back, score=F_09):
+    return [JUMP, 2 * back, score, 0]
+
+
+def write(out, name, data):
+    with open(os.path.join(out, "seed_" + name), "wb") as f:
+        f.write(bytes(data))
 
 
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "process_fuzzer")
     os.makedirs(out, exist_ok=True)
+    two_people = [person(1), person(2, flags=0x13, face=box(160, 40, 20, 30), body=box(150, 30, 50, 180))]
+    scenes = [(1, F_09), (7, fsel(0.75, 1))]
     seeds = {
-        # one plain frame, then a full queue and a tag request over it
-        "plain_stream": seed([record()],
-                             [OP_NEW, 0, OP_REPEAT, 129, 35, 0, OP_TAG_RECENT] + u16(8) + u16(3000) + [1]),
-        # persons, scenes and a jump, requested twice (the second repeats the first)
-        "people_scenes": seed([record(persons=3, scenes=3, jump=True)],
-                              [OP_NEW, 0, OP_REPEAT, 100, 35, 0,
-                               OP_TAG_RECENT] + u16(2) + u16(2000) + [0] +
-                              [OP_TAG_RECENT] + u16(3) + u16(2000) + [0]),
-        # transition runs of type 3 and 4, then a reset
-        "transitions": seed([record(trans=3), record(trans=4, time=3000)],
-                            [OP_NEW, 0, OP_REPEAT, 30, 35, 0, OP_NEW, 0, OP_REPEAT, 30, 35, 0,
-                             OP_TAG_RECENT] + u16(4) + u16(4000) + [1] + [OP_RESET]),
-        # front camera and heat escape
-        "front_heat": seed([record(camera=15, front=1), record(animals=2, time=2000)],
-                           [OP_NEW, 0, OP_REPEAT, 20, 35, 1, OP_NEW, 1, OP_TAG_RECENT] + u16(1) + u16(100) + [1]),
-        # an odd geometry: stride above width, odd height, rotated
-        "odd_geometry": seed([record(w=321, h=241, stride=336, angle=90, persons=1)],
-                             [OP_NEW, 0, OP_REPEAT, 10, 35, 0, OP_POKE] + u16(70) + [7, 0,
-                              OP_TAG_RECENT] + u16(5) + u16(400) + [0]),
+        "plain_stream": header() + frame() + frames(100) + tag_recent(90),
+        # persons and scenes, then the same window twice: the second repeats the first
+        "repeat_clip": header() + frame(persons=two_people, scenes=scenes, animals=[[1] + box(10, 10, 40, 40)])
+        + frames(60) + tag_recent(50) + tag_again(0) + tag_again(0, tag_id=7),
+        # one person with the same id in two clips of other pixels
+        "same_person": header() + frame(persons=[person(3)]) + frames(30) + tag_recent(25)
+        + frame(seed=77, persons=[person(3)]) + frames(30) + tag_recent(25),
+        # 120 frames of alternating 3 and 4 with gaps: more slices than the result holds
+        "slice_limit": header() + frame() + transition_runs(120, 1) + tag_recent(119)
+        + transition_runs(60, 2) + tag_recent(59),
+        # jumps reported late, then the time rewound to repeat the clip's times
+        "jump_repeat": header() + frame(persons=[person(1)]) + frames(40, vary=0) + jump(5) + frames(5, vary=0)
+        + tag_recent(45) + [TIME_TRAVEL, 0, 0] + frames(40, vary=0) + jump(5) + frames(5, vary=0)
+        + tag_recent(45),
+        # dump with boxes drawn, into the scratch folder
+        "dump_boxes": header(mode=0x07) + frame(persons=two_people) + frames(3, vary=0) + tag_recent(3),
+        # log and trace on, front camera and heat escape
+        "front_heat": header(mode=0x09) + frame(camera=0x1F) + frame(heat=0xE1) + frames(8, vary=16)
+        + frame(camera=1, gyro=(F_1, fsel(2.5, 3), 0)) + tag_recent(9),
+        # a configuration with values replaced: SIM_TIME_MIN "0", simThresh "-1", mFrameBlock "0"
+        "odd_config": header(config=130, overrides=[(16, 104), (14, 106), (23, 104)])
+        + frame(persons=[person(1)]) + frames(20) + jump(2) + tag_recent(20) + tag_again(0),
+        # every kind of faulty call
+        "misuse": header() + frame() + sum(([MISUSE, k] for k in range(14)), [])
+        + sum(([MISUSE, k + 16 * 7] for k in range(14)), []),
+        # raw patches over the counts, the geometry and the transition type
+        "patches": header() + frame() + [PATCH, 169, 0, 3, 11, 0, 0, 0, 0]
+        + [PATCH, 65, 0, 7, 0xE8, 3, 0, 0, 0xE0, 1, 0, 0, 0] + [PATCH, 118, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0]
+        + tag_recent(2),
+        # odd geometries: too small to hash, crops beyond the buffers, strides below the width
+        "geometries": header() + sum((frame(geometry=192 + g, seed=g) for g in range(18)), []) + tag_recent(17),
+        # a reset and a re-init between clips
+        "reset_reinit": header() + frame() + frames(10) + [RESET] + tag_recent(0) + frames(10) + [REINIT]
+        + header(mode=0x02) + frame() + frames(10) + tag_recent(9),
     }
-    # dump and draw-box mode over persons with boxes
-    seeds["dump_boxes"] = seed([record(persons=3, scenes=1)],
-                               [OP_NEW, 0, OP_REPEAT, 5, 35, 0], mode=7)
     for name, data in seeds.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+        write(out, name, data)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,12 @@
+# The libFuzzer options of each target, for .ci/run and fuzz/run-long.sh:
+# its dictionary and the largest input worth trying. Sourced; $root is the
+# source tree.
+fuzz_options() {
+  case $1 in
+    config_fuzzer) echo "-dict=$root/fuzz/config.dict" ;;
+    # A program of a few hundred operations; longer ones only repeat.
+    process_fuzzer) echo "-dict=$root/fuzz/process.dict -max_len=4096" ;;
+    session_fuzzer) echo "-dict=$root/fuzz/session.dict -max_len=16384" ;;
+    *) echo "" ;;
+  esac
+}

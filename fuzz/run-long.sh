@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# An unattended fuzzing run on many cores, resumable:
+#
+#   fuzz/run-long.sh [-jobs N] [-workers N] [-time SECONDS] [-out DIR] [-seeds] [TARGET...]
+#
+#   -jobs N      fuzzing processes per target (default 4); each runs for the
+#                whole time budget
+#   -workers N   of those, how many run at once (default: -jobs)
+#   -time S      time budget per job in seconds (default 3600)
+#   -out DIR     where the corpora, logs and findings stay between runs
+#                (default build-fuzz/long); a run resumes from DIR/TARGET/corpus
+#   -seeds       afterwards, replace fuzz/corpus/TARGET by the minimised
+#                corpus (the hand-made seed_* files stay)
+#   TARGET       config_fuzzer, process_fuzzer, session_fuzzer, ... (default:
+#                every target fuzz/CMakeLists.txt builds); targets run side by side
+#
+# The targets are built in build-fuzz (as .ci/run builds them). At the end each
+# target's corpus is merged (minimised), and a summary gives the inputs run,
+# inputs per second, the corpus and every finding (DIR/TARGET/artifacts).
+# The exit status is 1 when anything was found.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+jobs=4
+workers=
+budget=3600
+out=build-fuzz/long
+update_seeds=0
+targets=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -jobs) jobs=$2; shift 2 ;;
+    -workers) workers=$2; shift 2 ;;
+    -time) budget=$2; shift 2 ;;
+    -out) out=$2; shift 2 ;;
+    -seeds) update_seeds=1; shift ;;
+    -h|--help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+workers=${workers:-$jobs}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+if [ "${#targets[@]}" -eq 0 ]; then
+  mapfile -t targets < <(sed -n 's/^vimoratag_fuzzer(\(.*\))$/\1/p' fuzz/CMakeLists.txt)
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMORATAG_BUILD_FUZZ=ON \
+  -DVIMORATAG_BUILD_TESTS=OFF -DVIMORATAG_BUILD_TOOLS=OFF -DVIMORATAG_BUILD_BENCH=OFF \
+  -DVIMORATAG_SYMBOL_TEST=OFF > /dev/null
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" > /dev/null
+
+# Options of a target: its dictionary and input size (fuzz/fuzz-options.sh).
+source fuzz/fuzz-options.sh
+
+run_target() {
+  local name=$1
+  local dir=$out/$name
+  mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
+  rm -f "$dir/logs/"*.log
+  local opts
+  read -r -a opts <<< "$(fuzz_options "$name")"
+  # -jobs writes one log per job into the current folder.
+  (cd "$dir/logs" && "$root/build-fuzz/fuzz/$name" -jobs="$jobs" -workers="$workers" \
+    -max_total_time="$budget" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/" "${opts[@]}" \
+    "$dir/corpus" "$root/fuzz/corpus/$name" > "$dir/logs/driver.txt" 2>&1) || true
+  # Merge: the smallest set of inputs with the same coverage replaces the corpus.
+  rm -rf "$dir/merged"
+  mkdir -p "$dir/merged"
+  "build-fuzz/fuzz/$name" -merge=1 -close_fd_mask=3 "${opts[@]}" "$dir/merged" "$dir/corpus" \
+    "fuzz/corpus/$name" > "$dir/logs/merge.txt" 2>&1
+  rm -rf "$dir/corpus"
+  mv "$dir/merged" "$dir/corpus"
+}
+
+summary() {
+  local name=$1
+  local dir=$out/$name
+  awk -v name="$name" -v budget="$budget" '
+    /^stat::number_of_executed_units:/ { units += $2; jobs++ }
+    /^stat::average_exec_per_sec:/ { rate += $2 }
+    END {
+      if (jobs == 0) { printf "%-16s no job finished\n", name; exit }
+      printf "%-16s %d jobs  %d inputs  %d inputs/s per job  %d inputs/s in all\n",
+             name, jobs, units, rate / jobs, rate
+    }' "$dir"/logs/fuzz-*.log
+  local files bytes
+  files=$(find "$dir/corpus" -type f | wc -l)
+  bytes=$(du -sb "$dir/corpus" | cut -f1)
+  echo "                 corpus after merge: $files inputs, $bytes bytes"
+  grep -h -m1 'cov:' "$dir/logs/merge.txt" | sed 's/^/                 /' || true
+  local found=0
+  for artifact in "$dir/artifacts/"*; do
+    [ -e "$artifact" ] || continue
+    echo "                 FOUND $artifact"
+    found=1
+  done
+  return $found
+}
+
+for name in "${targets[@]}"; do
+  run_target "$name" &
+done
+wait
+
+status=0
+echo "== fuzz/run-long.sh: $jobs jobs x ${budget}s per target"
+for name in "${targets[@]}"; do
+  summary "$name" || status=1
+  if [ "$update_seeds" -eq 1 ]; then
+    find "fuzz/corpus/$name" -type f ! -name 'seed_*' -delete
+    cp -n "$out/$name/corpus/"* "fuzz/corpus/$name/" 2>/dev/null || true
+    # The hand-made seeds stay under their names; drop merged copies of them.
+    for seed in "fuzz/corpus/$name"/seed_*; do
+      [ -e "$seed" ] || continue
+      hash=$(sha1sum "$seed" | cut -d' ' -f1)
+      rm -f "fuzz/corpus/$name/$hash"
+    done
+    echo "                 fuzz/corpus/$name: $(find "fuzz/corpus/$name" -type f | wc -l) inputs," \
+      "$(du -sb "fuzz/corpus/$name" | cut -f1) bytes"
+  fi
+done
+exit $status
