@@ -153,6 +153,11 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
     line = json::parse(text);
   } catch (const json::parse_error& e) {
     return fail("", DescribeParseError(e));
+  } catch (const json::out_of_range& e) {
+    // A number beyond a double ("1e400") is no parse error to the reader.
+    const std::string what = e.what();
+    const auto bracket = what.find("] ");
+    return fail("", "invalid JSON: " + (bracket == std::string::npos ? what : what.substr(bracket + 2)));
   }
   DuplicateKeyFinder finder;
   if (!json::sax_parse(text, &finder) && !finder.Duplicate().empty())
