@@ -32,6 +32,11 @@ constexpr int kMaxOps = 160;
 constexpr int kMaxFrames = 480;
 // Images claiming more are cut down in height until they fit.
 constexpr uint64_t kMaxImageBytes = 2u << 20;
+// Image bytes one input may hand over in frames larger than kLargeImageBytes;
+// after that the large geometry gives way to a small one, so that a run of
+// large frames cannot make an input take seconds.
+constexpr uint64_t kLargeImageBytes = 64u << 10;
+constexpr uint64_t kLargeImageBudget = 4u << 20;
 constexpr std::size_t kTimeHistory = 128;
 constexpr std::size_t kWindowHistory = 16;
 
@@ -252,7 +257,7 @@ class ImageBuffer {
 
  private:
   // Row by row, and without coverage tracing: the pixels guide nothing.
-  __attribute__((no_sanitize("coverage"))) void Paint(uint8_t seed, uint32_t width) {
+  __attribute__((noinline, no_sanitize("coverage"))) void Paint(uint8_t seed, uint32_t width) {
     uint8_t* p = mData.get();
     const uint32_t cell = 1 + (seed >> 2) % 8;
     const int kind = seed & 3;
@@ -410,7 +415,7 @@ class Program {
   // ---- frames ----
 
   void ProcessOne(uint8_t heatEscape) {
-    mImage.Fit(mRecord.image, mSeed);
+    FitImage();
     FrameInputInfo* input = Record<FrameInputInfo>();
     std::memcpy(input, &mRecord, sizeof(mRecord));
     ProcessParam* param = Record<ProcessParam>();
@@ -422,6 +427,20 @@ class Program {
     mTimes[mFrames % kTimeHistory] = mRecord.frameTime;
     ++mFrames;
     mRecord.frameNumber = static_cast<int32_t>(static_cast<uint32_t>(mRecord.frameNumber) + 1u);
+  }
+
+  void FitImage() {
+    const uint64_t claimed = ImageBuffer::Nv12Bytes(mRecord.image.stridew, mRecord.image.h);
+    if (claimed > kLargeImageBytes) {
+      if (mLargeImageBytes >= kLargeImageBudget) {
+        mRecord.image.w = 32;
+        mRecord.image.h = 24;
+        mRecord.image.stridew = 32;
+      } else {
+        mLargeImageBytes += std::min(claimed, kMaxImageBytes);
+      }
+    }
+    mImage.Fit(mRecord.image, mSeed);
   }
 
   // The time of the frame `back` frames before the last one.
@@ -887,7 +906,7 @@ class Program {
   }
 
   void MisuseProcess(int kind, uint64_t wrongSize) {
-    mImage.Fit(mRecord.image, mSeed);
+    FitImage();
     FrameInputInfo* input = Record<FrameInputInfo>();
     std::memcpy(input, &mRecord, sizeof(mRecord));
     ProcessParam* param = Record<ProcessParam>();
@@ -949,6 +968,7 @@ class Program {
   FrameInputInfo mRecord;
   ImageBuffer mImage;
   uint8_t mSeed = 0;
+  uint64_t mLargeImageBytes = 0;
   int mFrames = 0;
   int64_t mTimes[kTimeHistory] = {};
   TagInputInfo mWindows[kWindowHistory] = {};

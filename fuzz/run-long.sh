@@ -9,12 +9,14 @@
 #   -time S      time budget per job in seconds (default 3600)
 #   -out DIR     where the corpora, logs and findings stay between runs
 #                (default build-fuzz/long); a run resumes from DIR/TARGET/corpus
+#   -build DIR   the build folder of the targets (default build-fuzz)
 #   -seeds       afterwards, replace fuzz/corpus/TARGET by the minimised
 #                corpus (the hand-made seed_* files stay)
 #   TARGET       config_fuzzer, process_fuzzer, session_fuzzer, ... (default:
-#                every target fuzz/CMakeLists.txt builds); targets run side by side
+#                every target fuzz/CMakeLists.txt builds); targets run side by side;
+#                TARGET:N gives that target N jobs
 #
-# The targets are built in build-fuzz (as .ci/run builds them). At the end each
+# The targets are built in the build folder as .ci/run builds them. At the end each
 # target's corpus is merged (minimised), and a summary gives the inputs run,
 # inputs per second, the corpus and every finding (DIR/TARGET/artifacts).
 # The exit status is 1 when anything was found.
@@ -26,6 +28,7 @@ jobs=4
 workers=
 budget=3600
 out=build-fuzz/long
+build=build-fuzz
 update_seeds=0
 targets=()
 while [ $# -gt 0 ]; do
@@ -34,6 +37,7 @@ while [ $# -gt 0 ]; do
     -workers) workers=$2; shift 2 ;;
     -time) budget=$2; shift 2 ;;
     -out) out=$2; shift 2 ;;
+    -build) build=$2; shift 2 ;;
     -seeds) update_seeds=1; shift ;;
     -h|--help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
@@ -41,36 +45,39 @@ while [ $# -gt 0 ]; do
   esac
 done
 workers=${workers:-$jobs}
-mkdir -p "$out"
+mkdir -p "$out" "$build"
 out=$(cd "$out" && pwd)
+build=$(cd "$build" && pwd)
 if [ "${#targets[@]}" -eq 0 ]; then
   mapfile -t targets < <(sed -n 's/^vimoratag_fuzzer(\(.*\))$/\1/p' fuzz/CMakeLists.txt)
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMORATAG_BUILD_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMORATAG_BUILD_FUZZ=ON \
   -DVIMORATAG_BUILD_TESTS=OFF -DVIMORATAG_BUILD_TOOLS=OFF -DVIMORATAG_BUILD_BENCH=OFF \
   -DVIMORATAG_SYMBOL_TEST=OFF > /dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}" > /dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]%%:*}" > /dev/null
 
 # Options of a target: its dictionary and input size (fuzz/fuzz-options.sh).
 source fuzz/fuzz-options.sh
 
 run_target() {
   local name=$1
+  local jobs=$2
+  local workers=$3
   local dir=$out/$name
   mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
   rm -f "$dir/logs/"*.log
   local opts
   read -r -a opts <<< "$(fuzz_options "$name")"
   # -jobs writes one log per job into the current folder.
-  (cd "$dir/logs" && "$root/build-fuzz/fuzz/$name" -jobs="$jobs" -workers="$workers" \
+  (cd "$dir/logs" && "$build/fuzz/$name" -jobs="$jobs" -workers="$workers" \
     -max_total_time="$budget" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/" "${opts[@]}" \
     "$dir/corpus" "$root/fuzz/corpus/$name" > "$dir/logs/driver.txt" 2>&1) || true
   # Merge: the smallest set of inputs with the same coverage replaces the corpus.
   rm -rf "$dir/merged"
   mkdir -p "$dir/merged"
-  "build-fuzz/fuzz/$name" -merge=1 -close_fd_mask=3 "${opts[@]}" "$dir/merged" "$dir/corpus" \
+  "$build/fuzz/$name" -merge=1 -close_fd_mask=3 "${opts[@]}" "$dir/merged" "$dir/corpus" \
     "fuzz/corpus/$name" > "$dir/logs/merge.txt" 2>&1
   rm -rf "$dir/corpus"
   mv "$dir/merged" "$dir/corpus"
@@ -91,7 +98,7 @@ summary() {
   files=$(find "$dir/corpus" -type f | wc -l)
   bytes=$(du -sb "$dir/corpus" | cut -f1)
   echo "                 corpus after merge: $files inputs, $bytes bytes"
-  grep -h -m1 'cov:' "$dir/logs/merge.txt" | sed 's/^/                 /' || true
+  grep -h 'MERGE-OUTER: .* new files' "$dir/logs/merge.txt" | sed 's/^/                 /' || true
   local found=0
   for artifact in "$dir/artifacts/"*; do
     [ -e "$artifact" ] || continue
@@ -101,14 +108,21 @@ summary() {
   return $found
 }
 
-for name in "${targets[@]}"; do
-  run_target "$name" &
+names=()
+for target in "${targets[@]}"; do
+  name=${target%%:*}
+  names+=("$name")
+  if [ "$target" != "$name" ]; then
+    run_target "$name" "${target#*:}" "${target#*:}" &
+  else
+    run_target "$name" "$jobs" "$workers" &
+  fi
 done
 wait
 
 status=0
-echo "== fuzz/run-long.sh: $jobs jobs x ${budget}s per target"
-for name in "${targets[@]}"; do
+echo "== fuzz/run-long.sh: ${budget}s per job"
+for name in "${names[@]}"; do
   summary "$name" || status=1
   if [ "$update_seeds" -eq 1 ]; then
     find "fuzz/corpus/$name" -type f ! -name 'seed_*' -delete

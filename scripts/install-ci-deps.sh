@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what CI needs beyond the README's dependencies: clang with its
-# sanitizer and libFuzzer runtimes, the 64-bit ARM cross compiler, qemu's user
+# sanitizer and libFuzzer runtimes, llvm-14's llvm-profdata and llvm-cov for
+# the fuzz corpora's coverage, the 64-bit ARM cross compiler, qemu's user
 # mode emulator and the ARM builds of the libraries the tests link.
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
-  clang libclang-rt-14-dev clang-format python3
+  clang libclang-rt-14-dev llvm-14 clang-format python3
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
   libtinyxml2-dev:arm64
