@@ -23,9 +23,10 @@ def fsel(value, scale):
     return max(0, min(223, round(value / scale * 223)))
 
 
-def header(mode=0, config=0, overrides=()):
-    """mode: 1 log, 2 dump, 4 boxes, 8 trace, bits 4-5 the dump folder; config < 128: shipped."""
-    out = [mode, config]
+def header(mode=0, config=0, overrides=(), extra=0):
+    """mode: 1 log, 2 dump, 4 boxes, 8 trace, bits 4-5 the dump folder; extra: how switches are
+    spelt (from 224) and the dump folder unset or empty (bits 3-4); config < 128: shipped."""
+    out = [mode, extra, config]
     for pos, kind, *arg in overrides:
         out += [pos, kind] + list(arg)
     return out
@@ -36,8 +37,9 @@ def box(x0, y0, dx, dy, conf=F_09, mode=0):
 
 
 def person(pid=1, flags=0x53, smile=F_09, eye=F_08, decorous=fsel(0.7, 1), area=fsel(0.02, 0.25),
-           face=box(100, 40, 30, 40), body=box(90, 30, 60, 200), kpts=0x6D):
-    return [pid, flags, smile, eye, decorous, area] + face + body + [kpts]
+           face=box(100, 40, 30, 40), body=box(90, 30, 60, 200), kpts=0x0F6D):
+    """kpts: bit k makes key point k visible."""
+    return [pid, flags, smile, eye, decorous, area] + face + body + [kpts & 0xFF, kpts >> 8]
 
 
 def count(n, usual):
@@ -114,9 +116,9 @@ def main():
         + tag_recent(45) + [TIME_TRAVEL, 0, 0] + frames(40, vary=0) + jump(5) + frames(5, vary=0)
         + tag_recent(45),
         # dump with boxes drawn, into the scratch folder
-        "dump_boxes": header(mode=0x07) + frame(persons=two_people) + frames(3, vary=0) + tag_recent(3),
-        # log and trace on, front camera and heat escape
-        "front_heat": header(mode=0x09) + frame(camera=0x1F) + frame(heat=0xE1) + frames(8, vary=16)
+        "dump_boxes": header(mode=0x07) + frame(persons=two_people, animals=[[2] + box(10, 10, 40, 40)]) + frames(3, vary=0) + tag_recent(3),
+        # log and trace on (spelt as a long value), front camera and heat escape
+        "front_heat": header(mode=0x09, extra=225) + frame(camera=0x1F) + frame(heat=0xE1) + frames(8, vary=16)
         + frame(camera=1, gyro=(F_1, fsel(2.5, 3), 0)) + tag_recent(9),
         # a configuration with values replaced: SIM_TIME_MIN "0", simThresh "-1", mFrameBlock "0"
         "odd_config": header(config=130, overrides=[(16, 104), (14, 106), (23, 104)])
@@ -130,6 +132,9 @@ def main():
         + tag_recent(2),
         # odd geometries: too small to hash, crops beyond the buffers, strides below the width
         "geometries": header() + sum((frame(geometry=192 + g, seed=g) for g in range(18)), []) + tag_recent(17),
+        # hash blocks beyond the band sums, of odd height, and beyond exact integer sums
+        "hash_blocks": header() + sum((frame(geometry=192 + g, seed=g) for g in (18, 19, 20)), [])
+        + tag_recent(2),
         # a reset and a re-init between clips
         "reset_reinit": header() + frame() + frames(10) + [RESET] + tag_recent(0) + frames(10) + [REINIT]
         + header(mode=0x02) + frame() + frames(10) + tag_recent(9),

@@ -31,10 +31,10 @@ using vimoratag_fuzz::WrapAdd;
 constexpr int kMaxOps = 160;
 constexpr int kMaxFrames = 480;
 // Images claiming more are cut down in height until they fit.
-constexpr uint64_t kMaxImageBytes = 2u << 20;
+constexpr uint64_t kMaxImageBytes = 16u << 20;
 // Image bytes one input may hand over in frames larger than kLargeImageBytes;
-// after that the large geometry gives way to a small one, so that a run of
-// large frames cannot make an input take seconds.
+// once they are spent a large geometry gives way to a small one, so that a run
+// of large frames cannot make an input take seconds.
 constexpr uint64_t kLargeImageBytes = 64u << 10;
 constexpr uint64_t kLargeImageBudget = 4u << 20;
 constexpr std::size_t kTimeHistory = 128;
@@ -154,7 +154,8 @@ std::string ChooseConfig(FuzzInput& in) {
     return VIMORATAG_FUZZ_CONFIG;
   }
   if (sel == 255) {
-    return Scratch().Path("missing.xml");
+    // A path longer than a log line: the failure's line is cut.
+    return Scratch().Path(std::string(4200, 'm') + ".xml");
   }
   std::string values[kSettingCount];
   std::string attrs[kSettingCount];
@@ -313,12 +314,16 @@ constexpr Op kOpTable[] = {
 };
 constexpr int kOpTableSize = sizeof(kOpTable) / sizeof(kOpTable[0]);
 
-void SetSwitch(const char* property, bool on) {
-  if (on) {
-    setenv(property, "1", 1);
-  } else {
+// How a switch that is on is spelt: "1", a value longer than a property can
+// be (still on), or texts that read as off.
+void SetSwitch(const char* property, bool on, uint8_t spelling) {
+  if (!on) {
     unsetenv(property);
+    return;
   }
+  static const std::string kLong = "1" + std::string(120, 'x');
+  static const char* const kSpellings[] = {"1", kLong.c_str(), "true", "0"};
+  setenv(property, kSpellings[spelling % 4], 1);
 }
 
 class Program {
@@ -384,13 +389,16 @@ class Program {
     const uint8_t mode = mIn.U8();
     const bool bypass = (mode & 0xF0) == 0xF0;
     const bool dump = (mode & 2) != 0;
-    SetSwitch("vendor.qvVimoraTag.enableBypass", bypass);
-    SetSwitch("vendor.qvVimoraTag.enableLog", (mode & 1) != 0);
-    SetSwitch("vendor.qvVimoraTag.enableDump", dump);
-    SetSwitch("vendor.qvVimoraTag.enableDrawBox", (mode & 4) != 0);
-    SetSwitch("vendor.qvVimoraTag.enableTrace", (mode & 8) != 0);
+    // Mostly "1"; one input in eight spells the switches otherwise.
+    const uint8_t extra = mIn.U8();
+    const uint8_t spelling = extra < 224 ? 0 : extra;
+    SetSwitch("vendor.qvVimoraTag.enableBypass", bypass, spelling);
+    SetSwitch("vendor.qvVimoraTag.enableLog", (mode & 1) != 0, spelling);
+    SetSwitch("vendor.qvVimoraTag.enableDump", dump, spelling);
+    SetSwitch("vendor.qvVimoraTag.enableDrawBox", (mode & 4) != 0, spelling);
+    SetSwitch("vendor.qvVimoraTag.enableTrace", (mode & 8) != 0, spelling);
     mDumped = mDumped || dump;
-    switch ((mode >> 4) & 3) {
+    switch (((mode >> 4) & 3) + ((extra & 0x18) == 0x18 ? 4 : 0)) {
       case 0:
         setenv("VIMORATAG_DUMP_DIR", Scratch().path().c_str(), 1);
         break;
@@ -400,9 +408,17 @@ class Program {
       case 2:
         setenv("VIMORATAG_DUMP_DIR", Scratch().Path("missing").c_str(), 1);
         break;
-      default:
+      case 3:
         // Longer than any dump file name the library builds.
         setenv("VIMORATAG_DUMP_DIR", (Scratch().path() + "/" + std::string(1100, 'd')).c_str(), 1);
+        break;
+      case 4:
+      case 5:
+        // The phone's folders, which a workstation lacks.
+        unsetenv("VIMORATAG_DUMP_DIR");
+        break;
+      default:
+        setenv("VIMORATAG_DUMP_DIR", "", 1);
         break;
     }
     mConfigPath = ChooseConfig(mIn);
@@ -535,6 +551,7 @@ class Program {
           break;
         case 4:
           box.xmax = box.xmin;
+          box.ymin = -1 - box.ymin;
           break;
         default:
           box.xmin = -box.xmax;
@@ -563,7 +580,7 @@ class Program {
     p.faceArea = static_cast<double>(mIn.Float(0.25f));
     p.person_faceBox = Box();
     p.person_bodyBbox = Box();
-    const uint8_t kpts = mIn.U8();
+    const uint16_t kpts = mIn.U16();
     const BoxInfo& body = p.person_bodyBbox;
     for (int k = 0; k < VIMORATAG_KEYPOINTS; ++k) {
       KeyPoint& point = p.person_bodyKpts[k];
@@ -571,8 +588,8 @@ class Program {
       const int64_t bh = static_cast<int64_t>(body.ymax) - body.ymin;
       point.x = static_cast<float>(body.xmin + bw * ((k * 5 + kpts) % 8) / 8);
       point.y = static_cast<float>(body.ymin + bh * k / VIMORATAG_KEYPOINTS);
-      point.score = ((kpts >> (k % 8)) & 1) != 0 ? 0.9f : 0.2f;
-      if (kpts == 255) {
+      point.score = ((kpts >> k) & 1) != 0 ? 0.9f : 0.2f;
+      if (kpts == 0xFFFF) {
         point.score = 0.5f;
         point.x = k == 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
       }

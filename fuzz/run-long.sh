@@ -66,7 +66,13 @@ run_target() {
   local workers=$3
   local dir=$out/$name
   mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/logs"
-  rm -f "$dir/logs/"*.log
+  # The logs of an earlier run stay for its totals.
+  if ls "$dir/logs/"fuzz-*.log > /dev/null 2>&1; then
+    local previous
+    previous=$dir/logs/previous-$(date +%Y%m%d-%H%M%S)
+    mkdir -p "$previous"
+    mv "$dir/logs/"*.log "$dir/logs/"*.txt "$previous/" 2>/dev/null || true
+  fi
   local opts
   read -r -a opts <<< "$(fuzz_options "$name")"
   # -jobs writes one log per job into the current folder.
@@ -86,13 +92,18 @@ run_target() {
 summary() {
   local name=$1
   local dir=$out/$name
-  awk -v name="$name" -v budget="$budget" '
-    /^stat::number_of_executed_units:/ { units += $2; jobs++ }
-    /^stat::average_exec_per_sec:/ { rate += $2 }
+  # A job's inputs: its final count, or the last status line of a job that
+  # was stopped.
+  awk -v name="$name" '
+    FNR == 1 { if (file != "") flush(); file = FILENAME; last = 0; final = -1; rate = 0 }
+    /^#[0-9]+/ { n = substr($1, 2) + 0; if (n > last) last = n }
+    /^stat::number_of_executed_units:/ { final = $2 }
+    /^stat::average_exec_per_sec:/ { rate = $2 }
+    function flush() { units += (final >= 0 ? final : last); rates += rate; jobs++ }
     END {
-      if (jobs == 0) { printf "%-16s no job finished\n", name; exit }
-      printf "%-16s %d jobs  %d inputs  %d inputs/s per job  %d inputs/s in all\n",
-             name, jobs, units, rate / jobs, rate
+      if (file != "") flush()
+      if (jobs == 0) { printf "%-16s no job ran\n", name; exit }
+      printf "%-16s %d jobs  %d inputs  %d inputs/s per job (finished jobs)\n", name, jobs, units, rates / jobs
     }' "$dir"/logs/fuzz-*.log
   local files bytes
   files=$(find "$dir/corpus" -type f | wc -l)

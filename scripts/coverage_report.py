@@ -21,26 +21,191 @@ BRANCH_FLOOR = 90.0
 LIBRARY = ("api", "analyzer", "tag", "score", "similarity", "transition", "theme", "diag", "config", "log",
            "bounded", "platform", "core", "include")
 
-# (file, line, reason): every outcome of the conditions on that line that the
-# corpora leave unreached is left out of the floor.
+# (file, line, condition, reason): the unreached outcomes of the conditions on
+# that line whose text contains `condition` ("" for every condition of the
+# line) are left out of the floor.
+# Reasons, named once.
+COPY = "fixed-size copy between the analyzer's own records: memcpy_s cannot fail"
+ALWAYS0 = "the step always returns 0"
+ALLOC = "allocation failure (non-throwing new of a fixed size)"
+LOGGED = "a [D] line inside a block that runs only while the log switch is on"
+CHECKED = "refused earlier by CheckProcessParam"
+TESTONLY = "a plain C or test-only form: the six functions use the SSE2 form or never call it"
+
 EXCLUDED = [
+    ("analyzer/lux.cpp", 19, "VT_LOGD", LOGGED),
+    ("analyzer/pipeline.cpp", 44, "", COPY),
+    ("analyzer/pipeline.cpp", 53, "", COPY),
+    ("analyzer/pipeline.cpp", 58, "", COPY),
+    ("analyzer/pipeline.cpp", 67, "", "the camera ids CheckProcessParam lets through are all in the table"),
+    ("analyzer/pipeline.cpp", 72, "", "the table's indices are 0, 2, 4 and 6"),
+    ("analyzer/pipeline.cpp", 105, "", ALWAYS0 + " (GetSmoothLux)"),
+    ("analyzer/pipeline.cpp", 109, "", ALWAYS0 + " (GetTransClip)"),
+    ("analyzer/pipeline.cpp", 132, "", "GetTrans fails only when its fixed-size copy does"),
+    ("analyzer/pipeline.cpp", 136, "GetHumanFaceScore", "GetHumanFaceScore fails only when a fixed-size copy does"),
+    ("analyzer/vimora_tag.cpp", 33, "VT_LOGD", LOGGED),
+    ("analyzer/vimora_tag.cpp", 36, "", ALLOC + " in ThemeAlgoInit"),
+    ("api/vimora_tag_api.cpp", 66, "", ALLOC + " of the analyzer"),
+    ("api/vimora_tag_api.cpp", 98, "", ALWAYS0 + " (setHeatEscape)"),
+    ("api/vimora_tag_api.cpp", 102, "", "SetInputData fails only on a failed fixed-size copy or a camera "
+     "the check has refused"),
+    ("api/vimora_tag_api.cpp", 110, "", ALWAYS0 + " (SetOutputData)"),
+    ("api/vimora_tag_api.cpp", 133, "VT_LOGD_AS", LOGGED),
+    ("api/vimora_tag_api.cpp", 140, "", ALWAYS0 + " (setTagInput)"),
+    ("api/vimora_tag_api.cpp", 148, "", "SetTagOutput fails only when its copy of at most 45 slots does"),
+    ("api/vimora_tag_api.cpp", 167, "", ALWAYS0 + " (ResetHandle)"),
+    ("api/vimora_tag_api.cpp", 187, "", ALWAYS0 + " (DeinitHandle)"),
+    ("bounded/memcpy_s.cpp", 14, "", "every caller copies between distinct objects"),
+    ("bounded/memcpy_s.cpp", 20, "", "no caller passes a null pointer or a destination beyond the maximum"),
+    ("bounded/memcpy_s.cpp", 21, "", "every caller copies between distinct objects"),
+    ("bounded/memcpy_s.cpp", 25, "", "no caller passes a destination size of 0 or beyond the maximum"),
+    ("bounded/memcpy_s.cpp", 28, "", "no caller passes a null destination"),
+    ("bounded/memcpy_s.cpp", 31, "", "no caller passes a null source"),
+    ("bounded/memcpy_s.cpp", 39, "", "only an empty copy or an overlap is left here; no caller overlaps"),
+    ("config/xml_config.cpp", 80, "name != nullptr", "tinyxml2 gives every element a name"),
+    ("config/xml_config.cpp", 269, "", "tinyxml2 gives every element a name"),
+    ("config/xml_config.cpp", 296, "path == nullptr", "CheckInitParam refuses a null configPath"),
+    ("config/xml_config.cpp", 297, "VT_LOGE_AS", "CheckInitParam refuses a null configPath"),
+    ("config/xml_config.cpp", 308, "value == nullptr", "every caller passes the address of a field"),
+    ("config/xml_config.cpp", 325, "value == nullptr", "every caller passes the address of a field"),
+    ("config/xml_config.cpp", 340, "value == nullptr", "every caller passes the address of a field"),
+    ("core/fixed_ring.h", 28, "", "pop_front is called on a non-empty ring only"),
+    ("diag/draw_box.cpp", 36, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
+    ("diag/draw_box.cpp", 39, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
+    ("diag/draw_box.cpp", 43, "", "the dump draws only on a plane of positive size"),
+    ("diag/draw_box.cpp", 55, "", "the box sides checked by drawRectangle give strips of positive length"),
+    ("diag/draw_box.cpp", 58, "", "the dump draws only on a plane of positive size"),
+    ("diag/draw_box.cpp", 70, "", "thickness 1 or 2 against a row of at least 2 pixels: strips never overlap"),
+    ("diag/draw_box.cpp", 75, "", "strips never overlap (above)"),
+    ("diag/draw_box.cpp", 79, "", "strips never overlap (above)"),
+    ("diag/draw_box.cpp", 89, "", "the dump draws into its own buffer, which exists when it draws"),
+    ("diag/dump.cpp", 29, "written > 0", "the name always has at least the \".raw\" suffix"),
+    ("diag/dump.cpp", 57, "", "both buffers written exist when the dump writes"),
+    ("diag/dump.cpp", 60, "", "a write error of the local file system (EINTR, a full disk)"),
+    ("diag/dump.cpp", 63, "", "a write error of the local file system (a full disk)"),
+    ("diag/dump.cpp", 75, "", ALLOC + " of the dump buffer"),
+    ("diag/dump.cpp", 94, "", "both folder names have the same length, so the first name fails first"),
+    ("diag/dump.cpp", 116, "", "the copy before has shown the plane fits"),
+    ("diag/dump.cpp", 117, "planeFits", "the copy before has shown the plane fits"),
+    ("diag/dump.cpp", 133, "", "InitHandle passes a null root, never this step"),
+    ("log/switches.cpp", 25, "value != nullptr", "the caller passes its own buffer"),
+    ("log/vt_log.cpp", 33, "", "every level is named in the switch"),
+    ("log/vt_log.cpp", 44, "", "snprintf of a fixed format with a function name cannot fail"),
+    ("log/vt_log.cpp", 47, "", "the prefix (a function name and a line) is far below 4096 bytes"),
+    ("platform/platform_host.cpp", 23, "", "every priority the library logs with is named in the switch"),
+    ("platform/platform_host.cpp", 44, "", "a log text is at most 4095 bytes, less than the line's room"),
+    ("score/best_frame.cpp", 48, "kSliceTransitionType4", "slices hold types 3 and 4 only"),
+    ("score/best_frame.cpp", 154, "sigmaVar", "the weight of a half width of 1 or more is positive"),
+    ("score/best_frame.cpp", 156, "", "the half width is clamped to the window just above"),
+    ("score/best_frame.cpp", 186, "", COPY),
+    ("score/composition.cpp", 68, "", "weights are ratios of positive box areas"),
+    ("score/composition.cpp", 128, "", COPY),
+    ("score/face_score.cpp", 24, "", "called only for frames with persons"),
+    ("score/face_score.cpp", 36, "faceNum >= VIMORATAG_MAX_OBJECTS", "at most ten persons are walked"),
+    ("score/face_score.cpp", 41, "", COPY),
+    ("score/frame_score.cpp", 71, "", COPY),
+    ("score/frame_score.cpp", 75, "", COPY),
+    ("score/frame_score.cpp", 139, "", "MassPointForPerson fails only when a fixed-size copy does"),
+    ("score/frame_score.cpp", 180, "VT_RETURN_IF_FAILED", COPY),
+    ("tag/get_tag.cpp", 80, "VT_RETURN_IF_FAILED", "RunBestFrame fails only on a fixed-size copy or a "
+     "window bound that it clamps itself"),
+    ("tag/get_tag.cpp", 81, "VT_RETURN_IF_FAILED", "GenerateVMTTheme always returns 0"),
+    ("tag/get_tag.cpp", 86, "VT_RETURN_IF_FAILED", "GenerateVMTSim always returns 0"),
+    ("tag/get_tag.cpp", 123, "", "a request with an empty queue has failed before"),
+    ("tag/get_tag.cpp", 124, "", "a request with an empty queue has failed before"),
+    ("tag/get_tag.cpp", 125, "VT_LOGD", LOGGED),
+    ("tag/tag_output.cpp", 16, "", "a copy of at most 45 slots into the 45-slot result cannot fail"),
+    ("transition/trans_clip.cpp", 23, "", "CheckProcessParam refuses other angles"),
+    ("transition/trans_clip.cpp", 44, "", COPY),
+    ("similarity/ahash.cpp", 14, "src == nullptr", "CheckProcessParam refuses a null image"),
+    ("similarity/ahash.cpp", (54, 60), "", TESTONLY),
+    ("similarity/ahash_blocks.h", 174, "", "the C form's instance fails (tests only); the SSE2 one is reached"),
+    ("similarity/feature.cpp", 21, "", COPY),
+    ("similarity/hash_distance.cpp", (38, 50), "", "the plain distance, used only when a hash cell is not 0 or 1"),
+    ("similarity/hash_distance.cpp", (116, 125), "", "the plain distance, used only when a hash cell is not 0 or 1"),
+    ("similarity/hash_distance.cpp", 130, "", "Binarize makes every hash cell 0 or 1"),
+    ("similarity/similarity.cpp", 37, "b.isJump", "the rule before returns when the two jump flags differ"),
+    ("theme/clip_scene.cpp", 31, "", "at most five scene names and one people name per frame: six places"),
+    ("theme/clip_scene.cpp", 52, "", "ThemeClearData puts every name into both count maps"),
+    ("theme/clip_scene.cpp", 114, "", "the caller passes the frame tag's person array"),
+    ("theme/clip_scene.cpp", 126, "", "the caller passes the frame tag's person array"),
+    ("theme/clip_scene.cpp", 144, "", "the window holds pointers into the queue"),
+    ("theme/clip_scene.cpp", 149, "", COPY),
+    ("theme/clip_scene.cpp", 236, "VT_LOGD", LOGGED),
+    ("theme/hue_kernels.cpp", (29, 44), "", TESTONLY),
+    ("theme/hue_kernels.cpp", 99, "", "the divisor tables are built from constants: every analyzer takes the "
+     "same path"),
+    ("theme/hue_kernels.cpp", (121, 126), "", TESTONLY),
+    ("theme/hue_kernels.cpp", 131, "", "a hue bin at which 0.001 no longer counts holds over 16000: some 16 "
+     "million samples of one hue in one stream, hours of frames"),
+    ("theme/hue_kernels.cpp", 134, "value < 0.0f", "hue bins start at 0 and only grow"),
+    ("theme/hue_kernels.h", 115, "d == 0", "the table passes the spread as the largest channel, never 0 here"),
+    ("theme/hue_kernels.h", (128, 146), "", "saturation and the HSV pixel serve NV12toHSV, called by the tests "
+     "only"),
+    ("theme/main_hue_detection.cpp", 23, "", COPY),
+    ("theme/main_hue_detection.cpp", 52, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", 60, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", 75, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", 78, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", (95, 160), "", "the conversion into HSV planes serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", (233, 240), "", "GetTheme passes a crop inside the image"),
+    ("theme/main_hue_detection.cpp", 246, "", COPY),
+    ("theme/main_hue_detection.cpp", 250, "", "the hash has refused frames under 12 rows, so crops have 8 or more"),
+    ("theme/main_hue_detection.cpp", 256, "", COPY),
+    ("theme/main_hue_detection.cpp", (279, 288), "", ALLOC),
+    ("theme/main_hue_detection.cpp", (296, 323), "", "NV12toHSV is called by the tests only"),
+    ("theme/main_hue_detection.cpp", 335, "", COPY),
+    ("theme/main_hue_detection.cpp", 338, "", COPY),
+    ("theme/main_hue_detection.cpp", 351, "", COPY),
+    ("theme/main_hue_detection.cpp", 354, "", COPY),
+    ("theme/main_hue_detection.cpp", 366, "", COPY),
+    ("theme/main_hue_detection.cpp", 367, "", COPY),
+    ("theme/main_hue_detection.cpp", 382, "", "the callers ask for 0 (clip) or 1 (theme)"),
+    ("theme/main_hue_detection.cpp", 423, "", "the caller passes five places"),
+    ("theme/main_hue_detection.cpp", 426, "", "the caller passes five places"),
+    ("theme/theme_frame.cpp", 52, "", LOGGED),
+    ("theme/theme_frame.cpp", 54, "VIMORATAG_MAX_OBJECTS", CHECKED + " (more than ten persons)"),
+    ("theme/theme_frame.cpp", 56, "", LOGGED),
+    ("theme/theme_frame.cpp", 61, "VIMORATAG_MAX_SCENES", CHECKED + " (more than five scenes)"),
+    ("theme/theme_frame.cpp", 62, "", LOGGED),
+    ("theme/theme_frame.cpp", 81, "", COPY),
+    ("theme/theme_frame.cpp", 84, "", COPY),
+    ("theme/theme_frame.cpp", 91, "", "the crop length is the constant 5"),
+    ("theme/theme_frame.cpp", 108, "", "the crop is computed inside the image, so CropNV12Rect cannot fail"),
+    ("theme/theme_frame.cpp", (123, 131), "", ALLOC),
 ]
 
 
-def branch_outcomes(file_entry):
-    """(line, reached) for both outcomes of every branch of the file, macro expansions included."""
-    entries = list(file_entry.get("branches", []))
+def branch_outcomes(file_entry, source):
+    """(line, text, reached) for both outcomes of every branch of the file. A branch
+    inside a macro is placed at the macro's use, its text the macro's name."""
+    lines = source.splitlines()
+
+    def text_at(line, col, end_line, end_col):
+        if line < 1 or line > len(lines):
+            return ""
+        text = lines[line - 1]
+        return text[col - 1:end_col - 1 if end_line == line else None].strip()
+
+    for b in file_entry.get("branches", []):
+        text = text_at(b[0], b[1], b[2], b[3])
+        yield b[0], text, b[4] > 0
+        yield b[0], text, b[5] > 0
     for expansion in file_entry.get("expansions", []):
-        entries += expansion.get("branches", [])
-    seen = set()
-    for b in entries:
-        key = tuple(b[:4])
-        if key in seen:
-            continue
-        seen.add(key)
-        line, true_count, false_count = b[0], b[4], b[5]
-        yield line, true_count > 0
-        yield line, false_count > 0
+        site = expansion["source_region"]
+        text = text_at(site[0], site[1], site[2], site[3])
+        for b in expansion.get("branches", []):
+            yield site[0], text, b[4] > 0
+            yield site[0], text, b[5] > 0
+
+
+def excluded_by(rel, line, text):
+    """Index of the EXCLUDED entry that covers this outcome, or None."""
+    for i, (f, lines, cond, _) in enumerate(EXCLUDED):
+        first, last = lines if isinstance(lines, tuple) else (lines, lines)
+        if f == rel and first <= line <= last and cond in text:
+            return i
+    return None
 
 
 def line_counts(file_entry):
@@ -51,10 +216,10 @@ def line_counts(file_entry):
 def main():
     data = json.load(open(sys.argv[1]))
     root = os.path.realpath(sys.argv[2]) + "/"
-    excluded = {(f, line): reason for f, line, reason in EXCLUDED}
     folders = {}
     missed = []
-    stale = set(excluded)
+    reached_excluded = set()
+    used_excluded = set()
     for entry in data["data"][0]["files"]:
         name = os.path.realpath(entry["filename"])
         if not name.startswith(root):
@@ -66,16 +231,21 @@ def main():
         count, covered = line_counts(entry)
         stats["lines"] += count
         stats["lines_hit"] += covered
-        for line, reached in branch_outcomes(entry):
+        with open(name, errors="replace") as f:
+            source = f.read()
+        for line, text, reached in branch_outcomes(entry, source):
             stats["br"] += 1
+            rule = excluded_by(rel, line, text)
             if reached:
                 stats["br_hit"] += 1
+                if rule is not None:
+                    reached_excluded.add(rule)
                 continue
-            if (rel, line) in excluded:
+            if rule is not None:
                 stats["br_excl"] += 1
-                stale.discard((rel, line))
+                used_excluded.add(rule)
             else:
-                missed.append((rel, line))
+                missed.append((rel, line, text))
     print("%-18s %15s %15s %12s %22s" % ("folder", "lines", "branches", "excluded", "reachable branches"))
     lib = {"br": 0, "br_hit": 0, "br_excl": 0, "lines": 0, "lines_hit": 0}
     for folder in sorted(folders):
@@ -93,12 +263,16 @@ def main():
         "library", lib["lines_hit"], lib["lines"], pct(lib["lines_hit"], lib["lines"]), lib["br_hit"], lib["br"],
         pct(lib["br_hit"], lib["br"]), lib["br_excl"], lib["br_hit"], reachable, share))
     print("\nexcluded (no caller of the six functions reaches them):")
-    for f, line, reason in EXCLUDED:
-        print("  %s:%d  %s%s" % (f, line, reason, "  [reached now: drop it]" if (f, line) in stale else ""))
+    for i, (f, lines, cond, reason) in enumerate(EXCLUDED):
+        note = ""
+        if i not in used_excluded:
+            note = "  [every outcome reached now: drop it]" if i in reached_excluded else "  [matches nothing]"
+        where = "%d-%d" % lines if isinstance(lines, tuple) else str(lines)
+        print("  %s:%s %s\n      %s%s" % (f, where, cond, reason, note))
     lib_missed = [m for m in missed if m[0].split("/")[0] in LIBRARY]
-    print("\nlibrary branches not reached (%d outcomes):" % len(lib_missed))
-    for f, line in sorted(set(lib_missed)):
-        print("  %s:%d" % (f, line))
+    print("\nlibrary branch outcomes not reached (%d):" % len(lib_missed))
+    for f, line, text in sorted(set(lib_missed)):
+        print("  %s:%d  %s" % (f, line, text))
     if share < BRANCH_FLOOR:
         print("\nFAILED: library branch coverage %.1f%% is below the floor of %.1f%%" % (share, BRANCH_FLOOR))
         return 1
