@@ -144,8 +144,17 @@ void Detectors::Run(const uint8_t* nv12, FrameSize size, FrameDetections& out) {
     out.faces.push_back(face);
   }
 
-  for (const PixelBox& cat :
-       Cascade(mModels->cat, equalised, kCatScale, kCatNeighbours, cv::Size(kFaceMinSide, kFaceMinSide))) {
+  // Cats are looked for at half the size in each direction: a quarter of the
+  // cost, for faces of at least twice the smallest side.
+  cv::Mat half;
+  cv::resize(equalised, half, cv::Size(std::max(1, equalised.cols / 2), std::max(1, equalised.rows / 2)), 0,
+             0, cv::INTER_AREA);
+  for (PixelBox cat :
+       Cascade(mModels->cat, half, kCatScale, kCatNeighbours, cv::Size(kFaceMinSide, kFaceMinSide))) {
+    cat.x0 *= 2;
+    cat.y0 *= 2;
+    cat.x1 = std::min(2 * cat.x1, grey.cols);
+    cat.y1 = std::min(2 * cat.y1, grey.rows);
     bool onHumanFace = false;
     for (const FaceDetection& face : out.faces)
       onHumanFace = onHumanFace || Overlap(cat, face.box) > kCatOnFaceOverlap;

@@ -16,6 +16,7 @@
 #include "tools/vimoratag/replay_library.h"
 #include "tools/vimoratag/replay_output.h"
 #include "tools/vimoratag/session.h"
+#include "tools/vimoratag/video_progress.h"
 #include "tools/vimoratag/video_source.h"
 
 namespace vimoratag_tool {

@@ -5,7 +5,6 @@
 #define VIMORATAG_TOOLS_VIDEO_SOURCE_H
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,10 +32,6 @@ std::unique_ptr<EventSource> OpenVideoSource(const VideoOptions& options, std::s
 // Adds --video, --clips, --detect, --detect-threads and --save-session to the
 // replay command; --clips excludes `clipEvery`.
 void RegisterVideoOptions(CLI::App& replay, VideoOptions& options, CLI::Option* clipEvery);
-
-// "replay: [#####-----]  52%  300/576 frames, 61.2 frames/s, 4 s left", or
-// without the bar and the time left when the total is unknown.
-std::string VideoProgressLine(int64_t done, int64_t total, std::chrono::steady_clock::duration elapsed);
 
 }  // namespace vimoratag_tool
 
