@@ -118,6 +118,16 @@ bool Detectors::Load(std::string& error) {
 
 void Detectors::Run(const uint8_t* nv12, FrameSize size, FrameDetections& out) {
   out = FrameDetections{};
+  try {
+    Detect(nv12, size, out);
+  } catch (const cv::Exception&) {
+    // A frame the detectors cannot take keeps a record without detections
+    // rather than ending the replay from a worker thread.
+    out = FrameDetections{};
+  }
+}
+
+void Detectors::Detect(const uint8_t* nv12, FrameSize size, FrameDetections& out) {
   const cv::Mat grey(static_cast<int>(size.height), static_cast<int>(size.width), CV_8UC1,
                      const_cast<uint8_t*>(nv12));
   cv::Mat equalised;

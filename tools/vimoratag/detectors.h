@@ -31,6 +31,8 @@ class Detectors {
   void Run(const uint8_t* nv12, FrameSize size, FrameDetections& out);
 
  private:
+  void Detect(const uint8_t* nv12, FrameSize size, FrameDetections& out);
+
   struct Models;
   std::unique_ptr<Models> mModels;
 };

@@ -115,6 +115,11 @@ class DetectionPool {
 
 class VideoSource : public EventSource {
  public:
+#ifdef VIMORATAG_HAVE_DETECTORS
+  // The workers stop before the frames they may still be reading go away.
+  ~VideoSource() override { mPool.reset(); }
+#endif
+
   bool Open(const VideoOptions& options) {
     mName = options.path == "-" ? std::string("standard input") : "\"" + options.path + "\"";
     if (!OpenClips(options)) return false;
