@@ -1,8 +1,9 @@
 #include "log/vt_log.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <cstddef>
 
+#include "log/fast_format.h"
 #include "platform/platform.h"
 
 namespace QVVimoraTag {
@@ -35,19 +36,27 @@ LevelInfo InfoOf(LogLevel level) {
   }
 }
 
+int FormatPrefix(char* out, std::size_t size, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const int n = FormatLogText(out, size, fmt, args);
+  va_end(args);
+  return n;
+}
+
 }  // namespace
 
 void VtLog(LogLevel level, const char* func, int line, const char* fmt, ...) {
   const LevelInfo info = InfoOf(level);
   char text[kLogTextMax];
-  int len = std::snprintf(text, sizeof(text), "%s%-35s : %-5d [%s] ", info.prefix, func, line, kTag);
+  int len = FormatPrefix(text, sizeof(text), "%s%-35s : %-5d [%s] ", info.prefix, func, line, kTag);
   if (len < 0) {
     return;
   }
   if (len < kLogTextMax) {
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text + len, sizeof(text) - static_cast<size_t>(len), fmt, args);
+    FormatLogText(text + len, sizeof(text) - static_cast<size_t>(len), fmt, args);
     va_end(args);
   }
   PlatformLog(info.priority, kTag, text);

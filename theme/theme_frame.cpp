@@ -105,12 +105,14 @@ int32_t GetTheme(ThemeState& state, const FrameInputInfo& input, ThemeFrameTag& 
   const int32_t height = static_cast<int32_t>(h);
   const int32_t cw = static_cast<int32_t>(crop.width);
   const int32_t ch = static_cast<int32_t>(crop.height);
-  VT_RETURN_IF_FAILED(CropNV12Rect(state.mInFrameBuffer, image.data, top, left, stride, height, cw, ch),
+  // The centre is read where it lies: the crop's checks and lines, no copy.
+  VT_RETURN_IF_FAILED(CheckNV12Crop(state.mInFrameBuffer, image.data, top, left, stride, height, cw, ch),
                       "CropNV12Rect failed.");
   // The running histograms are never cleared: every frame adds to the totals.
-  if (!state.mMainHueDetection.FillHueContinueProcess(
-          state.mInFrameBuffer, cw, ch, cw, HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
-          HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)))) {
+  if (!state.mMainHueDetection.FillHueFromRows(state.mInFrameBuffer,
+                                               CropRows(image.data, top, left, stride, height), cw, ch,
+                                               HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
+                                               HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)))) {
     VT_LOGE("FillHueContinueProcess failed.");
     return -1;
   }

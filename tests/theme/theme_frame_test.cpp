@@ -13,6 +13,7 @@
 #include "core/frame_tag.h"
 #include "tests/test_support.h"
 #include "theme/hue_kernels.h"
+#include "theme/main_hue_detection.h"
 #include "theme/theme_state.h"
 
 namespace {
@@ -78,18 +79,47 @@ TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
   EXPECT_EQ(int32_t{block.animalCnt}, 2);  // packed: by value
 }
 
-TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {
+TEST_F(ThemeFrame, SamplesTheCentreAsTheCopiedCropWould) {
+  // The centre is read in place; its hues must be those of the copied crop
+  // (CropNV12Rect, then the detector on the packed buffer), bit for bit.
   TestFrame frame;
   frame.image.assign(704 * 480 * 3 / 2, 0);
-  for (std::size_t i = 0; i < frame.image.size(); ++i) frame.image[i] = static_cast<uint8_t>(i % 251);
+  uint32_t seed = 99;
+  for (auto& px : frame.image) {
+    seed = seed * 1664525u + 1013904223u;
+    px = static_cast<uint8_t>(seed >> 24);
+  }
   frame.info.image.data = frame.image.data();
   frame.info.image.stridew = 704;  // rows padded beyond the width
   ASSERT_EQ(Run(frame), 0);
-  const uint8_t* crop = state.mInFrameBuffer;
-  EXPECT_EQ(0, std::memcmp(crop, frame.image.data() + 96 * 704 + 128, 384));
-  EXPECT_EQ(0, std::memcmp(crop + 287 * 384, frame.image.data() + 383 * 704 + 128, 384));
-  EXPECT_EQ(0, std::memcmp(crop + 288 * 384, frame.image.data() + (480 + 48) * 704 + 128, 384));
-  EXPECT_EQ(0, std::memcmp(crop + 431 * 384, frame.image.data() + (480 + 48 + 143) * 704 + 128, 384));
+
+  std::vector<uint8_t> crop(384 * 288 * 3 / 2);
+  ASSERT_EQ(QVVimoraTag::CropNV12Rect(crop.data(), frame.image.data(), 96, 128, 704, 480, 384, 288), 0);
+  ThemeState reference;
+  ASSERT_EQ(QVVimoraTag::ThemeAlgoInit(reference), 0);
+  ThemeFrameTag expected = {};
+  auto* base = reinterpret_cast<uint8_t*>(&expected);
+  ASSERT_TRUE(reference.mMainHueDetection.FillHueContinueProcess(
+      crop.data(), 384, 288, 384, base + offsetof(ThemeFrameTag, hueHistClip),
+      base + offsetof(ThemeFrameTag, hueHistTheme)));
+  EXPECT_EQ(0, std::memcmp(&block.hueHistClip, &expected.hueHistClip, sizeof(expected.hueHistClip)));
+  EXPECT_EQ(0, std::memcmp(&block.hueHistTheme, &expected.hueHistTheme, sizeof(expected.hueHistTheme)));
+  float total = 0.0f;
+  for (int bin = 0; bin < 256; ++bin) total += ClipBin(block, bin) > 0.0f ? 1.0f : 0.0f;
+  EXPECT_GT(total, 10.0f);  // a coloured frame: many bins hit
+}
+
+TEST_F(ThemeFrame, StrideNarrowerThanTheCropFailsLikeTheCopy) {
+  TestFrame frame;
+  frame.info.image.stridew = 500;  // left 128 + crop 384 > 500
+  LogCapture log;
+  EXPECT_EQ(Run(frame), -1);
+  const auto lines = log.Lines();
+  EXPECT_TRUE(
+      HasLine(lines, 'E', "E", "CropNV12Rect",
+              "Invalid crop: top(96) left(128) width(384) height(288) src_stride(500) src_height(480)"));
+  EXPECT_TRUE(HasLine(lines, 'E', "E", "GetTheme", "CropNV12Rect failed."));
+  EXPECT_EQ(ClipBin(block, 255), 0.0f);
 }
 
 TEST_F(ThemeFrame, HistogramsRunAcrossFramesAndReset) {
