@@ -79,11 +79,11 @@ int32_t VimoraTag::SetInputData(const FrameInputInfo* input) {
   mImgWidth = Wrap32(static_cast<int64_t>(mCurInput.image.w));
   mImgHeight = Wrap32(static_cast<int64_t>(mCurInput.image.h));
 
-  mConfigParameters = GetParamByString("mConfigParameters", mSettings.mConfigParamMap);
-  mAIClassRecallH = GetParamByString("mAIClassRecallH", mSettings.mConfigParamMap);
-  mAIClassRecallL = GetParamByString("mAIClassRecallL", mSettings.mConfigParamMap);
-  mSceneThdDec = GetParamByString("mSceneThdDec", mSettings.mConfigParamMap);
-  mOtherClassRecall = GetParamByString("mOtherClassRecall", mSettings.mConfigParamMap);
+  mThemeRecall.mConfigParameters = GetParamByString("mConfigParameters", mSettings.mConfigParamMap);
+  mThemeRecall.mAIClassRecallH = GetParamByString("mAIClassRecallH", mSettings.mConfigParamMap);
+  mThemeRecall.mAIClassRecallL = GetParamByString("mAIClassRecallL", mSettings.mConfigParamMap);
+  mThemeRecall.mSceneThdDec = GetParamByString("mSceneThdDec", mSettings.mConfigParamMap);
+  mThemeRecall.mOtherClassRecall = GetParamByString("mOtherClassRecall", mSettings.mConfigParamMap);
 
   if (IsDumpOn()) {
     DumpFrame();

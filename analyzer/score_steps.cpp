@@ -3,6 +3,7 @@
 #include "score/best_frame.h"
 #include "score/face_score.h"
 #include "score/frame_score.h"
+#include "tag/tag_request.h"
 
 namespace QVVimoraTag {
 
@@ -39,19 +40,7 @@ int32_t VimoraTag::UpdateFrameScore() {
 }
 
 int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
-  BestFrameInputs in;
-  in.slices = mTagTransition;
-  in.sliceCount = mTagTransitionCnt;
-  in.captureTime = mCaptureTime;
-  BestFrameOutputs out;
-  out.scoreResult = mScoreResult;
-  out.allInTransition = mAllInTransition;
-  out.feature = mClipRecord.feature;
-  const int32_t result = QVVimoraTag::GenerateVMTScore(window, in, out);
-  mScoreResult = out.scoreResult;
-  mAllInTransition = out.allInTransition;
-  mClipRecord.feature = out.feature;
-  return result;
+  return RunBestFrame(mTagRequest, window);
 }
 
 }  // namespace QVVimoraTag

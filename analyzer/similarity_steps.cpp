@@ -21,8 +21,9 @@ float VimoraTag::GetSimilarity(const SimFeature& a, const SimFeature& b) {
 }
 
 int32_t VimoraTag::GenerateVMTSim() {
-  return QVVimoraTag::GenerateVMTSim(mClipRecord.feature, simFeatureQueue, mAllInTransition,
-                                     SimilarityConfigOf(mSettings), mSimResult);
+  return QVVimoraTag::GenerateVMTSim(mTagRequest.mClipRecord.feature, mTagRequest.simFeatureQueue,
+                                     mTagRequest.mAllInTransition, SimilarityConfigOf(mSettings),
+                                     mTagRequest.mSimResult);
 }
 
 }  // namespace QVVimoraTag

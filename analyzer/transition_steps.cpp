@@ -14,8 +14,8 @@ int32_t VimoraTag::GetTransClip() {
 int32_t VimoraTag::GetTrans() { return QVVimoraTag::GetTrans(mCurInput.trans, mCurFrameTag); }
 
 int32_t VimoraTag::GenerateVMTTransSlice(const FrameTagWindow& window) {
-  return QVVimoraTag::GenerateVMTTransSlice(window, mTransTimes3, mTransTimes4, mTagTransition,
-                                            mTagTransitionCnt);
+  return QVVimoraTag::GenerateVMTTransSlice(window, mTagRequest.mTransTimes3, mTagRequest.mTransTimes4,
+                                            mTagRequest.mTagTransition, mTagRequest.mTagTransitionCnt);
 }
 
 }  // namespace QVVimoraTag

@@ -5,17 +5,16 @@
 #include "diag/dump.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
+#include "platform/platform.h"
 
 namespace QVVimoraTag {
 
-VimoraTag::VimoraTag() {
-  mCurFrameTag.score.scoreType = 2;
-  // A run can never be longer than the window, so these never grow later.
-  mTransTimes4.reserve(kFrameTagQueueMax);
-  mTransTimes3.reserve(kFrameTagQueueMax);
-}
+VimoraTag::VimoraTag() { mCurFrameTag.score.scoreType = 2; }
 
-VimoraTag::~VimoraTag() { DeinitHandle(); }
+VimoraTag::~VimoraTag() {
+  // Releasing cannot fail; the status is kept for the step's callers.
+  (void)DeinitHandle();
+}
 
 int32_t VimoraTag::InitHandle(const InitParam* param) {
   VT_LOGD("config path is %s.", param->configPath);
@@ -38,6 +37,8 @@ int32_t VimoraTag::InitHandle(const InitParam* param) {
     VT_LOGE("ThemeAlgoInit failed.");
     return -1;
   }
+  // A workstation may dump elsewhere than the phone's fixed folders.
+  SetDumpRoot(mDump, PlatformDumpRoot());
   if (IsDumpOn()) {
     AllocSavedImg(mDump, mImgWidth, mImgHeight);
   }
@@ -49,19 +50,20 @@ int32_t VimoraTag::ResetHandle() {
   mLuxRes = 1;
   mHistoryLuxQueue.clear();
   transClipRes = 0;
-  mScoreResult = 0.0f;
+  mTagRequest.mScoreResult = 0.0f;
   mClarityWeight = 0.5f;
   mScoreImgWidth = 0;
   mScoreImgHeight = 0;
-  mTagTransitionCnt = 0;
-  mAllInTransition = false;
-  ThemeClearData();
-  mLiveStartTime = 0;
-  mLiveEndTime = 0;
-  mCaptureTime = 0;
+  mTagRequest.mTagTransitionCnt = 0;
+  mTagRequest.mAllInTransition = false;
+  // Clearing counters cannot fail.
+  (void)ThemeClearData();
+  mTagRequest.mLiveStartTime = 0;
+  mTagRequest.mLiveEndTime = 0;
+  mTagRequest.mCaptureTime = 0;
   frameTagQueue.clear();
-  mSimResult = 1;
-  simFeatureQueue.clear();
+  mTagRequest.mSimResult = 1;
+  mTagRequest.simFeatureQueue.clear();
   return 0;
 }
 
@@ -69,12 +71,12 @@ int32_t VimoraTag::DeinitHandle() {
   mLastJumpTime = -1;
   transClipRes = 0;
   mLuxRes = 1;
-  mLiveStartTime = 0;
-  mLiveEndTime = 0;
-  mCaptureTime = 0;
+  mTagRequest.mLiveStartTime = 0;
+  mTagRequest.mLiveEndTime = 0;
+  mTagRequest.mCaptureTime = 0;
   frameTagQueue.clear();
-  simFeatureQueue.clear();
-  ThemeAlgoDeinit();
+  mTagRequest.simFeatureQueue.clear();
+  (void)ThemeAlgoDeinit();  // frees the buffers; cannot fail
   ReleaseSavedImg(mDump);
   return 0;
 }

@@ -66,7 +66,7 @@ void FillHistory(VimoraTag& algo, std::mt19937& rng, ClipRecord (&history)[10]) 
     const auto hash = RandomHash(rng);
     std::memcpy(r.feature.aHash, hash.data(), sizeof(r.feature.aHash));
     history[i] = r;
-    algo.simFeatureQueue.push_back(r);
+    algo.mTagRequest.simFeatureQueue.push_back(r);
   }
 }
 
@@ -103,8 +103,8 @@ void BM_VimoraTagGetTag(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
     // The request appended itself; restore the ten dissimilar clips.
     state.PauseTiming();
-    algo.simFeatureQueue.clear();
-    for (const auto& r : history) algo.simFeatureQueue.push_back(r);
+    algo.mTagRequest.simFeatureQueue.clear();
+    for (const auto& r : history) algo.mTagRequest.simFeatureQueue.push_back(r);
     state.ResumeTiming();
   }
   VimoraTagDeinit(&handle);

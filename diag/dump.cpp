@@ -129,4 +129,16 @@ void DumpFrame(DumpState& state, const DumpFrameInput& input) {
   DumpImage(state.mCurImg, image.ds, rawName);
 }
 
+void SetDumpRoot(DumpState& state, const char* root) {
+  if (root == nullptr) {
+    return;
+  }
+  std::string base(root);
+  if (base.back() != '/') {
+    base += '/';
+  }
+  state.mDumpImgPath = base + "dump_img/";
+  state.mOfflineDataPath = base + "offline_data/";
+}
+
 }  // namespace QVVimoraTag

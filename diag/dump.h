@@ -36,6 +36,10 @@ struct DumpFrameInput {
 // logged and leaves the state without a buffer: every later dump is skipped.
 void AllocSavedImg(DumpState& state, int32_t width, int32_t height);
 
+// Points the two dump folders at `root`'s "dump_img/" and "offline_data/";
+// a null root keeps the folders the state has.
+void SetDumpRoot(DumpState& state, const char* root);
+
 // Releases the luma copy; the state may be allocated again afterwards.
 void ReleaseSavedImg(DumpState& state);
 

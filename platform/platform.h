@@ -23,6 +23,11 @@ void PlatformLog(int priority, const char* tag, const char* text);
 // always NUL-terminated); an unset property reads as "". Returns the length.
 int PlatformGetProperty(const char* name, char* value);
 
+// The folder a workstation dumps into, from the environment variable
+// VIMORATAG_DUMP_DIR, or null when it is unset or empty. On the phone the dump
+// folders are fixed and this is always null.
+const char* PlatformDumpRoot();
+
 }  // namespace QVVimoraTag
 
 #endif  // VIMORATAG_PLATFORM_PLATFORM_H

@@ -19,6 +19,8 @@ int PlatformGetProperty(const char* name, char* value) {
   return __system_property_get(name, value);
 }
 
+const char* PlatformDumpRoot() { return nullptr; }
+
 }  // namespace QVVimoraTag
 
 #endif  // __ANDROID__

@@ -66,6 +66,11 @@ int PlatformGetProperty(const char* name, char* value) {
   return static_cast<int>(len);
 }
 
+const char* PlatformDumpRoot() {
+  const char* root = std::getenv("VIMORATAG_DUMP_DIR");
+  return (root != nullptr && root[0] != '\0') ? root : nullptr;
+}
+
 }  // namespace QVVimoraTag
 
 #endif  // __ANDROID__

@@ -1,72 +1,100 @@
 // A tag request: store the request, select the queued frame tags of the clip
 // window and run the four clip generators on them in their fixed order.
-#include "analyzer/vimora_tag.h"
+#include "log/switches.h"
 #include "log/vt_log.h"
+#include "score/best_frame.h"
+#include "similarity/similarity.h"
+#include "tag/tag_request.h"
+#include "theme/clip_scene.h"
+#include "transition/trans_slice.h"
 
 namespace QVVimoraTag {
 
 namespace {
 
-void ClearTagResults(VimoraTag& algo) {
-  algo.mSimResult = 0;
-  algo.mScoreResult = 0.0f;
-  algo.mTagTransitionCnt = 0;
-  algo.mTagTheme = TagTheme{};
+void ClearTagResults(TagRequestState& request, TagTheme& theme) {
+  request.mSimResult = 0;
+  request.mScoreResult = 0.0f;
+  request.mTagTransitionCnt = 0;
+  theme = TagTheme{};
+}
+
+SimilarityConfig SimilarityConfigOf(const Settings& settings) {
+  return SimilarityConfig{settings.simThresh, settings.scoreDiff, settings.SIM_TIME_MIN};
 }
 
 }  // namespace
 
-int32_t VimoraTag::setTagInput(const TagInputInfo* input) {
-  mClipRecord.id = input->id;
-  mLiveStartTime = input->startTimestamp;
-  mLiveEndTime = input->endTimestamp;
-  mCaptureTime = input->captureTimestamp;
+int32_t RunBestFrame(TagRequestState& request, const FrameTagWindow& window) {
+  BestFrameInputs in;
+  in.slices = request.mTagTransition;
+  in.sliceCount = request.mTagTransitionCnt;
+  in.captureTime = request.mCaptureTime;
+  BestFrameOutputs out;
+  out.scoreResult = request.mScoreResult;
+  out.allInTransition = request.mAllInTransition;
+  out.feature = request.mClipRecord.feature;
+  const int32_t result = GenerateVMTScore(window, in, out);
+  request.mScoreResult = out.scoreResult;
+  request.mAllInTransition = out.allInTransition;
+  request.mClipRecord.feature = out.feature;
+  return result;
+}
+
+TagRequestState::TagRequestState() {
+  // A run can never be longer than the window, so these never grow later.
+  mTransTimes4.reserve(kFrameTagQueueMax);
+  mTransTimes3.reserve(kFrameTagQueueMax);
+}
+
+int32_t setTagInput(TagRequestState& request, const TagInputInfo* input) {
+  request.mClipRecord.id = input->id;
+  request.mLiveStartTime = input->startTimestamp;
+  request.mLiveEndTime = input->endTimestamp;
+  request.mCaptureTime = input->captureTimestamp;
   return 0;
 }
 
-int32_t VimoraTag::GetTag() {
-  if (mHeatEscape) {
+int32_t GetTag(TagRequestState& request, const FrameTagQueue& frameTagQueue, bool heatEscape,
+               const TagRequestStages& stages) {
+  if (heatEscape) {
     // Nothing is cleared, so the caller gets the previous request's result.
     VT_LOGD("SetTagOutput HEAT ESCAPE.");
     return 0;
   }
-  ClearTagResults(*this);
+  ClearTagResults(request, stages.theme.mTagTheme);
   if (frameTagQueue.empty()) {
     VT_LOGE("SetTagOutput There is no frame in the queue.");
     return -1;
   }
-  if (CopyFrameQueue(mLiveStartTime, mLiveEndTime, mWindow) != 0) {
-    VT_LOGE("SetTagOutput CopyFrameQueue Error");
-    return -1;
-  }
+  const FrameTagWindow& window = request.mWindow;
+  VT_RETURN_IF_FAILED(
+      CopyFrameQueue(request, frameTagQueue, request.mLiveStartTime, request.mLiveEndTime, request.mWindow),
+      "SetTagOutput CopyFrameQueue Error");
   // All generators share one window of pointers into the queue. None of them
   // writes a frame tag or the queue, so no generator can change what a later
   // one sees, and a request copies no 5652-byte tag at all.
-  if (GenerateVMTTransSlice(mWindow) != 0) {
-    VT_LOGE("SetTagOutput GenerateVMTTransSlice Error");
-    return -1;
-  }
-  if (GenerateVMTScore(mWindow) != 0) {
-    VT_LOGE("SetTagOutput GenerateVMTScore Error");
-    return -1;
-  }
-  if (GenerateVMTTheme(mWindow) != 0) {
-    VT_LOGE("SetTagOutput GenerateVMTTheme Error");
-    return -1;
-  }
-  VT_LOGD("sim queue size is %lu.", static_cast<unsigned long>(simFeatureQueue.size()));
-  if (GenerateVMTSim() != 0) {
-    VT_LOGE("SetTagOutput GenerateVMTSim Error");
-    return -1;
-  }
+  VT_RETURN_IF_FAILED(GenerateVMTTransSlice(window, request.mTransTimes3, request.mTransTimes4,
+                                            request.mTagTransition, request.mTagTransitionCnt),
+                      "SetTagOutput GenerateVMTTransSlice Error");
+  VT_RETURN_IF_FAILED(RunBestFrame(request, window), "SetTagOutput GenerateVMTScore Error");
+  VT_RETURN_IF_FAILED(
+      GenerateVMTTheme(stages.theme, stages.themeRecall, ThemeConfigOf(stages.settings), window),
+      "SetTagOutput GenerateVMTTheme Error");
+  SimHistory& history = request.simFeatureQueue;
+  VT_LOGD("sim queue size is %lu.", static_cast<unsigned long>(history.size()));
+  VT_RETURN_IF_FAILED(GenerateVMTSim(request.mClipRecord.feature, history, request.mAllInTransition,
+                                     SimilarityConfigOf(stages.settings), request.mSimResult),
+                      "SetTagOutput GenerateVMTSim Error");
   // Joins the history only now, so a clip is never compared with itself.
   // The ring drops its oldest record once it holds ten.
-  simFeatureQueue.push_back(mClipRecord);
-  VT_LOGD("simFeatureQueue size = %lu.", static_cast<unsigned long>(simFeatureQueue.size()));
+  history.push_back(request.mClipRecord);
+  VT_LOGD("simFeatureQueue size = %lu.", static_cast<unsigned long>(history.size()));
   return 0;
 }
 
-int32_t VimoraTag::CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& window) {
+int32_t CopyFrameQueue(const TagRequestState& request, const FrameTagQueue& frameTagQueue, int64_t start,
+                       int64_t end, FrameTagWindow& window) {
   window.count = 0;
   int32_t invalidCnt = 0;
   bool captureFound = false;
@@ -79,7 +107,7 @@ int32_t VimoraTag::CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& wi
       continue;
     }
     window.tags[window.count++] = &tag;
-    if (t == mCaptureTime) {
+    if (t == request.mCaptureTime) {
       captureFound = true;
     }
   }
@@ -98,7 +126,7 @@ int32_t VimoraTag::CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& wi
         "id %d capture frametime is %ld, queueStart time is %ld, queueEnd time is %ld, liveStart time is "
         "%ld, "
         "liveEndtime is %ld ",
-        mClipRecord.id, static_cast<long>(mCaptureTime), static_cast<long>(queueStart),
+        request.mClipRecord.id, static_cast<long>(request.mCaptureTime), static_cast<long>(queueStart),
         static_cast<long>(queueEnd), static_cast<long>(start), static_cast<long>(end));
   }
   VT_LOGD(" real need frameTagQueue size = %lu.", static_cast<unsigned long>(window.count));

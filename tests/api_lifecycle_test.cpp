@@ -45,23 +45,23 @@ void Dirty(VimoraTag& algo) {
   algo.mLuxRes = 0;
   algo.mHistoryLuxQueue.push_back(0);
   algo.transClipRes = 1;
-  algo.mScoreResult = 55.0f;
+  algo.mTagRequest.mScoreResult = 55.0f;
   algo.mScoreImgWidth = 640;
   algo.mScoreImgHeight = 480;
-  algo.mTagTransitionCnt = 2;
-  algo.mTagTransition[0].transType = 3;
-  algo.mAllInTransition = true;
-  algo.mLiveStartTime = 10;
-  algo.mLiveEndTime = 20;
-  algo.mCaptureTime = 15;
+  algo.mTagRequest.mTagTransitionCnt = 2;
+  algo.mTagRequest.mTagTransition[0].transType = 3;
+  algo.mTagRequest.mAllInTransition = true;
+  algo.mTagRequest.mLiveStartTime = 10;
+  algo.mTagRequest.mLiveEndTime = 20;
+  algo.mTagRequest.mCaptureTime = 15;
   algo.frameTagQueue.push_back(algo.mCurFrameTag);
-  algo.mSimResult = 0;
-  algo.simFeatureQueue.push_back(algo.mClipRecord);
+  algo.mTagRequest.mSimResult = 0;
+  algo.mTagRequest.simFeatureQueue.push_back(algo.mTagRequest.mClipRecord);
   algo.mHeatEscape = true;
   algo.mSettings.mLightThresh[0] = 999;
   algo.mSettings.mConfigParamMap.emplace("mSceneThdDec", 0.25f);
-  algo.mTagTheme.clipScene = 5;
-  algo.mTagTheme.themeScene = 6;
+  algo.mTheme.mTagTheme.clipScene = 5;
+  algo.mTheme.mTagTheme.themeScene = 6;
 }
 
 TEST(ResetHandle, RestoresThePerStreamStateOnly) {
@@ -73,25 +73,25 @@ TEST(ResetHandle, RestoresThePerStreamStateOnly) {
   EXPECT_EQ(algo->mLuxRes, 1);
   EXPECT_TRUE(algo->mHistoryLuxQueue.empty());
   EXPECT_EQ(algo->transClipRes, 0);
-  EXPECT_EQ(algo->mScoreResult, 0.0f);
+  EXPECT_EQ(algo->mTagRequest.mScoreResult, 0.0f);
   EXPECT_EQ(algo->mClarityWeight, 0.5f);
   EXPECT_EQ(algo->mScoreImgWidth, 0u);
   EXPECT_EQ(algo->mScoreImgHeight, 0u);
-  EXPECT_EQ(algo->mTagTransitionCnt, 0);
-  EXPECT_FALSE(algo->mAllInTransition);
-  EXPECT_EQ(algo->mLiveStartTime, 0);
-  EXPECT_EQ(algo->mLiveEndTime, 0);
-  EXPECT_EQ(algo->mCaptureTime, 0);
+  EXPECT_EQ(algo->mTagRequest.mTagTransitionCnt, 0);
+  EXPECT_FALSE(algo->mTagRequest.mAllInTransition);
+  EXPECT_EQ(algo->mTagRequest.mLiveStartTime, 0);
+  EXPECT_EQ(algo->mTagRequest.mLiveEndTime, 0);
+  EXPECT_EQ(algo->mTagRequest.mCaptureTime, 0);
   EXPECT_TRUE(algo->frameTagQueue.empty());
-  EXPECT_EQ(algo->mSimResult, 1);
-  EXPECT_TRUE(algo->simFeatureQueue.empty());
+  EXPECT_EQ(algo->mTagRequest.mSimResult, 1);
+  EXPECT_TRUE(algo->mTagRequest.simFeatureQueue.empty());
   // Kept: heat-escape mode, configuration, the transition slots and the last theme.
   EXPECT_TRUE(algo->mHeatEscape);
   EXPECT_EQ(algo->mSettings.mLightThresh[0], 999);
   EXPECT_EQ(algo->mSettings.mConfigParamMap.at("mSceneThdDec"), 0.25f);
-  EXPECT_EQ(algo->mTagTransition[0].transType, 3);
-  EXPECT_EQ(algo->mTagTheme.clipScene, 5);
-  EXPECT_EQ(algo->mTagTheme.themeScene, 6);
+  EXPECT_EQ(vt_test::Val(algo->mTagRequest.mTagTransition[0].transType), 3);
+  EXPECT_EQ(algo->mTheme.mTagTheme.clipScene, 5);
+  EXPECT_EQ(algo->mTheme.mTagTheme.themeScene, 6);
 }
 
 TEST(DeinitHandle, ReleasesAndCanRunTwice) {
@@ -103,11 +103,11 @@ TEST(DeinitHandle, ReleasesAndCanRunTwice) {
   EXPECT_EQ(algo->mLastJumpTime, -1);
   EXPECT_EQ(algo->transClipRes, 0);
   EXPECT_EQ(algo->mLuxRes, 1);
-  EXPECT_EQ(algo->mLiveStartTime, 0);
-  EXPECT_EQ(algo->mLiveEndTime, 0);
-  EXPECT_EQ(algo->mCaptureTime, 0);
+  EXPECT_EQ(algo->mTagRequest.mLiveStartTime, 0);
+  EXPECT_EQ(algo->mTagRequest.mLiveEndTime, 0);
+  EXPECT_EQ(algo->mTagRequest.mCaptureTime, 0);
   EXPECT_TRUE(algo->frameTagQueue.empty());
-  EXPECT_TRUE(algo->simFeatureQueue.empty());
+  EXPECT_TRUE(algo->mTagRequest.simFeatureQueue.empty());
   EXPECT_EQ(algo->mDump.mSavedImg, nullptr);
   EXPECT_EQ(algo->DeinitHandle(), 0);
   // The destructor runs the same release a third time.

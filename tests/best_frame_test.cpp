@@ -14,10 +14,10 @@ class BestFrameStep : public ::testing::Test {
   void Push(const FrameTag& tag) { algo->frameTagQueue.push_back(tag); }
   // Runs the score generator over the whole queue with the given capture time.
   int32_t Score(int64_t capture = -1) {
-    algo->mCaptureTime = capture;
+    algo->mTagRequest.mCaptureTime = capture;
     return algo->GenerateVMTScore(WholeQueue(*algo));
   }
-  int64_t WonderTime() const { return algo->mClipRecord.feature.frameTime; }
+  int64_t WonderTime() const { return algo->mTagRequest.mClipRecord.feature.frameTime; }
 
   std::unique_ptr<VimoraTag> algo = NewAnalyzer();
 };
@@ -26,25 +26,25 @@ TEST_F(BestFrameStep, AllFramesInTransitionScoreZeroAndKeepTheFeature) {
   Push(MakeTag(100, 50.0f, 3));
   Push(MakeTag(110, 60.0f, 3));
   Push(MakeTag(120, 70.0f, 4));
-  algo->mClipRecord.feature.frameTime = 999;
-  algo->mClipRecord.feature.score = 12.0f;
+  algo->mTagRequest.mClipRecord.feature.frameTime = 999;
+  algo->mTagRequest.mClipRecord.feature.score = 12.0f;
   ASSERT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), 0);
-  algo->mScoreResult = 5.0f;
+  algo->mTagRequest.mScoreResult = 5.0f;
   vt_test::LogCapture log;
   ASSERT_EQ(Score(), 0);
   const auto lines = log.Lines();
-  EXPECT_TRUE(algo->mAllInTransition);
-  EXPECT_EQ(algo->mScoreResult, 0.0f);
-  EXPECT_EQ(algo->mClipRecord.feature.frameTime, 999);
-  EXPECT_EQ(algo->mClipRecord.feature.score, 12.0f);
+  EXPECT_TRUE(algo->mTagRequest.mAllInTransition);
+  EXPECT_EQ(algo->mTagRequest.mScoreResult, 0.0f);
+  EXPECT_EQ(algo->mTagRequest.mClipRecord.feature.frameTime, 999);
+  EXPECT_EQ(algo->mTagRequest.mClipRecord.feature.score, 12.0f);
   EXPECT_EQ(CountPrefix(lines, "actionFrame:"), 0);
 
   // The next window has a usable frame again.
   Push(MakeTag(130, 40.0f));
   ASSERT_EQ(algo->GenerateVMTTransSlice(WholeQueue(*algo)), 0);
   ASSERT_EQ(Score(), 0);
-  EXPECT_FALSE(algo->mAllInTransition);
-  EXPECT_EQ(algo->mScoreResult, 40.0f);
+  EXPECT_FALSE(algo->mTagRequest.mAllInTransition);
+  EXPECT_EQ(algo->mTagRequest.mScoreResult, 40.0f);
   EXPECT_EQ(WonderTime(), 130);
 }
 

@@ -1,20 +1,7 @@
 # Runs `vimoratag check-config` the way an integrator would: the shipped file
 # passes and is printed, a broken file is refused with exit code 1.
 #   -DTOOL=<vimoratag> -DCONFIG=<shipped xml> -DWORK=<scratch dir> [-DEMULATOR=<runner>]
-function(run_tool out_rc out_stdout out_stderr)
-  execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE so ERROR_VARIABLE se)
-  set(${out_rc} "${rc}" PARENT_SCOPE)
-  set(${out_stdout} "${so}" PARENT_SCOPE)
-  set(${out_stderr} "${se}" PARENT_SCOPE)
-endfunction()
-
-function(expect_contains text needle what)
-  string(FIND "${text}" "${needle}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${what}: missing \"${needle}\" in:\n${text}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/cli/cli_support.cmake)
 
 run_tool(rc so se check-config ${CONFIG})
 if(NOT rc EQUAL 0)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -84,6 +85,28 @@ TEST_F(ApiDumpTest, ProcessDumpsEveryFrameWithItsBoxes) {
   frame.info.frameNumber = 42;
   ASSERT_EQ(mApi->Process(frame, 1), 0);
   EXPECT_EQ(FileCount(), 4u);
+}
+
+// On a workstation VIMORATAG_DUMP_DIR, read at each Init, moves both folders.
+TEST_F(ApiDumpTest, DumpDirVariableMovesTheFoldersAtInit) {
+  setenv("VIMORATAG_DUMP_DIR", mRoot.c_str(), 1);
+  vt_test::SetSwitch("vendor.qvVimoraTag.enableDump", "1");
+  mApi = std::make_unique<vt_test::ApiAnalyzer>();
+  unsetenv("VIMORATAG_DUMP_DIR");
+  ASSERT_EQ(mApi->initResult(), 0);
+  const auto* analyzer = static_cast<const VimoraTag*>(mApi->handle());
+  EXPECT_EQ(analyzer->mDump.mDumpImgPath, (mRoot / "dump_img").string() + "/");
+  TestFrame frame(kW, kH, kBackground);
+  frame.info.frameNumber = 7;
+  ASSERT_EQ(mApi->Process(frame), 0);
+  EXPECT_EQ(ReadFile(mRoot / "offline_data" / "7.raw"), frame.image);
+  EXPECT_EQ(ReadFile(mRoot / "dump_img" / "7.raw").size(), kPlane);
+
+  // Unset, a new analyzer keeps the phone's folders.
+  mApi = std::make_unique<vt_test::ApiAnalyzer>();
+  ASSERT_EQ(mApi->initResult(), 0);
+  EXPECT_EQ(static_cast<const VimoraTag*>(mApi->handle())->mDump.mDumpImgPath,
+            "/data/vendor/camera/VimoraTag/dump_img/");
 }
 
 TEST_F(ApiDumpTest, OversizedFrameIsSkippedWhileProcessSucceeds) {

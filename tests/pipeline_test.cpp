@@ -149,7 +149,7 @@ TEST_F(Pipeline, EarlyExits) {
   };
   Create(true);
   for (const Case& c : cases) {
-    a->ResetHandle();
+    ASSERT_EQ(a->ResetHandle(), 0);
     TestFrame first;
     first.info.frameTime = 1;
     ASSERT_EQ(RunQuiet(first), 0);
@@ -186,7 +186,7 @@ TEST_F(Pipeline, RefusedImageLeavesQueueAndOutputUntouched) {
     uint32_t h;
   };
   for (const Case& c : {Case{11, 480}, Case{640, 11}, Case{0x80000000u, 480}}) {
-    a->ResetHandle();
+    ASSERT_EQ(a->ResetHandle(), 0);
     TestFrame first;
     first.info.frameTime = 1;
     ASSERT_EQ(RunQuiet(first), 0);
@@ -240,7 +240,7 @@ TEST_F(Pipeline, LaterFailingStagesLeaveTheQueueUnchanged) {
        "updateFrameScore Error"},
   };
   for (const Case& c : cases) {
-    a->ResetHandle();
+    ASSERT_EQ(a->ResetHandle(), 0);
     TestFrame first;
     first.info.frameTime = 1;
     ASSERT_EQ(RunQuiet(first), 0);
@@ -376,11 +376,11 @@ TEST(PipelineInput, SceneRecallValuesFromTheConfigMap) {
   for (const auto& line : lines) {
     EXPECT_TRUE(HasLine({line}, 'E', "E", "GetParamByString", "config param mSceneThdDec not found."));
   }
-  EXPECT_EQ(a.mConfigParameters, 0.7f);
-  EXPECT_EQ(a.mAIClassRecallH, 0.3f);
-  EXPECT_EQ(a.mAIClassRecallL, 0.05f);
-  EXPECT_EQ(a.mSceneThdDec, 0.1f);
-  EXPECT_EQ(a.mOtherClassRecall, 0.6f);
+  EXPECT_EQ(a.mThemeRecall.mConfigParameters, 0.7f);
+  EXPECT_EQ(a.mThemeRecall.mAIClassRecallH, 0.3f);
+  EXPECT_EQ(a.mThemeRecall.mAIClassRecallL, 0.05f);
+  EXPECT_EQ(a.mThemeRecall.mSceneThdDec, 0.1f);
+  EXPECT_EQ(a.mThemeRecall.mOtherClassRecall, 0.6f);
 }
 
 // Non-finite gyro and lux values give defined answers.

@@ -111,6 +111,23 @@ TEST_F(SessionFiles, ReportsFileLineKeyAndProblem) {
        "frame.image.data: name exactly one of file, video or pattern"},
       {std::string(R"({"frame":{)") + kImage + R"("ds":193,"data":{"pattern":"solid"}}}})",
        "frame.image.ds: value 193 is larger than the image buffer of 192 bytes"},
+      {std::string(R"({"frame":{)") + kImage + R"("data":{"file":"."}}}})",
+       "frame.image.data.file: cannot read \"" + mDir + "/.\": is a directory"},
+      {std::string(R"({"frame":{)") + kImage + R"("data":{"video":".","frame":0}}}})",
+       "frame.image.data.video: cannot read \"" + mDir + "/.\": is a directory"},
+      // A key in the wrong object says where it belongs.
+      {R"({"frame":{"heatEscape":1}})",
+       "frame.heatEscape: unknown key; heatEscape belongs at the top level of a frame line, beside "
+       "\"frame\""},
+      {R"({"frame":{"personCnt":1}})", "frame.personCnt: unknown key; it belongs in frame.object"},
+      {R"({"frame":{},"cameraid":0})", "cameraid: unknown key; it belongs in frame"},
+      {R"({"tag":{},"captureTimestamp":0})", "captureTimestamp: unknown key; it belongs in tag"},
+      {R"({"frame":{"x":0.5}})",
+       "frame.x: unknown key; it belongs in frame.gyroInfo or frame.object.person[].person_bodyKpts[]"},
+      {R"({"frame":{"image":{"pattern":"solid"}}})",
+       "frame.image.pattern: unknown key; it belongs in "
+       "frame.image.data"},
+      {R"({"reset":{"tag":{}}})", "reset.tag: unknown key; tag belongs at the top level of a line"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(good + c.line + "\n"), mDir + "/s.jsonl:2: " + c.expected) << c.line;

@@ -22,7 +22,7 @@ TEST(TagOutput, WindowWithoutTransitionsLeavesEverySlotAsTheCallerWroteIt) {
   auto algo = NewAnalyzer();
   for (int i = 0; i < 3; ++i) algo->frameTagQueue.push_back(MakeTag(100 + i, 50.0f));
   ASSERT_EQ(RunRequest(*algo, 7, 100, 102, 101), 0);
-  algo->mTagTheme = {0, 118, 125};
+  algo->mTheme.mTagTheme = {0, 118, 125};
   TagOutputInfo out = CallerRecord();
   vt_test::LogCapture log;
   ASSERT_EQ(algo->SetTagOutput(&out), 0);
@@ -47,9 +47,9 @@ TEST(TagOutput, OnlyTheValidSlotsAreWrittenAndLogged) {
   for (std::size_t i = 0; i < types.size(); ++i)
     algo->frameTagQueue.push_back(MakeTag(100 + 10 * i, 20.0f, types[i]));
   // Stale bytes in the slots, as an earlier request may leave them.
-  std::memset(algo->mTagTransition, 0x77, sizeof(algo->mTagTransition));
+  std::memset(algo->mTagRequest.mTagTransition, 0x77, sizeof(algo->mTagRequest.mTagTransition));
   ASSERT_EQ(RunRequest(*algo, 4, 100, 180, 180), 0);
-  algo->mTagTheme = {0, 118, 125};
+  algo->mTheme.mTagTheme = {0, 118, 125};
   TagOutputInfo out = CallerRecord();
   vt_test::LogCapture log;
   ASSERT_EQ(algo->SetTagOutput(&out), 0);
@@ -86,7 +86,7 @@ TEST(TagOutput, FortyFiveSlicesFillTheWholeArray) {
   TagOutputInfo out = CallerRecord();
   ASSERT_EQ(algo->SetTagOutput(&out), 0);
   ASSERT_EQ(+out.transCount, 45);
-  EXPECT_EQ(std::memcmp(out.transSlice, algo->mTagTransition, sizeof(out.transSlice)), 0);
+  EXPECT_EQ(std::memcmp(out.transSlice, algo->mTagRequest.mTagTransition, sizeof(out.transSlice)), 0);
   EXPECT_EQ(+out.transSlice[44].transFrameEndTime, 144);
 }
 

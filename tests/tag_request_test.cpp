@@ -40,9 +40,9 @@ TEST_F(TagRequest, WindowIsClosedAndNamesTheCaptureFrame) {
     vt_test::LogCapture log;
     ASSERT_EQ(RunRequest(*algo, 7, c.start, c.end, c.capture), 0);
     const auto lines = log.Lines();
-    ASSERT_EQ(algo->mWindow.count, c.window.size());
+    ASSERT_EQ(algo->mTagRequest.mWindow.count, c.window.size());
     for (std::size_t i = 0; i < c.window.size(); ++i)
-      EXPECT_EQ(+algo->mWindow.tags[i]->frameTime, c.window[i]);
+      EXPECT_EQ(+algo->mTagRequest.mWindow.tags[i]->frameTime, c.window[i]);
     EXPECT_TRUE(vt_test::HasLine(lines, 'D', "D", "CopyFrameQueue", c.captureLine));
     const std::string counts = "invalidFrameCnt is " + std::to_string(4 - c.window.size()) +
                                ", validFrameCnt is " + std::to_string(c.window.size()) + ".";
@@ -69,22 +69,22 @@ TEST_F(TagRequest, WindowWithoutFramesFails) {
                          "[getTag] input timeStamp"));
     EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "GetTag", "SetTagOutput CopyFrameQueue Error"));
   }
-  EXPECT_EQ(algo->simFeatureQueue.size(), 0u);
+  EXPECT_EQ(algo->mTagRequest.simFeatureQueue.size(), 0u);
 }
 
 TEST_F(TagRequest, EmptyQueueFailsAfterClearingTheResults) {
-  algo->mScoreResult = 9.0f;
-  algo->mTagTransitionCnt = 2;
-  algo->mTagTheme = {0, 5, 6};
+  algo->mTagRequest.mScoreResult = 9.0f;
+  algo->mTagRequest.mTagTransitionCnt = 2;
+  algo->mTheme.mTagTheme = {0, 5, 6};
   vt_test::LogCapture log;
   EXPECT_EQ(RunRequest(*algo, 1, 0, 10, 5), -1);
   EXPECT_TRUE(
       vt_test::HasLine(log.Lines(), 'E', "E", "GetTag", "SetTagOutput There is no frame in the queue."));
-  EXPECT_EQ(algo->mSimResult, 0);
-  EXPECT_EQ(algo->mScoreResult, 0.0f);
-  EXPECT_EQ(algo->mTagTransitionCnt, 0);
-  EXPECT_EQ(algo->mTagTheme.clipScene, 0);
-  EXPECT_EQ(algo->mTagTheme.themeScene, 0);
+  EXPECT_EQ(algo->mTagRequest.mSimResult, 0);
+  EXPECT_EQ(algo->mTagRequest.mScoreResult, 0.0f);
+  EXPECT_EQ(algo->mTagRequest.mTagTransitionCnt, 0);
+  EXPECT_EQ(algo->mTheme.mTagTheme.clipScene, 0);
+  EXPECT_EQ(algo->mTheme.mTagTheme.themeScene, 0);
 }
 
 TEST_F(TagRequest, HeatEscapeRepeatsThePreviousResult) {
@@ -105,7 +105,7 @@ TEST_F(TagRequest, HeatEscapeRepeatsThePreviousResult) {
   std::memset(&again, 0, sizeof(again));
   ASSERT_EQ(algo->SetTagOutput(&again), 0);
   EXPECT_EQ(std::memcmp(&first, &again, sizeof(first)), 0);
-  EXPECT_EQ(algo->simFeatureQueue.size(), 1u);
+  EXPECT_EQ(algo->mTagRequest.simFeatureQueue.size(), 1u);
 }
 
 TEST_F(TagRequest, FreshAnalyzerInHeatEscapeReportsTheStartValues) {
@@ -142,17 +142,17 @@ TEST_F(TagRequest, HistoryKeepsTheLastTenClipsAfterTheDecision) {
   for (int clip = 1; clip <= 11; ++clip) {
     SCOPED_TRACE(clip);
     ASSERT_EQ(request(clip, clip), 0);
-    EXPECT_EQ(algo->mSimResult, 0);  // never compared with itself
-    EXPECT_EQ(algo->simFeatureQueue.size(), static_cast<std::size_t>(clip < 10 ? clip : 10));
-    EXPECT_EQ(algo->simFeatureQueue.back().id, clip);
-    EXPECT_EQ(algo->simFeatureQueue.back().feature.frameTime, 1000 * clip);
+    EXPECT_EQ(algo->mTagRequest.mSimResult, 0);  // never compared with itself
+    EXPECT_EQ(algo->mTagRequest.simFeatureQueue.size(), static_cast<std::size_t>(clip < 10 ? clip : 10));
+    EXPECT_EQ(algo->mTagRequest.simFeatureQueue.back().id, clip);
+    EXPECT_EQ(algo->mTagRequest.simFeatureQueue.back().feature.frameTime, 1000 * clip);
   }
-  EXPECT_EQ(algo->simFeatureQueue[0].id, 2);
+  EXPECT_EQ(algo->mTagRequest.simFeatureQueue[0].id, 2);
   // Clip 1 has left the history, clip 3 has not.
   ASSERT_EQ(request(12, 1), 0);
-  EXPECT_EQ(algo->mSimResult, 0);
+  EXPECT_EQ(algo->mTagRequest.mSimResult, 0);
   ASSERT_EQ(request(13, 3), 0);
-  EXPECT_EQ(algo->mSimResult, 1);
+  EXPECT_EQ(algo->mTagRequest.mSimResult, 1);
 }
 
 TEST_F(TagRequest, AllInTransitionRequestIsNotSimilarAndStillJoinsTheHistory) {
@@ -160,12 +160,12 @@ TEST_F(TagRequest, AllInTransitionRequestIsNotSimilarAndStillJoinsTheHistory) {
   ASSERT_EQ(RunRequest(*algo, 1, 100, 100, 100), 0);
   algo->frameTagQueue.push_back(MakeTag(200, 50.0f, 4));
   ASSERT_EQ(RunRequest(*algo, 2, 200, 200, 200), 0);
-  EXPECT_TRUE(algo->mAllInTransition);
-  EXPECT_EQ(algo->mSimResult, 0);
-  ASSERT_EQ(algo->simFeatureQueue.size(), 2u);
+  EXPECT_TRUE(algo->mTagRequest.mAllInTransition);
+  EXPECT_EQ(algo->mTagRequest.mSimResult, 0);
+  ASSERT_EQ(algo->mTagRequest.simFeatureQueue.size(), 2u);
   // The record carries the earlier clip's feature under the new id.
-  EXPECT_EQ(algo->simFeatureQueue.back().id, 2);
-  EXPECT_EQ(algo->simFeatureQueue.back().feature.frameTime, 100);
+  EXPECT_EQ(algo->mTagRequest.simFeatureQueue.back().id, 2);
+  EXPECT_EQ(algo->mTagRequest.simFeatureQueue.back().feature.frameTime, 100);
 }
 
 }  // namespace

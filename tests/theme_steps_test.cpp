@@ -59,13 +59,13 @@ TEST(ThemeSteps, HistogramsRunAcrossReset) {
 // pipeline and the tag request; the adaptors pass those very values on.
 TEST(ThemeSteps, AdaptorsUseTheAnalyzersRecallAndResult) {
   auto tag = std::make_unique<VimoraTag>();
-  tag->mAIClassRecallH = 0.6f;
-  tag->mAIClassRecallL = 0.3f;
+  tag->mThemeRecall.mAIClassRecallH = 0.6f;
+  tag->mThemeRecall.mAIClassRecallL = 0.3f;
   EXPECT_EQ(tag->mThemeRecall.mAIClassRecallH, 0.6f);
   EXPECT_EQ(tag->GetSceneByClassRecall({{"Dog", 3}, {"Cat", 1}}, 7, {"Cat"}), "Dog");  // 3/7 > 0.3
-  tag->mAIClassRecallL = 0.5f;
+  tag->mThemeRecall.mAIClassRecallL = 0.5f;
   EXPECT_EQ(tag->GetSceneByClassRecall({{"Dog", 3}, {"Cat", 1}}, 7, {"Cat"}), "Others");
-  tag->mTagTheme = {0, 5, 6};
+  tag->mTheme.mTagTheme = {0, 5, 6};
   EXPECT_EQ(tag->mTheme.mTagTheme.themeScene, 6);
 }
 
@@ -86,8 +86,8 @@ TEST(ThemeSteps, ClipPassReadsTheSettings) {
   EXPECT_EQ(tag->GenerateVMTTheme(window), 0);
   EXPECT_EQ(tag->mTheme.mSnippetTimeAddUp, 2);  // tags 1 and 3
   EXPECT_EQ(tag->mTheme.mSnippetTagCnt.at("Food"), 2);
-  EXPECT_EQ(tag->mConfigParameters, 0.8f);
-  EXPECT_EQ(tag->mTagTheme.clipScene, 4);
+  EXPECT_EQ(tag->mThemeRecall.mConfigParameters, 0.8f);
+  EXPECT_EQ(tag->mTheme.mTagTheme.clipScene, 4);
 }
 
 TEST(ThemeThroughProcess, FrameWhoseCropDoesNotFitIsNotQueued) {

@@ -16,13 +16,13 @@ TEST(TransSliceRequest, AFortySixthSliceFailsTheRequest) {
   for (int64_t i = 0; i < 46; ++i) {
     algo->frameTagQueue.push_back(MakeTag(1000 + 10 * i, 50.0f, i % 2 == 0 ? 3 : 4));
   }
-  algo->mTagTransitionCnt = 7;
+  algo->mTagRequest.mTagTransitionCnt = 7;
   vt_test::LogCapture log;
   EXPECT_EQ(RunRequest(*algo, 1, 0, 100000, 1000), -1);
   const auto lines = log.Lines();
   EXPECT_TRUE(vt_test::HasLine(lines, 'E', "E", "GetTag", "SetTagOutput GenerateVMTTransSlice Error"));
-  EXPECT_EQ(algo->mTagTransitionCnt, 0);
-  EXPECT_EQ(algo->simFeatureQueue.size(), 0u);
+  EXPECT_EQ(algo->mTagRequest.mTagTransitionCnt, 0);
+  EXPECT_EQ(algo->mTagRequest.simFeatureQueue.size(), 0u);
 }
 
 }  // namespace

@@ -49,6 +49,25 @@ class DumpTest : public DumpFilesTest {
   DumpState mState;
 };
 
+TEST(DumpRoot, FoldersUnderTheRootOrTheFixedOnes) {
+  const struct {
+    const char* root;
+    const char* dumpImg;
+    const char* offlineData;
+  } cases[] = {
+      {"/tmp/run", "/tmp/run/dump_img/", "/tmp/run/offline_data/"},
+      {"/tmp/run/", "/tmp/run/dump_img/", "/tmp/run/offline_data/"},
+      {"rel", "rel/dump_img/", "rel/offline_data/"},
+      {nullptr, "/data/vendor/camera/VimoraTag/dump_img/", "/data/vendor/camera/VimoraTag/offline_data/"},
+  };
+  for (const auto& c : cases) {
+    DumpState state;
+    QVVimoraTag::SetDumpRoot(state, c.root);
+    EXPECT_EQ(state.mDumpImgPath, c.dumpImg) << (c.root ? c.root : "null");
+    EXPECT_EQ(state.mOfflineDataPath, c.offlineData) << (c.root ? c.root : "null");
+  }
+}
+
 TEST_F(DumpTest, AllocatesTheLumaCopyOfTheGivenGeometry) {
   EXPECT_NE(mState.mSavedImg, nullptr);
   EXPECT_EQ(mState.mSavedImgSize, kPlane);

@@ -1,15 +1,16 @@
-// vimoratag check-config FILE: runs the library's own configuration reader on
-// FILE, so that an integrator sees exactly what a device would load (or why
-// it would refuse the file) before the file goes onto the device.
+// vimoratag check-config FILE [--strict]: runs the library's own configuration
+// reader on FILE, so that an integrator sees exactly what a device would load
+// (or why it would refuse the file) before the file goes onto the device, and
+// adds the tool's own findings (config_lint.h): why a file does not load, and
+// the values the library reads differently from how they look.
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "config/settings.h"
 #include "config/xml_config.h"
 #include "tools/vimoratag/commands.h"
+#include "tools/vimoratag/config_lint.h"
 
 namespace vimoratag_tool {
 
@@ -64,26 +65,46 @@ void PrintConfig(const Settings& algo) {
   }
 }
 
-int CheckConfig(const std::string& path) {
+// The one call into the library's reader: its error lines on stderr, or
+// every value it set on stdout.
+bool LoadWithLibraryReader(const std::string& path) {
   Settings settings;
-  // The reader has written its own error lines to stderr by now.
-  if (QVVimoraTag::GetXMLConfig(&settings, path.c_str()) != 0) {
-    std::fprintf(stderr, "configuration %s is invalid\n", path.c_str());
-    return 1;
-  }
+  // The reader writes its own error lines to stderr.
+  if (QVVimoraTag::GetXMLConfig(&settings, path.c_str()) != 0) return false;
   PrintConfig(settings);
-  return 0;
+  return true;
+}
+
+int CheckConfig(const std::string& path, bool strict) {
+  const bool loaded = LoadWithLibraryReader(path);
+  const ConfigFindings findings = InspectConfigFile(path);
+  if (!findings.loadError.empty()) std::fprintf(stderr, "%s\n", findings.loadError.c_str());
+  for (const std::string& warning : findings.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (!loaded) {
+    std::fprintf(stderr, "configuration %s is invalid\n", path.c_str());
+    return kExitFailed;
+  }
+  if (strict && !findings.warnings.empty()) {
+    std::fprintf(stderr, "configuration %s: %zu warning%s, refused by --strict\n", path.c_str(),
+                 findings.warnings.size(), findings.warnings.size() == 1 ? "" : "s");
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 }  // namespace
 
 void RegisterCheckConfig(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand("check-config",
-                                     "load a configuration file with the library's reader and "
-                                     "print every value it sets");
+                                     "load a configuration file with the library's reader, print every "
+                                     "value it sets, and warn of values it reads differently from how "
+                                     "they look");
+  cmd->footer(kExitCodesHelp);
   auto path = std::make_shared<std::string>();
+  auto strict = std::make_shared<bool>(false);
   cmd->add_option("FILE", *path, "XML configuration file")->required();
-  cmd->callback([path]() { SetExitCode(CheckConfig(*path)); });
+  cmd->add_flag("--strict", *strict, "exit 1 when there is any warning");
+  cmd->callback([path, strict]() { SetExitCode(CheckConfig(*path, *strict)); });
 }
 
 }  // namespace vimoratag_tool

@@ -1,12 +1,31 @@
+#include <cstdio>
+
 #include "tools/vimoratag/commands.h"
 
 namespace vimoratag_tool {
 
 namespace {
-int gExitCode = 0;
+int gExitCode = kExitOk;
 }
 
 int ExitCode() { return gExitCode; }
 void SetExitCode(int code) { gExitCode = code; }
+
+void PrintUsage(const std::string& command) {
+  if (command == "replay") {
+    std::fputs(
+        "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library PATH]\n"
+        "                        [--timing] [--fail-on-error]\n"
+        "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n",
+        stderr);
+  } else if (command == "check-config") {
+    std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
+  } else if (command == "version") {
+    std::fputs("usage: vimoratag version [--library PATH]\n", stderr);
+  } else {
+    std::fputs("usage: vimoratag [--version] [--library PATH] {version|check-config|replay} ...\n", stderr);
+  }
+  std::fputs("run 'vimoratag --help' or 'vimoratag COMMAND --help' for more\n", stderr);
+}
 
 }  // namespace vimoratag_tool

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "tools/vimoratag/commands.h"
+#include "tools/vimoratag/frame_size.h"
+#include "tools/vimoratag/install_paths.h"
 #include "tools/vimoratag/replay_library.h"
 #include "tools/vimoratag/replay_output.h"
 #include "tools/vimoratag/session.h"
@@ -19,16 +21,17 @@ namespace vimoratag_tool {
 
 namespace {
 
-constexpr int kExitLibrary = 1;  // the library could not be loaded or initialised
-constexpr int kExitSession = 2;  // the session or the video is faulty
+constexpr int kExitLibrary = kExitFailed;  // the library could not be loaded, initialised, or failed
+constexpr int kExitSession = kExitUsage;   // the session, the video or its size is faulty
 
 struct ReplayOptions {
   std::string session;
-  std::string config = VIMORATAG_DEFAULT_CONFIG;
+  std::string config;
   std::string log;
   std::string library;
   bool frames = false;
   bool timing = false;
+  bool failOnError = false;
   std::string nv12;
   std::string size;
   double fps = 30.0;
@@ -102,28 +105,51 @@ class Progress {
   std::chrono::steady_clock::time_point mLast{};
 };
 
+// Time spent inside one exported function.
+struct CallStats {
+  int64_t count = 0;
+  std::chrono::steady_clock::duration total{};
+  std::chrono::steady_clock::duration max{};
+  void Add(std::chrono::steady_clock::duration spent) {
+    ++count;
+    total += spent;
+    if (spent > max) max = spent;
+  }
+};
+
 struct Counters {
   int64_t frames = 0;
+  int64_t refusedFrames = 0;
   int64_t tags = 0;
+  int64_t failedTags = 0;
   int64_t resets = 0;
-  std::chrono::steady_clock::duration libraryTime{};
+  int64_t failedResets = 0;
+  CallStats process;
+  CallStats getTag;
+  CallStats reset;
+  int64_t Failures() const { return refusedFrames + failedTags + failedResets; }
 };
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 class Replayer {
  public:
   Replayer(const ReplayOptions& options, const LibraryApi& api, const LibraryLog& log)
       : mOptions(options), mApi(api), mLog(log), mProgress(log.Redirected() && isatty(STDERR_FILENO) != 0) {}
 
-  int Run(EventSource& source) {
+  int Run(EventSource& source, bool isSession) {
     InitParam init{};
     init.configPath = mOptions.config.c_str();
-    if (Call([&] { return mApi.Init(&mHandle, &init, sizeof init); }) != 0) {
+    if (Call(nullptr, [&] { return mApi.Init(&mHandle, &init, sizeof init); }) != 0) {
       std::fprintf(stderr, "vimoratag replay: VimoraTagInit failed with configuration \"%s\"%s\n",
                    mOptions.config.c_str(), mLog.Redirected() ? " (see the log)" : "");
       return kExitLibrary;
     }
-    mCounters.libraryTime = {};
+    const auto start = std::chrono::steady_clock::now();
     int status = 0;
+    int64_t events = 0;
     SessionEvent event;
     for (;;) {
       const ReadStatus read = source.Next(event);
@@ -134,25 +160,32 @@ class Replayer {
         status = kExitSession;
         break;
       }
+      ++events;
       Replay(event);
       mProgress.Update(event.line, mCounters.frames, mCounters.tags);
     }
     mProgress.Clear();
     std::fflush(stdout);
-    const auto libraryTime = mCounters.libraryTime;
-    Call([&] { return mApi.Deinit(&mHandle); });
-    if (mOptions.timing) PrintTiming(libraryTime);
+    Call(nullptr, [&] { return mApi.Deinit(&mHandle); });
+    const auto wall = std::chrono::steady_clock::now() - start;
+    if (isSession && events == 0 && status == 0) {
+      std::fprintf(stderr, "vimoratag replay: warning: the session holds no events\n");
+    }
+    if (mOptions.timing) PrintTiming(wall);
+    PrintSummary();
+    if (status == 0 && mOptions.failOnError && mCounters.Failures() > 0) status = kExitLibrary;
     return status;
   }
 
  private:
   template <typename Fn>
-  int32_t Call(Fn fn) {
+  int32_t Call(CallStats* stats, Fn fn) {
     mLog.Enter();
     const auto start = std::chrono::steady_clock::now();
     const int32_t ret = fn();
-    mCounters.libraryTime += std::chrono::steady_clock::now() - start;
+    const auto spent = std::chrono::steady_clock::now() - start;
     mLog.Leave();
+    if (stats != nullptr) stats->Add(spent);
     return ret;
   }
 
@@ -170,8 +203,10 @@ class Replayer {
         param.heatEscape = event.heatEscape;
         param.inputInfo = &event.frame;
         param.outputInfo = &output;
-        const int32_t ret = Call([&] { return mApi.Process(mHandle, &param, sizeof param); });
+        const int32_t ret =
+            Call(&mCounters.process, [&] { return mApi.Process(mHandle, &param, sizeof param); });
         ++mCounters.frames;
+        if (ret != 0) ++mCounters.refusedFrames;
         if (mOptions.frames) Emit(FormatFrameLine(event.line, event.frame, event.heatEscape, ret, output));
         break;
       }
@@ -180,29 +215,49 @@ class Replayer {
         GetTagParam param{};
         param.inputInfo = &event.tag;
         param.outputInfo = &output;
-        const int32_t ret = Call([&] { return mApi.GetTag(mHandle, &param, sizeof param); });
+        const int32_t ret =
+            Call(&mCounters.getTag, [&] { return mApi.GetTag(mHandle, &param, sizeof param); });
         ++mCounters.tags;
+        if (ret != 0) ++mCounters.failedTags;
         Emit(FormatTagLine(event.line, event.tag, ret, output));
         break;
       }
       case EventKind::kReset: {
-        const int32_t ret = Call([&] { return mApi.Reset(mHandle); });
+        const int32_t ret = Call(&mCounters.reset, [&] { return mApi.Reset(mHandle); });
         ++mCounters.resets;
+        if (ret != 0) ++mCounters.failedResets;
         if (mOptions.frames) Emit(FormatResetLine(event.line, ret));
         break;
       }
     }
   }
 
-  void PrintTiming(std::chrono::steady_clock::duration libraryTime) const {
-    const double ms = std::chrono::duration<double, std::milli>(libraryTime).count();
-    const double perThousand =
-        mCounters.frames > 0 ? ms * 1000.0 / static_cast<double>(mCounters.frames) : 0.0;
+  static void PrintCallStats(const char* name, const CallStats& stats) {
+    const double total = Milliseconds(stats.total);
+    const double mean = stats.count > 0 ? total / static_cast<double>(stats.count) : 0.0;
     std::fprintf(stderr,
-                 "vimoratag replay: %lld frames, %lld tag requests, %lld resets; library time %.1f ms, "
-                 "%.1f ms per 1000 frames\n",
-                 static_cast<long long>(mCounters.frames), static_cast<long long>(mCounters.tags),
-                 static_cast<long long>(mCounters.resets), ms, perThousand);
+                 "vimoratag replay: timing: %-7s %lld calls, total %.3f ms, mean %.3f ms, max %.3f ms\n",
+                 name, static_cast<long long>(stats.count), total, mean, Milliseconds(stats.max));
+  }
+
+  void PrintTiming(std::chrono::steady_clock::duration wall) const {
+    PrintCallStats("Process", mCounters.process);
+    PrintCallStats("GetTag", mCounters.getTag);
+    PrintCallStats("Reset", mCounters.reset);
+    const double seconds = Milliseconds(wall) / 1000.0;
+    const double fps = seconds > 0.0 ? static_cast<double>(mCounters.frames) / seconds : 0.0;
+    std::fprintf(stderr, "vimoratag replay: timing: wall %.3f ms, %.1f frames per second\n", seconds * 1000.0,
+                 fps);
+  }
+
+  // The one line every replay ends with.
+  void PrintSummary() const {
+    std::fprintf(stderr,
+                 "vimoratag replay: frames %lld, refused %lld (-1); tag requests %lld, failed %lld; "
+                 "resets %lld\n",
+                 static_cast<long long>(mCounters.frames), static_cast<long long>(mCounters.refusedFrames),
+                 static_cast<long long>(mCounters.tags), static_cast<long long>(mCounters.failedTags),
+                 static_cast<long long>(mCounters.resets));
   }
 
   const ReplayOptions& mOptions;
@@ -212,6 +267,25 @@ class Replayer {
   Counters mCounters;
   void* mHandle = nullptr;
 };
+
+// Refuses a frame size the library cannot take before the first frame, with
+// the size to scale to and the ffmpeg line that does it.
+bool CheckVideoSize(FrameSize size, std::string& error) {
+  if (LibraryAcceptsSize(size)) return true;
+  const FrameSize use = SizeForLibrary(size);
+  error = "--size " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+          ": the library cannot take this frame size: " + DescribeSizeLimit(size);
+  if (use.width == 0) {
+    error += "; no size of this aspect fits";
+    return false;
+  }
+  const std::string w = std::to_string(use.width);
+  const std::string h = std::to_string(use.height);
+  error += "\nuse " + w + "x" + h +
+           " instead (the same aspect), for example:\n  ffmpeg -i INPUT -vf scale=" + w + ":" + h +
+           " -pix_fmt nv12 -f rawvideo - | vimoratag replay --nv12 - --size " + w + "x" + h;
+  return false;
+}
 
 std::unique_ptr<EventSource> OpenSource(const ReplayOptions& options, std::string& error) {
   if (!options.nv12.empty()) {
@@ -223,6 +297,7 @@ std::unique_ptr<EventSource> OpenSource(const ReplayOptions& options, std::strin
       error = "--size \"" + options.size + "\": expected WxH with even, positive sizes, e.g. 640x480";
       return nullptr;
     }
+    if (!CheckVideoSize({video.width, video.height}, error)) return nullptr;
     auto source = std::make_unique<Nv12VideoSource>();
     if (!source->Open(video)) {
       error = source->Error();
@@ -241,6 +316,7 @@ std::unique_ptr<EventSource> OpenSource(const ReplayOptions& options, std::strin
 int RunReplay(const ReplayOptions& options) {
   if (options.session.empty() == options.nv12.empty()) {
     std::fprintf(stderr, "vimoratag replay: give either a SESSION file or --nv12 FILE --size WxH\n");
+    PrintUsage("replay");
     return kExitSession;
   }
   std::string error;
@@ -260,7 +336,7 @@ int RunReplay(const ReplayOptions& options) {
     return kExitLibrary;
   }
   Replayer replayer(options, api, log);
-  return replayer.Run(*source);
+  return replayer.Run(*source, options.nv12.empty());
 }
 
 }  // namespace
@@ -268,16 +344,23 @@ int RunReplay(const ReplayOptions& options) {
 void RegisterReplay(CLI::App& app) {
   CLI::App* cmd =
       app.add_subcommand("replay", "replay a session or a raw NV12 video through libQvVimoraTag.so");
+  cmd->footer(kExitCodesHelp);
   auto options = std::make_shared<ReplayOptions>();
-  cmd->add_option("SESSION", options->session, "session file (JSON Lines, see docs/session-format.md)");
+  options->config = DefaultConfigPath();
+  cmd->add_option("SESSION", options->session,
+                  "session file (JSON Lines, see docs/session-format.md); - reads standard input");
   cmd->add_option("--config", options->config, "XML configuration")->capture_default_str();
   cmd->add_flag("--frames", options->frames, "also print one line per frame and per reset");
   cmd->add_option("--log", options->log, "write the library's log lines to FILE instead of standard error");
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
-  cmd->add_flag("--timing", options->timing, "print the time spent inside the library on standard error");
-  CLI::Option* nv12 =
-      cmd->add_option("--nv12", options->nv12, "raw NV12 video to replay instead of a session");
+  cmd->add_flag(
+      "--timing", options->timing,
+      "print per function (Process, GetTag, Reset) the calls and their total, mean and maximum time, "
+      "and the wall time and frames per second, on standard error");
+  cmd->add_flag("--fail-on-error", options->failOnError, "exit 1 when any library call returned -1");
+  CLI::Option* nv12 = cmd->add_option(
+      "--nv12", options->nv12, "raw NV12 video to replay instead of a session; - reads standard input");
   CLI::Option* size = cmd->add_option("--size", options->size, "frame size of the --nv12 video, WxH");
   CLI::Option* fps =
       cmd->add_option("--fps", options->fps, "frame rate of the --nv12 video")->capture_default_str();

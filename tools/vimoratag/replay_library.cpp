@@ -1,7 +1,6 @@
 #include "tools/vimoratag/replay_library.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace vimoratag_tool {
 
@@ -39,14 +38,6 @@ bool LibraryApi::Load(const std::string& path) {
          Resolve(mHandle, "VimoraTagReset", Reset, mError, path) &&
          Resolve(mHandle, "VimoraTagDeinit", Deinit, mError, path) &&
          Resolve(mHandle, "GetVersion", Version, mError, path);
-}
-
-std::string DefaultLibraryPath() {
-#ifdef VIMORATAG_DEFAULT_LIBRARY
-  struct stat info {};
-  if (stat(VIMORATAG_DEFAULT_LIBRARY, &info) == 0) return VIMORATAG_DEFAULT_LIBRARY;
-#endif
-  return "libQvVimoraTag.so";
 }
 
 }  // namespace vimoratag_tool

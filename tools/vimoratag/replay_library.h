@@ -32,10 +32,6 @@ class LibraryApi {
   std::string mError;
 };
 
-// The library the replay loads without --library: the one of this build tree
-// when it is there, else whatever the dynamic linker finds under the soname.
-std::string DefaultLibraryPath();
-
 }  // namespace vimoratag_tool
 
 #endif  // VIMORATAG_TOOLS_REPLAY_LIBRARY_H

@@ -1,9 +1,12 @@
 #include "tools/vimoratag/session.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <set>
 #include <vector>
 
@@ -104,25 +107,36 @@ class DuplicateKeyFinder : public nlohmann::json_sax<json> {
 }  // namespace
 
 bool SessionReader::Open(const std::string& path) {
+  mLine = 0;
+  if (path == "-") {
+    mPath = "<stdin>";
+    mDir.clear();
+    mIn = &std::cin;
+    return true;
+  }
   mPath = path;
   mDir = DirectoryOf(path);
-  mLine = 0;
-  mIn.open(path, std::ios::binary);
-  if (!mIn) {
+  if (IsDirectory(path)) {
+    mError = "cannot read session \"" + path + "\": is a directory";
+    return false;
+  }
+  mFile.open(path, std::ios::binary);
+  if (!mFile) {
     mError = "cannot open session \"" + path + "\": " + std::strerror(errno);
     return false;
   }
+  mIn = &mFile;
   return true;
 }
 
 ReadStatus SessionReader::Next(SessionEvent& event) {
   std::string text;
-  while (std::getline(mIn, text)) {
+  while (std::getline(*mIn, text)) {
     ++mLine;
     if (IsBlank(text)) continue;
     return ParseLine(text, event);
   }
-  if (mIn.bad()) {
+  if (mIn->bad()) {
     mError = mPath + ":" + std::to_string(mLine + 1) + ": read error";
     return ReadStatus::kError;
   }
@@ -149,7 +163,7 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
   for (auto it = line.begin(); it != line.end(); ++it) {
     const std::string& key = it.key();
     if (key != "frame" && key != "tag" && key != "reset" && key != "heatEscape")
-      return fail(key, "unknown key");
+      return fail(key, "unknown key" + WhereKeyBelongs(key));
   }
   const size_t events = line.count("frame") + line.count("tag") + line.count("reset");
   if (events != 1) {
@@ -174,7 +188,9 @@ ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event
     event.kind = EventKind::kReset;
     const json& reset = line["reset"];
     if (!reset.is_object()) return fail("reset", std::string("expected {}, got ") + reset.type_name());
-    if (!reset.empty()) return fail("reset." + reset.begin().key(), "unknown key");
+    if (!reset.empty()) {
+      return fail("reset." + reset.begin().key(), "unknown key" + WhereKeyBelongs(reset.begin().key()));
+    }
     return ReadStatus::kEvent;
   }
   event.kind = EventKind::kFrame;
@@ -219,7 +235,7 @@ bool ParseSize(const std::string& text, uint32_t& width, uint32_t& height) {
 }
 
 Nv12VideoSource::~Nv12VideoSource() {
-  if (mFile != nullptr) std::fclose(mFile);
+  if (mFile != nullptr && mFile != stdin) std::fclose(mFile);
 }
 
 bool Nv12VideoSource::Open(const Nv12Options& options) {
@@ -238,22 +254,47 @@ bool Nv12VideoSource::Open(const Nv12Options& options) {
   geometry.h = options.height;
   geometry.stridew = options.width;
   mFrameSize = geometry.FrameBytes();
-  mFile = std::fopen(options.path.c_str(), "rb");
-  if (mFile == nullptr) {
-    mError = "cannot open \"" + options.path + "\": " + std::strerror(errno);
+  if (mFrameSize == 0) {
+    mError = "--size gives frames of 0 bytes";
     return false;
   }
-  long size = -1;
-  if (std::fseek(mFile, 0, SEEK_END) == 0) size = std::ftell(mFile);
-  std::rewind(mFile);
-  if (size < 0 || mFrameSize == 0 || static_cast<uint64_t>(size) % mFrameSize != 0 || size == 0) {
-    mError = "\"" + options.path + "\" holds " + std::to_string(size) + " bytes, not a whole number of " +
-             std::to_string(options.width) + "x" + std::to_string(options.height) + " NV12 frames of " +
+  if (options.path == "-") {
+    mName = "standard input";
+    mFile = stdin;
+  } else if (!OpenFile()) {
+    return false;
+  }
+  mBuffer.reset(new uint8_t[mFrameSize]);
+  return true;
+}
+
+// A file's size is known up front: a size that is no whole number of frames
+// is refused before the first frame.
+bool Nv12VideoSource::OpenFile() {
+  const std::string& path = mOptions.path;
+  mName = "\"" + path + "\"";
+  if (IsDirectory(path)) {
+    mError = "cannot read \"" + path + "\": is a directory";
+    return false;
+  }
+  mFile = std::fopen(path.c_str(), "rb");
+  if (mFile == nullptr) {
+    mError = "cannot open \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fileno(mFile), &info) != 0 || !S_ISREG(info.st_mode)) return true;  // a pipe or device streams
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  if (size == 0) {
+    mError = mName + " holds no frames";
+    return false;
+  }
+  if (size % mFrameSize != 0) {
+    mError = mName + " holds " + std::to_string(size) + " bytes, not a whole number of " +
+             std::to_string(mOptions.width) + "x" + std::to_string(mOptions.height) + " NV12 frames of " +
              std::to_string(mFrameSize) + " bytes";
     return false;
   }
-  mFrameCount = static_cast<int64_t>(static_cast<uint64_t>(size) / mFrameSize);
-  mBuffer.reset(new uint8_t[mFrameSize]);
   return true;
 }
 
@@ -279,10 +320,27 @@ ReadStatus Nv12VideoSource::Next(SessionEvent& event) {
     MakeTag(event);
     return ReadStatus::kEvent;
   }
-  if (mNext >= mFrameCount) return ReadStatus::kEnd;
-  if (std::fread(mBuffer.get(), 1, mFrameSize, mFile) != mFrameSize) {
-    mError = "\"" + mOptions.path + "\": cannot read frame " + std::to_string(mNext);
-    return ReadStatus::kError;
+  if (mEnded) return ReadStatus::kEnd;
+  const size_t got = std::fread(mBuffer.get(), 1, mFrameSize, mFile);
+  if (got != mFrameSize) {
+    if (std::ferror(mFile) != 0) {
+      mError = mName + ": cannot read frame " + std::to_string(mNext) + ": " + std::strerror(errno);
+      return ReadStatus::kError;
+    }
+    if (got != 0) {
+      mError = mName + " ends inside frame " + std::to_string(mNext) + ": " + std::to_string(got) + " of " +
+               std::to_string(mFrameSize) + " bytes";
+      return ReadStatus::kError;
+    }
+    mEnded = true;
+    if (mNext == 0) {
+      mError = mName + " holds no frames";
+      return ReadStatus::kError;
+    }
+    // The shorter last clip.
+    if (mNext == mClipStart) return ReadStatus::kEnd;
+    MakeTag(event);
+    return ReadStatus::kEvent;
   }
   event.kind = EventKind::kFrame;
   event.line = mNext + 1;
@@ -294,7 +352,7 @@ ReadStatus Nv12VideoSource::Next(SessionEvent& event) {
   event.frame.image.h = mOptions.height;
   event.frame.image.stridew = mOptions.width;
   ++mNext;
-  mTagDue = mNext - mClipStart == mOptions.clipFrames || mNext == mFrameCount;
+  mTagDue = mNext - mClipStart == mOptions.clipFrames;
   return ReadStatus::kEvent;
 }
 

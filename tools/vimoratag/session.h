@@ -41,10 +41,11 @@ class EventSource {
   std::string mError;
 };
 
-// Reads a JSON Lines session file. Image paths are relative to the file's folder.
+// Reads a JSON Lines session file, or standard input for "-". Image paths
+// are relative to the file's folder (to the current folder for "-").
 class SessionReader : public EventSource {
  public:
-  // Fails (with Error()) when the file cannot be opened.
+  // Fails (with Error()) when the file cannot be opened or is a directory.
   bool Open(const std::string& path);
   ReadStatus Next(SessionEvent& event) override;
 
@@ -53,15 +54,16 @@ class SessionReader : public EventSource {
 
   std::string mPath;
   std::string mDir;
-  std::ifstream mIn;
+  std::ifstream mFile;
+  std::istream* mIn = &mFile;
   int64_t mLine = 0;
   ImageStore mImages;
 };
 
-// Frames of a raw NV12 video (what ffmpeg -pix_fmt nv12 -f rawvideo writes):
-// frame times from the frame rate in milliseconds, empty detector results,
-// the gyro at rest, and a tag request after each clip of clipFrames frames
-// (and after a shorter last clip).
+// Frames of a raw NV12 video (what ffmpeg -pix_fmt nv12 -f rawvideo writes),
+// or of standard input for "-", read until it ends: frame times from the frame rate in milliseconds, empty
+// detector results, the gyro at rest, and a tag request after each clip of clipFrames frames (and after a
+// shorter last clip).
 struct Nv12Options {
   std::string path;
   uint32_t width = 0;
@@ -80,11 +82,14 @@ class Nv12VideoSource : public EventSource {
   int64_t FrameTime(int64_t index) const;
   void MakeTag(SessionEvent& event);
 
+  bool OpenFile();
+
   Nv12Options mOptions;
+  std::string mName;  // the path, or "standard input"
   std::FILE* mFile = nullptr;
   std::unique_ptr<uint8_t[]> mBuffer;
   uint64_t mFrameSize = 0;
-  int64_t mFrameCount = 0;
+  bool mEnded = false;
   int64_t mNext = 0;       // next frame to read
   int64_t mClipStart = 0;  // first frame of the open clip
   int32_t mTagId = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vimoratag_tool {
 
@@ -178,6 +179,18 @@ const RecordDesc kTag = Desc(kTagFields);
 #undef VT_BYTES
 #undef VT_RECORD
 #undef VT_ARRAY
+
+// Collects the paths of the records that hold a field called `name`.
+void FindField(const RecordDesc& desc, const std::string& path, const std::string& name,
+               std::vector<std::string>& places) {
+  for (size_t i = 0; i < desc.size; ++i) {
+    const Field& field = desc.fields[i];
+    if (name == field.name) places.push_back(path);
+    if (field.kind == Kind::kRecord) FindField(*field.record, path + "." + field.name, name, places);
+    if (field.kind == Kind::kRecordArray)
+      FindField(*field.record, path + "." + field.name + "[]", name, places);
+  }
+}
 
 // A primitive value as it stood in the file, anything else by its JSON type.
 std::string Shown(const json& value) {
@@ -354,7 +367,7 @@ bool ParseRecord(const json& object, const RecordDesc& desc, uint8_t* base, cons
       if (it.key() == desc.fields[i].name) field = &desc.fields[i];
     }
     if (field == nullptr) {
-      error = {key, "unknown key"};
+      error = {key, "unknown key" + WhereKeyBelongs(it.key())};
       return false;
     }
     if (image != nullptr && key == "image.ds") image->dsGiven = true;
@@ -364,6 +377,21 @@ bool ParseRecord(const json& object, const RecordDesc& desc, uint8_t* base, cons
 }
 
 }  // namespace
+
+std::string WhereKeyBelongs(const std::string& name) {
+  if (name == "heatEscape") return "; heatEscape belongs at the top level of a frame line, beside \"frame\"";
+  if (name == "frame" || name == "tag" || name == "reset") {
+    return "; " + name + " belongs at the top level of a line";
+  }
+  if (name == "file" || name == "video" || name == "pattern") return "; it belongs in frame.image.data";
+  std::vector<std::string> places;
+  FindField(kFrame, "frame", name, places);
+  FindField(kTag, "tag", name, places);
+  if (places.empty()) return "";
+  std::string text = "; it belongs in " + places[0];
+  for (size_t i = 1; i < places.size(); ++i) text += (i + 1 == places.size() ? " or " : ", ") + places[i];
+  return text;
+}
 
 bool ParseByteValue(const json& value, uint8_t& out, std::string& message) {
   if (value.is_boolean()) {

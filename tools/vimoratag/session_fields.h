@@ -29,6 +29,10 @@ struct FrameImageRequest {
 bool ParseFrameRecord(const nlohmann::json& object, FrameInputInfo& frame, FrameImageRequest& image,
                       FieldError& error);
 bool ParseTagRecord(const nlohmann::json& object, TagInputInfo& tag, FieldError& error);
+// The hint added to an "unknown key" error when a key of that name exists
+// elsewhere: "; it belongs in frame.object", or "" when it exists nowhere.
+std::string WhereKeyBelongs(const std::string& name);
+
 // A byte given as true, false or an integer 0..255 (the heat-escape byte).
 bool ParseByteValue(const nlohmann::json& value, uint8_t& out, std::string& message);
 

@@ -1,5 +1,7 @@
 #include "tools/vimoratag/session_image.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -38,8 +40,10 @@ bool FileSize(std::FILE* file, uint64_t& size) {
   return true;
 }
 
-bool RejectOtherKeys(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
-                     ImageError& error) {
+}  // namespace
+
+bool RejectUnknownKeys(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
+                       ImageError& error) {
   for (auto it = desc.begin(); it != desc.end(); ++it) {
     const bool known =
         std::any_of(allowed.begin(), allowed.end(), [&](const char* name) { return it.key() == name; });
@@ -51,7 +55,10 @@ bool RejectOtherKeys(const nlohmann::json& desc, std::initializer_list<const cha
   return true;
 }
 
-}  // namespace
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 uint64_t ImageGeometry::BufferBytes() const {
   const uint64_t pitch = std::max(w, stridew);
@@ -130,8 +137,12 @@ bool ImageStore::Load(const nlohmann::json& desc, const std::string& baseDir, co
 bool ImageStore::LoadFile(const nlohmann::json& desc, const std::string& baseDir,
                           const ImageGeometry& geometry, ImageError& error) {
   std::string path;
-  if (!RejectOtherKeys(desc, {"file"}, error) || !ReadPathParam(desc, "file", path, error)) return false;
+  if (!RejectUnknownKeys(desc, {"file"}, error) || !ReadPathParam(desc, "file", path, error)) return false;
   const std::string full = ResolvePath(baseDir, path);
+  if (IsDirectory(full)) {
+    error = {"file", "cannot read \"" + full + "\": is a directory"};
+    return false;
+  }
   std::FILE* file = std::fopen(full.c_str(), "rb");
   if (file == nullptr) {
     error = {"file", "cannot open \"" + full + "\": " + std::strerror(errno)};
@@ -153,6 +164,10 @@ bool ImageStore::LoadFile(const nlohmann::json& desc, const std::string& baseDir
 std::FILE* ImageStore::OpenVideo(const std::string& path, ImageError& error) {
   const auto it = mVideos.find(path);
   if (it != mVideos.end()) return it->second;
+  if (IsDirectory(path)) {
+    error = {"video", "cannot read \"" + path + "\": is a directory"};
+    return nullptr;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = {"video", "cannot open \"" + path + "\": " + std::strerror(errno)};
@@ -166,7 +181,7 @@ bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& b
                                 const ImageGeometry& geometry, ImageError& error) {
   std::string path;
   int64_t index = 0;
-  if (!RejectOtherKeys(desc, {"video", "frame"}, error) || !ReadPathParam(desc, "video", path, error) ||
+  if (!RejectUnknownKeys(desc, {"video", "frame"}, error) || !ReadPathParam(desc, "video", path, error) ||
       !ReadIntParam(desc, "frame", 0, INT64_MAX, 0, index, error)) {
     return false;
   }

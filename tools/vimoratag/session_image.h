@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -61,6 +62,13 @@ class ImageStore {
 // Draws the procedural pattern described by `desc` into `buffer` (BufferBytes() long).
 bool RenderPattern(const nlohmann::json& desc, const ImageGeometry& geometry, uint8_t* buffer,
                    ImageError& error);
+
+// Fails with "unknown key" at the first key of the description not in `allowed`.
+bool RejectUnknownKeys(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
+                       ImageError& error);
+
+// True when `path` names a directory, which opens but holds no data.
+bool IsDirectory(const std::string& path);
 
 // Reads an integer parameter of a pattern or image source within [lo, hi].
 bool ReadIntParam(const nlohmann::json& desc, const char* key, int64_t lo, int64_t hi, int64_t fallback,

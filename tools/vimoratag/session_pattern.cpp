@@ -44,25 +44,11 @@ bool ReadChroma(const nlohmann::json& desc, Chroma& c, ImageError& error) {
   return ReadIntParam(desc, "u", 0, 255, 128, c.u, error) && ReadIntParam(desc, "v", 0, 255, 128, c.v, error);
 }
 
-bool RejectUnknown(const nlohmann::json& desc, std::initializer_list<const char*> allowed,
-                   ImageError& error) {
-  for (auto it = desc.begin(); it != desc.end(); ++it) {
-    if (it.key() == "pattern") continue;
-    const bool known =
-        std::any_of(allowed.begin(), allowed.end(), [&](const char* name) { return it.key() == name; });
-    if (!known) {
-      error = {it.key(), "unknown key"};
-      return false;
-    }
-  }
-  return true;
-}
-
 bool RenderSolid(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t y = 0;
   Chroma c;
-  if (!RejectUnknown(desc, {"y", "u", "v"}, error) || !ReadIntParam(desc, "y", 0, 255, 128, y, error) ||
-      !ReadChroma(desc, c, error)) {
+  if (!RejectUnknownKeys(desc, {"pattern", "y", "u", "v"}, error) ||
+      !ReadIntParam(desc, "y", 0, 255, 128, y, error) || !ReadChroma(desc, c, error)) {
     return false;
   }
   for (uint32_t row = 0; row < g.h; ++row) {
@@ -77,7 +63,7 @@ bool RenderSolid(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* bu
 bool RenderChecker(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t cell = 0, y0 = 0, y1 = 0, dx = 0, dy = 0;
   Chroma c;
-  if (!RejectUnknown(desc, {"cell", "y0", "y1", "dx", "dy", "u", "v"}, error) ||
+  if (!RejectUnknownKeys(desc, {"pattern", "cell", "y0", "y1", "dx", "dy", "u", "v"}, error) ||
       !ReadIntParam(desc, "cell", 1, 65535, 40, cell, error) ||
       !ReadIntParam(desc, "y0", 0, 255, 40, y0, error) || !ReadIntParam(desc, "y1", 0, 255, 200, y1, error) ||
       !ReadIntParam(desc, "dx", -1000000, 1000000, 0, dx, error) ||
@@ -108,7 +94,7 @@ bool RenderChecker(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* 
 bool RenderGradient(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t y0 = 0, y1 = 0;
   Chroma c;
-  if (!RejectUnknown(desc, {"axis", "y0", "y1", "u", "v"}, error) ||
+  if (!RejectUnknownKeys(desc, {"pattern", "axis", "y0", "y1", "u", "v"}, error) ||
       !ReadIntParam(desc, "y0", 0, 255, 0, y0, error) || !ReadIntParam(desc, "y1", 0, 255, 255, y1, error) ||
       !ReadChroma(desc, c, error)) {
     return false;
@@ -149,7 +135,7 @@ bool RenderGradient(const nlohmann::json& desc, const ImageGeometry& g, uint8_t*
 bool RenderNoise(const nlohmann::json& desc, const ImageGeometry& g, uint8_t* buffer, ImageError& error) {
   int64_t seed = 0, y = 0, amplitude = 0, cell = 0;
   Chroma c;
-  if (!RejectUnknown(desc, {"seed", "y", "amplitude", "cell", "u", "v"}, error) ||
+  if (!RejectUnknownKeys(desc, {"pattern", "seed", "y", "amplitude", "cell", "u", "v"}, error) ||
       !ReadIntParam(desc, "seed", 0, UINT32_MAX, 0, seed, error) ||
       !ReadIntParam(desc, "y", 0, 255, 128, y, error) ||
       !ReadIntParam(desc, "amplitude", 0, 255, 100, amplitude, error) ||

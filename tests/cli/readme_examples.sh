@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Every workstation example of the README that runs the built tool, run as
+# written from a folder laid out like the repository (build/, samples/, data/):
+#   readme_examples.sh SOURCE_DIR BINARY_DIR WORK
+# The examples are the lines of the README's sh blocks that start with
+# build/tools/vimoratag (a line ending in | or \ continues on the next). Steps
+# that need ffmpeg and a clip of one's own, the scripts and the install are
+# tested elsewhere (scripts_cli, install_cli).
+set -euo pipefail
+src=$1
+bin=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+ln -s "$bin" "$work/build"
+ln -s "$src/samples" "$work/samples"
+ln -s "$src/data" "$work/data"
+cd "$work"
+
+# A block that mentions ffmpeg needs ffmpeg and a clip of one's own: skipped.
+examples=$(awk '
+  /^```sh/ { inside = 1; block = ""; skip = 0; next }
+  /^```/ { if (inside && !skip) printf "%s", block; inside = 0; next }
+  inside && /ffmpeg/ { skip = 1 }
+  inside && (pending != "" || /^build\/tools\/vimoratag/) {
+    line = $0
+    sub(/[ \t]+#.*$/, "", line)
+    pending = pending line
+    if (pending ~ /(\||\\)$/) { sub(/\\$/, "", pending); next }
+    block = block pending "\n"
+    pending = ""
+  }' "$src/README.md")
+count=0
+while IFS= read -r example; do
+  [ -n "$example" ] || continue
+  count=$((count + 1))
+  if ! bash -c "$example" > out.txt 2> err.txt; then
+    echo "FAIL: README example exits non-zero: $example" >&2
+    tail -n 5 err.txt >&2
+    exit 1
+  fi
+done <<< "$examples"
+if [ "$count" -lt 5 ]; then
+  echo "FAIL: found only $count README examples" >&2
+  exit 1
+fi
+echo "$count README examples run"
