@@ -9,7 +9,8 @@
 // calls (the queue filled to 120 tags, the theme maps filled by a first
 // request) run outside the measured function. Uses only the exported
 // functions, the analyzer's queues and the hash kernels, which every version
-// of the library has, so the same file measures an older build too.
+// of the library has; an older build that keeps the similarity history on
+// the analyzer itself (algo.simFeatureQueue) needs that one name changed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -190,8 +191,8 @@ int RunGetTag(int n) {
   int failures = 0;
   // One request outside the measurement: the theme maps get their names.
   for (int i = -1; i < n; ++i) {
-    algo.simFeatureQueue.clear();
-    for (const auto& r : history) algo.simFeatureQueue.push_back(r);
+    algo.mTagRequest.simFeatureQueue.clear();
+    for (const auto& r : history) algo.mTagRequest.simFeatureQueue.push_back(r);
     failures += (i < 0 ? VimoraTagGetTag(handle, &param, sizeof(param)) : MeasuredGetTag(handle, param)) != 0;
   }
   VimoraTagDeinit(&handle);
