@@ -151,24 +151,14 @@ int32_t ThemeClearData(ThemeState& state) {
   state.mFrameCnt = 0;
   state.mVideoTimeAddUp = 0;
   state.mFirstScene = true;
-  for (auto& entry : state.mSnippetTagCnt) {
-    entry.second = 0;
-  }
+  state.mSnippetTagCnt.Clear();
   state.mSnippetTimeAddUp = 0;
   state.mDynamicRhythmDetection.ResetSnippet();
   state.mMainHueDetection.ClearClipHue();
-  for (auto& entry : state.mVideoTagCnt) {
-    entry.second = 0;
-  }
+  state.mVideoTagCnt.Clear();
   state.mDynamicRhythmDetection.ResetVideo();
   state.mMainHueDetection.ClearThemeHue();
-  // Names are only ever added, so after the first pass this allocates nothing.
-  for (const auto& entry : THEME_ID_MAP) {
-    state.mVideoTagCnt.try_emplace(entry.first, 0);
-  }
-  for (const auto& entry : CLASS_ID_MAP) {
-    state.mSnippetTagCnt.try_emplace(entry.first, 0);
-  }
+  // Every theme and class name has its counter from the start (scene_names.h).
   state.mDynamicRhythmDetection.ResetAll();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "log/switches.h"
 #include "tests/test_support.h"
 #include "theme/clip_scene.h"
+#include "theme/scene_names.h"
 #include "theme/theme_state.h"
 
 namespace {
@@ -87,8 +88,8 @@ class ClipScene : public testing::Test {
     state.mTagTheme = {};
     ASSERT_EQ(QVVimoraTag::GenerateVMTTheme(state, recall, ThemeConfig{frameBlock, categories}, window), 0);
   }
-  int32_t SnippetCount(const char* name) const { return state.mSnippetTagCnt.at(name); }
-  int32_t VideoCount(const char* name) const { return state.mVideoTagCnt.at(name); }
+  int32_t SnippetCount(const char* name) const { return QVVimoraTag::ClassCount(state.mSnippetTagCnt, name); }
+  int32_t VideoCount(const char* name) const { return QVVimoraTag::ThemeCount(state.mVideoTagCnt, name); }
   std::string Recall(const std::vector<SceneCount>& pairs, int32_t n,
                      const std::vector<std::string>& candidates) const {
     return QVVimoraTag::GetSceneByClassRecall(recall, pairs, n, candidates);

@@ -14,6 +14,7 @@
 #include "tests/test_support.h"
 #include "theme/hue_kernels.h"
 #include "theme/main_hue_detection.h"
+#include "theme/scene_names.h"
 #include "theme/theme_state.h"
 
 namespace {
@@ -203,15 +204,17 @@ TEST(ThemeBuffers, InitDeinitAndMissingBuffer) {
   EXPECT_EQ(state.mInFrameBuffer, nullptr);
 }
 
-TEST(ThemeClear, ResetsCountersAndFillsBothMaps) {
+TEST(ThemeClear, ResetsCountersOfEveryName) {
   ThemeState state;
   state.mFrameCnt = 4;
   state.mVideoTimeAddUp = 2;
   state.mSnippetTimeAddUp = 3;
   state.mFirstScene = false;
-  state.mSnippetTagCnt["Cat"] = 5;
-  state.mSnippetTagCnt["Unlisted"] = 2;
-  state.mVideoTagCnt["Nature"] = 1;
+  const QVVimoraTag::SceneVocabulary& names = QVVimoraTag::SceneVocabulary::Get();
+  for (int32_t i = 0; i < QVVimoraTag::kMaxSceneNames; ++i) {
+    state.mSnippetTagCnt.counts[i] = 5 + i;
+    state.mVideoTagCnt.counts[i] = 1 + i;
+  }
   state.mTagTheme = {0, 11, 122};
   state.mMainHueDetection.mClipHist[3] = 1.0f;
   state.mMainHueDetection.mThemeHist[3] = 1.0f;
@@ -221,10 +224,17 @@ TEST(ThemeClear, ResetsCountersAndFillsBothMaps) {
   EXPECT_EQ(state.mVideoTimeAddUp, 0);
   EXPECT_EQ(state.mSnippetTimeAddUp, 0);
   EXPECT_TRUE(state.mFirstScene);
-  EXPECT_EQ(state.mVideoTagCnt.size(), 13u);
-  EXPECT_EQ(state.mSnippetTagCnt.size(), 27u);  // 26 class names, and the name that was already there
-  for (const auto& entry : state.mSnippetTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
-  for (const auto& entry : state.mVideoTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
+  // The 13 theme names and the 26 class names, each with its counter at 0.
+  ASSERT_EQ(names.themes.count, 13);
+  ASSERT_EQ(names.classes.count, 26);
+  for (int32_t i = 0; i < names.classes.count; ++i) {
+    EXPECT_EQ(QVVimoraTag::ClassCount(state.mSnippetTagCnt, names.classes.names[i]), 0)
+        << names.classes.names[i];
+  }
+  for (int32_t i = 0; i < names.themes.count; ++i) {
+    EXPECT_EQ(QVVimoraTag::ThemeCount(state.mVideoTagCnt, names.themes.names[i]), 0) << names.themes.names[i];
+  }
+  EXPECT_EQ(QVVimoraTag::ClassCount(state.mSnippetTagCnt, "Unlisted"), -1);
   EXPECT_EQ(state.mMainHueDetection.mClipHist[3], 0.0f);
   EXPECT_EQ(state.mMainHueDetection.mThemeHist[3], 0.0f);
   EXPECT_EQ(state.mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 0);
