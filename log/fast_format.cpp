@@ -29,9 +29,11 @@ class TextSink {
     mLen += n;
   }
   void Pad(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      Put(' ');
+    if (mLen < mCap) {
+      const std::size_t room = mCap - mLen;
+      std::memset(mOut + mLen, ' ', n < room ? n : room);
     }
+    mLen += n;
   }
   // Writes the terminating NUL where vsnprintf would.
   int Finish(std::size_t size) {
@@ -130,20 +132,6 @@ bool ParseConversion(const char* p, Conversion& c) {
   }
 }
 
-bool AllConversionsFast(const char* fmt) {
-  for (const char* p = fmt; *p != '\0'; ++p) {
-    if (*p != '%') {
-      continue;
-    }
-    Conversion c;
-    if (!ParseConversion(p + 1, c)) {
-      return false;
-    }
-    p = c.next - 1;
-  }
-  return true;
-}
-
 int FormatInteger(const Conversion& c, va_list& args, char* buf) {
   if (c.type == 'u') {
     uint64_t v = 0;
@@ -167,20 +155,22 @@ int FormatInteger(const Conversion& c, va_list& args, char* buf) {
   return SignedDigits(v, buf);
 }
 
-int FormatWithSubset(char* out, std::size_t size, const char* fmt, va_list& args) {
+// Formats fmt when every conversion is in the subset; returns false at the
+// first one that is not (out then holds a partial text).
+bool FormatWithSubset(char* out, std::size_t size, const char* fmt, va_list& args, int& length) {
   TextSink sink(out, size);
   const char* p = fmt;
   while (*p != '\0') {
-    const char* literal = p;
-    while (*p != '\0' && *p != '%') {
-      ++p;
-    }
-    sink.Put(literal, static_cast<std::size_t>(p - literal));
-    if (*p == '\0') {
+    const char* percent = std::strchr(p, '%');
+    if (percent == nullptr) {
+      sink.Put(p, std::strlen(p));
       break;
     }
+    sink.Put(p, static_cast<std::size_t>(percent - p));
     Conversion c;
-    ParseConversion(p + 1, c);  // checked by AllConversionsFast
+    if (!ParseConversion(percent + 1, c)) {
+      return false;
+    }
     p = c.next;
     char buf[kFloatFixed6Max];
     switch (c.type) {
@@ -207,7 +197,8 @@ int FormatWithSubset(char* out, std::size_t size, const char* fmt, va_list& args
       }
     }
   }
-  return sink.Finish(size);
+  length = sink.Finish(size);
+  return true;
 }
 
 }  // namespace
@@ -264,9 +255,16 @@ int FormatFloatFixed6(char* out, double value) {
 int FormatLogText(char* out, std::size_t size, const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
-  const int n =
-      AllConversionsFast(fmt) ? FormatWithSubset(out, size, fmt, copy) : std::vsnprintf(out, size, fmt, copy);
+  int n = 0;
+  const bool fast = FormatWithSubset(out, size, fmt, copy, n);
   va_end(copy);
+  if (!fast) {
+    // A conversion outside the subset: the C library writes the whole text
+    // again from the first argument.
+    va_copy(copy, args);
+    n = std::vsnprintf(out, size, fmt, copy);
+    va_end(copy);
+  }
   return n;
 }
 
