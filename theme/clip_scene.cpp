@@ -159,21 +159,35 @@ int32_t GenerateVMTTheme(ThemeState& state, ThemeRecall& recall, const ThemeConf
   const std::size_t count = std::min(window.count, kFrameTagQueueMax);
   VT_LOGD("VimoraTheme Enter, size of queue:%d", static_cast<int32_t>(count));
   (void)ThemeClearData(state);
+  // The pass starts with empty trackers and feeds them one sample per tag:
+  // below minFrames samples no classification is decided, and the change
+  // counts appear only in debug lines, so unless those are written the
+  // direction tracking would be work nobody reads.
+  const bool trackRhythm =
+      IsLogOn() || static_cast<int64_t>(count) >= state.mDynamicRhythmDetection.minFrames;
   for (std::size_t i = 0; i < count; ++i) {
     const FrameTag* tag = window.tags[i];
     if (tag == nullptr) {
       continue;
     }
     // Read in place: the pass only reads the queued tag.
-    (void)ThemeProcess(state, recall, config, tag->themeFrameTag);
+    (void)ThemeProcess(state, recall, config, tag->themeFrameTag, trackRhythm);
   }
   return 0;
 }
 
 int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
                      const ThemeFrameTag& block) {
+  return ThemeProcess(state, recall, config, block, true);
+}
+
+int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                     const ThemeFrameTag& block, bool trackRhythm) {
   // The rhythm detector sees every frame tag, decimated or not.
-  if (state.mDynamicRhythmDetection.Process(block.gyroX, block.gyroY, block.gyroZ) != 0) {
+  DynamicRhythmDetection& rhythm = state.mDynamicRhythmDetection;
+  const int32_t fed = trackRhythm ? rhythm.Process(block.gyroX, block.gyroY, block.gyroZ)
+                                  : rhythm.CountSample(block.gyroX, block.gyroY, block.gyroZ);
+  if (fed != 0) {
     VT_LOGE("VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!");
   }
   VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", state.mFrameCnt, config.mFrameBlock);
