@@ -9,6 +9,7 @@
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
 #include "log/vt_log.h"
+#include "theme/hue_count.h"
 
 namespace QVVimoraTag {
 
@@ -157,23 +158,6 @@ struct HueIndices {
   int32_t index[4][kBlockChunk];  // HueByDifferenceIndex, pixel order of SampledBlocks
 };
 
-// The red and blue terms of ChromaOffsetsOf in 16-bit arithmetic, for
-// -128 <= u, v <= 127: floor(1434 v / 1024) = v + floor(205 v / 512) and
-// floor(1813 u / 1024) = 2 u + floor(-235 u / 1024); the products stay
-// within 16 bits and an arithmetic right shift is the floor.
-inline int16_t RedOffset(int16_t v) { return static_cast<int16_t>(v + (static_cast<int16_t>(205 * v) >> 9)); }
-inline int16_t BlueOffset(int16_t u) {
-  return static_cast<int16_t>(2 * u + (static_cast<int16_t>(-235 * u) >> 10));
-}
-// The green term needs 32 bits (|348 u + 727 v| < 2^18); the shift is the
-// floor of FloorDiv1024 without its branches.
-inline int16_t GreenOffset(int16_t u, int16_t v) {
-  return static_cast<int16_t>((-348 * static_cast<int32_t>(u) - 727 * static_cast<int32_t>(v)) >> 10);
-}
-static_assert((-1 >> 1) == -1, "the offsets take >> on negative values as the floor");
-
-inline int16_t ClampByte(int16_t value) { return std::min<int16_t>(std::max<int16_t>(value, 0), 255); }
-
 // ChromaOffsetsOf and RgbFromYuv as luma plus offsets (|offset| < 256, so
 // 16-bit lanes hold every sum), then the difference-table index.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -205,8 +189,10 @@ void IndexHueBlocks(const SampledBlocks<int16_t>& in, HueIndices& c) {
 // difference table. The four pixels of a block share their chroma and mostly
 // their hue: each pixel position counts into its own table, so that
 // successive increments rarely wait for one another.
-void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+}  // namespace
+
+void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                        const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
   uint32_t counts[4][256] = {};
   ForEachBlockChunk<int16_t>(image, width, height, step,
                              [&](const SampledBlocks<int16_t>& blocks, int32_t count, int32_t, int32_t) {
@@ -224,7 +210,16 @@ void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int3
   }
 }
 
-}  // namespace
+void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+#if VT_HAS_SSE2
+  CountSampledHues_SSE2(image, width, height, step, hueByDifference, hueCounts);
+#else
+  CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+#endif
+}
+
+namespace {}  // namespace
 
 namespace {
 
