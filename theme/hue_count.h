@@ -4,8 +4,9 @@
 //
 // CountSampledHues is the entry point; CountSampledHues_C converts a chunk of
 // blocks in 16-bit lanes that the compiler vectorises, CountSampledHues_SSE2
-// gathers and converts eight blocks at a time by hand (hue_count_sse2.cpp).
-// Both give the same counts for every frame; the tests compare them.
+// and CountSampledHues_NEON gather and convert eight blocks at a time by
+// hand (hue_count_sse2.cpp, hue_count_neon.cpp).
+// All give the same counts for every frame; the tests compare them.
 //
 // Private to theme/: the detector calls it (main_hue_detection.h).
 #ifndef VIMORATAG_THEME_HUE_COUNT_H
@@ -26,6 +27,10 @@ void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, in
                         const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
 #if VT_HAS_SSE2
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+#endif
+#if VT_HAS_NEON
+void CountSampledHues_NEON(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
 #endif
 

@@ -214,6 +214,8 @@ void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int3
                       const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
 #if VT_HAS_SSE2
   CountSampledHues_SSE2(image, width, height, step, hueByDifference, hueCounts);
+#elif VT_HAS_NEON
+  CountSampledHues_NEON(image, width, height, step, hueByDifference, hueCounts);
 #else
   CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
 #endif

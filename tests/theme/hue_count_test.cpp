@@ -25,6 +25,9 @@ const CountForm kForms[] = {
 #if VT_HAS_SSE2
     {"CountSampledHues_SSE2", QVVimoraTag::CountSampledHues_SSE2},
 #endif
+#if VT_HAS_NEON
+    {"CountSampledHues_NEON", QVVimoraTag::CountSampledHues_NEON},
+#endif
 };
 
 TEST(HueCount, EveryFormCountsLikeThePlainOne) {
