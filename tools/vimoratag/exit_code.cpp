@@ -16,7 +16,9 @@ void PrintUsage(const std::string& command) {
     std::fputs(
         "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library PATH]\n"
         "                        [--timing] [--fail-on-error]\n"
-        "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n",
+        "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
+        "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
+        "                        [--detect-threads N] [--save-session FILE] [options]\n",
         stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
