@@ -30,6 +30,8 @@ void PrintUsage(const std::string& command);
 
 void RegisterCheckConfig(CLI::App& app);
 void RegisterReplay(CLI::App& app);
+void RegisterImport(CLI::App& app);
+void RegisterReport(CLI::App& app);
 
 }  // namespace vimoratag_tool
 

@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
 
   vimoratag_tool::RegisterCheckConfig(app);
   vimoratag_tool::RegisterReplay(app);
+  vimoratag_tool::RegisterImport(app);
+  vimoratag_tool::RegisterReport(app);
 
   try {
     app.parse(argc, argv);

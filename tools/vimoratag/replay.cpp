@@ -11,6 +11,8 @@
 #include <string>
 
 #include "tools/vimoratag/commands.h"
+#include "tools/vimoratag/compare.h"
+#include "tools/vimoratag/dump_dirs.h"
 #include "tools/vimoratag/frame_size.h"
 #include "tools/vimoratag/install_paths.h"
 #include "tools/vimoratag/replay_library.h"
@@ -36,6 +38,8 @@ struct ReplayOptions {
   std::string size;
   double fps = 30.0;
   int32_t clipEvery = 90;
+  std::string compare;  // a capture to line the results up with
+  int32_t run = 0;      // its run, from 1
 };
 
 // The library writes each log line with one write() to fd 2. With --log, fd 2
@@ -330,13 +334,23 @@ int RunReplay(const ReplayOptions& options) {
     std::fprintf(stderr, "vimoratag replay: %s\n", api.Error().c_str());
     return kExitLibrary;
   }
+  if (!PrepareDumpDirs(error)) {
+    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    return kExitLibrary;
+  }
+  ComparedReplay compared;
+  if (!compared.Prepare(options.compare, options.run, options.log, error)) {
+    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    return kExitSession;
+  }
   LibraryLog log;
-  if (!log.Open(options.log, error)) {
+  if (!log.Open(compared.LogPath(options.log), error)) {
     std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
     return kExitLibrary;
   }
   Replayer replayer(options, api, log);
-  return replayer.Run(*source, options.nv12.empty());
+  const int status = replayer.Run(*source, options.nv12.empty());
+  return compared.Finish(status);
 }
 
 }  // namespace
@@ -367,6 +381,11 @@ void RegisterReplay(CLI::App& app) {
   CLI::Option* clip =
       cmd->add_option("--clip-every", options->clipEvery, "frames per tag request of the --nv12 video")
           ->capture_default_str();
+  CLI::Option* compare = cmd->add_option(
+      "--compare", options->compare,
+      "line the results up with a device capture's score and tag summary lines; exit 1 when they differ");
+  cmd->add_option("--run", options->run, "the run (from 1) of a --compare capture of several runs")
+      ->needs(compare);
   nv12->needs(size);
   size->needs(nv12);
   fps->needs(nv12);
