@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev
   libcli11-dev
   nlohmann-json3-dev
+  libpng-dev libjs-dygraphs
   binutils
   "$@"
 )

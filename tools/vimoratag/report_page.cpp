@@ -323,7 +323,11 @@ const char kPageScript[] = R"JS(
       });
     }
   });
-  chart.ready(function () { chart.setAnnotations(d.annotations); });
+  chart.ready(function () {
+    chart.setAnnotations(d.annotations);
+    document.body.setAttribute("data-chart", "drawn");
+    document.body.setAttribute("data-errors", String(window.reportErrors.length));
+  });
 })();
 )JS";
 
@@ -331,6 +335,13 @@ const char kPageScript[] = R"JS(
 const char kErrorScript[] = R"JS(
 window.reportErrors = [];
 window.addEventListener("error", function (e) { window.reportErrors.push(String(e.message)); });
+(function () {
+  var original = console.error;
+  console.error = function () {
+    window.reportErrors.push(Array.prototype.join.call(arguments, " "));
+    original.apply(console, arguments);
+  };
+})();
 )JS";
 
 }  // namespace
