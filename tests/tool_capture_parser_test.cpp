@@ -163,6 +163,37 @@ TEST(CaptureParser, SplitsRunsAndCallsFromTheAlwaysOnLines) {
   EXPECT_EQ(capture.runs[1].frames.size(), 1u);
 }
 
+// With the log switch on every Process call ends in the output line or in
+// the line of VimoraTagProcess; a step failing after the score line belongs
+// to that frame, a refused call after it is the next frame.
+TEST(CaptureParser, FramesEndAtTheirOutputOrTheirFailure) {
+  const std::string output = Line(
+      'D', "SetOutputData", "mLux is 120.000000, camearaid is 0, lightThresh1 is 420, lightThresh2 is 380, lux res is 0.");
+  const std::string text =
+      Line('I', "GetScore", kScore) + output + Line('D', "VmtProcess", "HEAT ESCAPE.") + output +
+      Line('I', "GetScore", kScore) +
+      Line('E', "UpdateFrameScore", "don't find sport frame, maybe time interval is too long!") +
+      Line('E', "VmtProcess", "updateFrameScore Error") + Line('E', "VimoraTagProcess", "process failed") +
+      Line('I', "GetScore", kScore) + Line('E', "CheckProcessParam", "exposureTime -1 < 0.") +
+      Line('E', "VimoraTagProcess", "CheckProcessParam Failed! checkRet = -1");
+  std::istringstream in(text);
+  Capture capture;
+  std::string error;
+  ASSERT_TRUE(ParseCapture(in, "c.log", capture, error)) << error;
+  ASSERT_EQ(capture.runs.size(), 1u);
+  const auto& frames = capture.runs[0].frames;
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_TRUE(frames[0].hasScore && frames[0].hasOutput && !frames[0].refused);
+  EXPECT_EQ(frames[0].luxRes, 0);
+  EXPECT_TRUE(frames[1].heatEscapeLine && !frames[1].hasScore);
+  EXPECT_TRUE(frames[2].hasScore && frames[2].refused);
+  EXPECT_EQ(frames[2].refusal, "UpdateFrameScore: don't find sport frame, maybe time interval is too long!");
+  EXPECT_TRUE(frames[3].hasScore && !frames[3].refused);
+  EXPECT_TRUE(frames[4].refused && !frames[4].hasScore);
+  EXPECT_EQ(frames[4].refusal, "CheckProcessParam: exposureTime -1 < 0.");
+  EXPECT_TRUE(capture.runs[0].debugLines);
+}
+
 const char kFrameLine[] =
     "OfflineParams: Input Params: ,             cameraid: 0 ,            isFront: 0 ,            angle: 0 ,  "
     "      "
