@@ -167,8 +167,9 @@ TEST(CaptureParser, SplitsRunsAndCallsFromTheAlwaysOnLines) {
 // the line of VimoraTagProcess; a step failing after the score line belongs
 // to that frame, a refused call after it is the next frame.
 TEST(CaptureParser, FramesEndAtTheirOutputOrTheirFailure) {
-  const std::string output = Line(
-      'D', "SetOutputData", "mLux is 120.000000, camearaid is 0, lightThresh1 is 420, lightThresh2 is 380, lux res is 0.");
+  const std::string output =
+      Line('D', "SetOutputData",
+           "mLux is 120.000000, camearaid is 0, lightThresh1 is 420, lightThresh2 is 380, lux res is 0.");
   const std::string text =
       Line('I', "GetScore", kScore) + output + Line('D', "VmtProcess", "HEAT ESCAPE.") + output +
       Line('I', "GetScore", kScore) +
