@@ -101,9 +101,13 @@ TEST(CaptureParser, ReadsTheLibrarysOwnFrameDumpBack) {
   p.faceArea = 0.0;
   expected.object.person[1] = PersonInfo{};  // beyond the count
   EXPECT_EQ(std::memcmp(&parsed.input, &expected, sizeof expected), 0);
-  EXPECT_EQ(parsed.input.gyroInfo.x, -1.5f);
-  EXPECT_FALSE(std::signbit(parsed.input.gyroInfo.z));
-  EXPECT_EQ(parsed.input.object.person[0].person_bodyKpts[13].score, 13.0f / 16.0f);
+  // Copies: the record is packed, and the checks take references.
+  const float gyroX = parsed.input.gyroInfo.x;
+  const float gyroZ = parsed.input.gyroInfo.z;
+  const float lastScore = parsed.input.object.person[0].person_bodyKpts[13].score;
+  EXPECT_EQ(gyroX, -1.5f);
+  EXPECT_FALSE(std::signbit(gyroZ));
+  EXPECT_EQ(lastScore, 13.0f / 16.0f);
 }
 
 std::string Line(char level, const std::string& function, const std::string& message) {
@@ -159,7 +163,8 @@ TEST(CaptureParser, SplitsRunsAndCallsFromTheAlwaysOnLines) {
   EXPECT_EQ(run.tags[0].summary.id, 2);
   EXPECT_EQ(run.tags[0].summary.simResult, 1);
   ASSERT_EQ(run.tags[0].summary.slices.size(), 1u);
-  EXPECT_EQ(run.tags[0].summary.slices[0].transFrameEndTime, 2805);
+  const int64_t sliceEnd = run.tags[0].summary.slices[0].transFrameEndTime;  // a copy of a packed field
+  EXPECT_EQ(sliceEnd, 2805);
   EXPECT_EQ(capture.runs[1].frames.size(), 1u);
 }
 

@@ -254,25 +254,27 @@ bool ReadFrame(Values& v, FrameInputInfo& in) {
   ImageInfo& im = in.image;
   double lux = 0, clarity = 0, layout = 0, jump = 0, qv = 0;
   bool ok =
-      v.Int(in.cameraid, "cameraid") && v.Byte(in.isFront, "isFront") && v.Int(in.angle, "angle") &&
-      v.Int(in.exposureTime, "exposureTime") && v.Double(lux, "luxIndex") &&
-      v.Int(in.frameTime, "frameTime") && v.Int(in.frameNumber, "frameNumber") &&
-      v.Float(g.x, "gyroInfo.x") && v.Float(g.y, "gyroInfo.y") && v.Float(g.z, "gyroInfo.z") &&
-      v.Int(px, "gyroInfo.x sign") && v.Int(py, "gyroInfo.y sign") && v.Int(pz, "gyroInfo.z sign") &&
-      v.Int(im.ds, "image.ds") && v.Int(im.w, "image.w") && v.Int(im.h, "image.h") &&
-      v.Int(im.stridew, "image.stridew") && v.Int(im.stridel, "image.stridel") &&
-      v.Int(im.channel, "image.channel") && v.Int(im.format, "image.format") &&
-      v.Byte(in.iqa.isFyroMove, "iqa.isFyroMove") && v.Double(clarity, "iqa.clarity") &&
-      v.Double(layout, "iqa.layout") && v.Int(in.iqa.faceScore, "iqa.faceScore") &&
-      v.Int(in.trans.time, "trans.time") && v.Int(in.trans.encodeTime, "trans.encodeTime") &&
-      v.Int(in.trans.type, "trans.type") && v.Int(in.trans.detailType, "trans.detailType") &&
-      v.Byte(in.action.isJump, "action.isJump") && v.Int(in.action.jumpTime, "action.jumpTime") &&
-      v.Double(jump, "action.jumpScore") && v.Int(in.motion.cls, "motion.cls") &&
-      v.Double(qv, "motion.qvmotion") && v.Double(in.motion.morphy, "motion.morphy") &&
-      v.Int(in.object.personCnt, "object.personCnt") && v.Int(in.object.animalCnt, "object.animalCnt") &&
-      v.Int(in.object.animalBodyCnt, "object.animalBodyCnt") &&
-      v.Int(in.object.ordinatyCnt, "object.ordinatyCnt") && v.Byte(in.theme.detFrame, "theme.detFrame") &&
-      v.Int(in.theme.valid, "theme.valid") && v.Int(in.theme.cnt, "theme.cnt");
+      VT_INT(v, in.cameraid, "cameraid") && VT_BYTE(v, in.isFront, "isFront") &&
+      VT_INT(v, in.angle, "angle") && VT_INT(v, in.exposureTime, "exposureTime") &&
+      VT_DOUBLE(v, lux, "luxIndex") && VT_INT(v, in.frameTime, "frameTime") &&
+      VT_INT(v, in.frameNumber, "frameNumber") && VT_FLOAT(v, g.x, "gyroInfo.x") &&
+      VT_FLOAT(v, g.y, "gyroInfo.y") && VT_FLOAT(v, g.z, "gyroInfo.z") && VT_INT(v, px, "gyroInfo.x sign") &&
+      VT_INT(v, py, "gyroInfo.y sign") && VT_INT(v, pz, "gyroInfo.z sign") && VT_INT(v, im.ds, "image.ds") &&
+      VT_INT(v, im.w, "image.w") && VT_INT(v, im.h, "image.h") && VT_INT(v, im.stridew, "image.stridew") &&
+      VT_INT(v, im.stridel, "image.stridel") && VT_INT(v, im.channel, "image.channel") &&
+      VT_INT(v, im.format, "image.format") && VT_BYTE(v, in.iqa.isFyroMove, "iqa.isFyroMove") &&
+      VT_DOUBLE(v, clarity, "iqa.clarity") && VT_DOUBLE(v, layout, "iqa.layout") &&
+      VT_INT(v, in.iqa.faceScore, "iqa.faceScore") && VT_INT(v, in.trans.time, "trans.time") &&
+      VT_INT(v, in.trans.encodeTime, "trans.encodeTime") && VT_INT(v, in.trans.type, "trans.type") &&
+      VT_INT(v, in.trans.detailType, "trans.detailType") && VT_BYTE(v, in.action.isJump, "action.isJump") &&
+      VT_INT(v, in.action.jumpTime, "action.jumpTime") && VT_DOUBLE(v, jump, "action.jumpScore") &&
+      VT_INT(v, in.motion.cls, "motion.cls") && VT_DOUBLE(v, qv, "motion.qvmotion") &&
+      VT_DOUBLE(v, in.motion.morphy, "motion.morphy") && VT_INT(v, in.object.personCnt, "object.personCnt") &&
+      VT_INT(v, in.object.animalCnt, "object.animalCnt") &&
+      VT_INT(v, in.object.animalBodyCnt, "object.animalBodyCnt") &&
+      VT_INT(v, in.object.ordinatyCnt, "object.ordinatyCnt") &&
+      VT_BYTE(v, in.theme.detFrame, "theme.detFrame") && VT_INT(v, in.theme.valid, "theme.valid") &&
+      VT_INT(v, in.theme.cnt, "theme.cnt");
   if (!ok) return false;
   // The gyro is printed as magnitudes and "is positive" flags.
   // A zero reading prints the flag 0 as well; it stays +0.
@@ -288,47 +290,48 @@ bool ReadFrame(Values& v, FrameInputInfo& in) {
 }
 
 bool ReadPerson(Values& v, PersonInfo& p) {
-  bool ok = v.Int(p.person_id, "person_id") && v.Byte(p.person_isBodyExist, "person_isBodyExist") &&
-            v.Byte(p.person_isFaceExist, "person_isFaceExist") &&
-            v.Byte(p.person_isSmile, "person_isSmile") && v.Byte(p.person_isChild, "person_isChild") &&
-            v.Byte(p.person_isOpenEye, "person_isOpenEye") &&
-            v.Byte(p.person_isDecorous, "person_isDecorous") &&
-            v.Byte(p.person_isMainPeople, "person_isMainPeople") &&
-            v.Byte(p.person_isValidPeople, "person_isValidPeople") &&
-            v.Byte(p.person_isCurrentMatch, "person_isCurrentMatch") &&
-            v.Float(p.person_smileScore, "person_smileScore") && v.Int(p.person_pose[0], "person_pose") &&
-            v.Int(p.person_pose[1], "person_pose") && v.Int(p.person_pose[2], "person_pose") &&
-            v.Box(p.person_faceBox, "person_faceBox") && v.Box(p.person_bodyBbox, "person_bodyBbox");
+  bool ok =
+      VT_INT(v, p.person_id, "person_id") && VT_BYTE(v, p.person_isBodyExist, "person_isBodyExist") &&
+      VT_BYTE(v, p.person_isFaceExist, "person_isFaceExist") &&
+      VT_BYTE(v, p.person_isSmile, "person_isSmile") && VT_BYTE(v, p.person_isChild, "person_isChild") &&
+      VT_BYTE(v, p.person_isOpenEye, "person_isOpenEye") &&
+      VT_BYTE(v, p.person_isDecorous, "person_isDecorous") &&
+      VT_BYTE(v, p.person_isMainPeople, "person_isMainPeople") &&
+      VT_BYTE(v, p.person_isValidPeople, "person_isValidPeople") &&
+      VT_BYTE(v, p.person_isCurrentMatch, "person_isCurrentMatch") &&
+      VT_FLOAT(v, p.person_smileScore, "person_smileScore") && VT_INT(v, p.person_pose[0], "person_pose") &&
+      VT_INT(v, p.person_pose[1], "person_pose") && VT_INT(v, p.person_pose[2], "person_pose") &&
+      VT_BOX(v, p.person_faceBox, "person_faceBox") && VT_BOX(v, p.person_bodyBbox, "person_bodyBbox");
   for (int i = 0; ok && i < VIMORATAG_KEYPOINTS; ++i) {
     KeyPoint& k = p.person_bodyKpts[i];
-    ok = v.Float(k.x, "person_bodyKpts") && v.Float(k.y, "person_bodyKpts") &&
-         v.Float(k.score, "person_bodyKpts");
+    ok = VT_FLOAT(v, k.x, "person_bodyKpts") && VT_FLOAT(v, k.y, "person_bodyKpts") &&
+         VT_FLOAT(v, k.score, "person_bodyKpts");
   }
   return ok;
 }
 
 bool ReadAnimal(Values& v, AnimalInfo& a) {
-  return v.Int(a.animal_id, "animal_id") && v.Byte(a.animal_isFaceExist, "animal_isFaceExist") &&
-         v.Int(a.animal_cls, "animal_cls") && v.Box(a.animal_faceBox, "animal_faceBox") &&
-         v.Box(a.animal_bodyBbox, "animal_bodyBbox");
+  return VT_INT(v, a.animal_id, "animal_id") && VT_BYTE(v, a.animal_isFaceExist, "animal_isFaceExist") &&
+         VT_INT(v, a.animal_cls, "animal_cls") && VT_BOX(v, a.animal_faceBox, "animal_faceBox") &&
+         VT_BOX(v, a.animal_bodyBbox, "animal_bodyBbox");
 }
 
 bool ReadObject(Values& v, ObjectInfo& o) {
-  return v.Int(o.ordinaryObj_id, "ordinaryObj_id") && v.Int(o.cls, "object cls") &&
-         v.Box(o.bbox, "object bbox");
+  return VT_INT(v, o.ordinaryObj_id, "ordinaryObj_id") && VT_INT(v, o.cls, "object cls") &&
+         VT_BOX(v, o.bbox, "object bbox");
 }
 
 bool ReadScore(Values& v, const std::vector<std::string>& text, ScoreLine& s) {
   int32_t skip = 0;
   float skipF = 0;
   s.text = text;
-  return v.Int(s.personCnt, "personCnt") && v.Int(skip, "mainCnt") && v.Int(skip, "faceCnt") &&
-         v.Int(skip, "animalCnt") && v.Int(skip, "mainAnimalCnt") && v.Float(s.basic, "basic") &&
-         v.Float(s.face, "faceScore") && v.Float(s.comp, "compScore") && v.Float(s.total, "totalScore") &&
-         v.Int(skip, "heatEscape") && v.Float(s.lux, "mLux") && v.Int(skip, "camearaid") &&
-         v.Int(skip, "lightThresh1") && v.Int(skip, "lightThresh2") && v.Int(s.luxRes, "lux res") &&
-         v.Float(skipF, "transThresh") && v.Int(s.transType, "transType") &&
-         v.Int(s.moveFast, "moveFast res");
+  return VT_INT(v, s.personCnt, "personCnt") && VT_INT(v, skip, "mainCnt") && VT_INT(v, skip, "faceCnt") &&
+         VT_INT(v, skip, "animalCnt") && VT_INT(v, skip, "mainAnimalCnt") && VT_FLOAT(v, s.basic, "basic") &&
+         VT_FLOAT(v, s.face, "faceScore") && VT_FLOAT(v, s.comp, "compScore") &&
+         VT_FLOAT(v, s.total, "totalScore") && VT_INT(v, skip, "heatEscape") && VT_FLOAT(v, s.lux, "mLux") &&
+         VT_INT(v, skip, "camearaid") && VT_INT(v, skip, "lightThresh1") && VT_INT(v, skip, "lightThresh2") &&
+         VT_INT(v, s.luxRes, "lux res") && VT_FLOAT(v, skipF, "transThresh") &&
+         VT_INT(v, s.transType, "transType") && VT_INT(v, s.moveFast, "moveFast res");
 }
 
 }  // namespace vimoratag_tool

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "QvVimoraTag.h"
@@ -38,67 +39,68 @@ inline std::string TrimRight(const std::string& text) {
 }
 
 // Converts the matched texts of one line into record fields, failing with
-// the field's name.
+// the field's name. The records are packed, so a value is handed to a setter
+// instead of being written through a reference to its field (VT_INT and the
+// other macros below).
 class Values {
  public:
   Values(const std::vector<std::string>& values, std::string& error) : mValues(values), mError(error) {}
 
-  template <typename T>
-  bool Int(T& out, const char* name) {
+  template <typename T, typename Set>
+  bool Int(const char* name, Set set) {
     const std::string& text = Next();
     errno = 0;
     char* end = nullptr;
-    long long value = 0;
-    unsigned long long uvalue = 0;
     bool ok = false;
     if (std::numeric_limits<T>::is_signed) {
-      value = std::strtoll(text.c_str(), &end, 10);
+      const long long value = std::strtoll(text.c_str(), &end, 10);
       ok = errno == 0 && end != nullptr && *end == '\0' && !text.empty() &&
            value >= static_cast<long long>(std::numeric_limits<T>::min()) &&
            value <= static_cast<long long>(std::numeric_limits<T>::max());
-      if (ok) out = static_cast<T>(value);
+      if (ok) set(static_cast<T>(value));
     } else {
-      uvalue = std::strtoull(text.c_str(), &end, 10);
+      const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
       ok = errno == 0 && end != nullptr && *end == '\0' && !text.empty() && text[0] != '-' &&
-           uvalue <= static_cast<unsigned long long>(std::numeric_limits<T>::max());
-      if (ok) out = static_cast<T>(uvalue);
+           value <= static_cast<unsigned long long>(std::numeric_limits<T>::max());
+      if (ok) set(static_cast<T>(value));
     }
     if (!ok) Fail(name, text);
     return ok;
   }
-  bool Byte(uint8_t& out, const char* name) {
+  template <typename Set>
+  bool Byte(const char* name, Set set) {
     int32_t value = 0;
-    if (!Int(value, name)) return false;
+    if (!Int<int32_t>(name, [&](int32_t v) { value = v; })) return false;
     if (value < 0 || value > 255) {
       mError = std::string(name) + ": value " + std::to_string(value) + " is not a byte";
       return false;
     }
-    out = static_cast<uint8_t>(value);
+    set(static_cast<uint8_t>(value));
     return true;
   }
-  bool Double(double& out, const char* name) {
+  template <typename Set>
+  bool Double(const char* name, Set set) {
     const std::string& text = Next();
     char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
+    const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || end == nullptr || *end != '\0') {
       Fail(name, text);
       return false;
     }
+    set(value);
     return true;
   }
-  bool Float(float& out, const char* name) {
+  template <typename Set>
+  bool Float(const char* name, Set set) {
     const std::string& text = Next();
     char* end = nullptr;
-    out = std::strtof(text.c_str(), &end);
+    const float value = std::strtof(text.c_str(), &end);
     if (text.empty() || end == nullptr || *end != '\0') {
       Fail(name, text);
       return false;
     }
+    set(value);
     return true;
-  }
-  bool Box(BoxInfo& box, const char* name) {
-    return Int(box.xmin, name) && Int(box.ymin, name) && Int(box.xmax, name) && Int(box.ymax, name) &&
-           Float(box.conf, name);
   }
 
  private:
@@ -114,6 +116,16 @@ class Values {
   std::string& mError;
   size_t mNext = 0;
 };
+
+// The field's own type (an element of an array names a reference).
+#define VT_FIELD_TYPE(field) std::remove_reference_t<decltype(field)>
+#define VT_INT(v, field, name) (v).Int<VT_FIELD_TYPE(field)>(name, [&](VT_FIELD_TYPE(field) x) { field = x; })
+#define VT_BYTE(v, field, name) (v).Byte(name, [&](uint8_t x) { field = x; })
+#define VT_FLOAT(v, field, name) (v).Float(name, [&](float x) { field = x; })
+#define VT_DOUBLE(v, field, name) (v).Double(name, [&](double x) { field = x; })
+#define VT_BOX(v, box, name)                                                                    \
+  (VT_INT(v, (box).xmin, name) && VT_INT(v, (box).ymin, name) && VT_INT(v, (box).xmax, name) && \
+   VT_INT(v, (box).ymax, name) && VT_FLOAT(v, (box).conf, name))
 
 // Each fills a record from the values of its line, in the format's order;
 // on failure the Values' error names the field.

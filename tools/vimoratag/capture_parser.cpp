@@ -122,8 +122,8 @@ class Segmenter {
     bool ok = true;
     switch (kind->stage) {
       case Stage::kTheme:
-        ok = v.Int(frame->input.theme.theme[slot].scene, "scene") &&
-             v.Float(frame->input.theme.theme[slot].confidence, "confidence");
+        ok = VT_INT(v, frame->input.theme.theme[slot].scene, "scene") &&
+             VT_FLOAT(v, frame->input.theme.theme[slot].confidence, "confidence");
         break;
       case Stage::kPerson:
         ok = ReadPerson(v, object.person[slot]);
@@ -275,8 +275,8 @@ class Segmenter {
     if (fn == "CheckGetTagParam" && StartsWith(msg, "OfflineParams: setTagInput:")) {
       if (!Match(kRequestFormat, line, values, "tag request line")) return;
       TagInputInfo& r = tag.request;
-      if (!(v.Int(r.id, "id") && v.Int(r.startTimestamp, "startTimeStamp") &&
-            v.Int(r.endTimestamp, "endTimeStamp") && v.Int(r.captureTimestamp, "captureTimestamp"))) {
+      if (!(VT_INT(v, r.id, "id") && VT_INT(v, r.startTimestamp, "startTimeStamp") &&
+            VT_INT(v, r.endTimestamp, "endTimeStamp") && VT_INT(v, r.captureTimestamp, "captureTimestamp"))) {
         Fail(mNumber, problem);
         return;
       }
@@ -286,11 +286,11 @@ class Segmenter {
     } else if (fn == "GenerateVMTScore" && line.level == 'I' && StartsWith(msg, "actionFrame:")) {
       if (!Match(kBestFormat, line, values, "best-frame line")) return;
       BestFrameLine& b = tag.best;
-      if (!(v.Int(b.action, "actionFrame") && v.Int(b.person, "personFrame") &&
-            v.Int(b.other, "otherFrame") && v.Int(b.capture, "captuerFrame") &&
-            v.Int(b.index, "vmFrameIndex") && v.Float(b.actionMax, "actionMax") &&
-            v.Float(b.personMax, "personMax") && v.Float(b.otherMax, "otherMax") &&
-            v.Float(b.captureMax, "captuerMax"))) {
+      if (!(VT_INT(v, b.action, "actionFrame") && VT_INT(v, b.person, "personFrame") &&
+            VT_INT(v, b.other, "otherFrame") && VT_INT(v, b.capture, "captuerFrame") &&
+            VT_INT(v, b.index, "vmFrameIndex") && VT_FLOAT(v, b.actionMax, "actionMax") &&
+            VT_FLOAT(v, b.personMax, "personMax") && VT_FLOAT(v, b.otherMax, "otherMax") &&
+            VT_FLOAT(v, b.captureMax, "captuerMax"))) {
         Fail(mNumber, problem);
         return;
       }
@@ -299,10 +299,10 @@ class Segmenter {
       if (!Match(kSimilarityFormat, line, values, "similarity line")) return;
       SimilarityLine s;
       int32_t hasObj = 0;
-      if (!(v.Int(s.jumpA, "isJump") && v.Int(s.personsA, "personCnt") && v.Int(hasObj, "hasObj") &&
-            v.Int(s.objA, "objId") && v.Float(s.scoreA, "score") && v.Int(s.jumpB, "isJump") &&
-            v.Int(s.personsB, "personCnt") && v.Int(hasObj, "hasObj") && v.Int(s.objB, "objId") &&
-            v.Float(s.scoreB, "score"))) {
+      if (!(VT_INT(v, s.jumpA, "isJump") && VT_INT(v, s.personsA, "personCnt") &&
+            VT_INT(v, hasObj, "hasObj") && VT_INT(v, s.objA, "objId") && VT_FLOAT(v, s.scoreA, "score") &&
+            VT_INT(v, s.jumpB, "isJump") && VT_INT(v, s.personsB, "personCnt") &&
+            VT_INT(v, hasObj, "hasObj") && VT_INT(v, s.objB, "objId") && VT_FLOAT(v, s.scoreB, "score"))) {
         Fail(mNumber, problem);
         return;
       }
@@ -311,9 +311,9 @@ class Segmenter {
       if (!Match(kSummaryFormat, line, values, "tag summary line")) return;
       SummaryLine& s = tag.summary;
       s.text = values;
-      if (!(v.Int(s.id, "id") && v.Int(s.transCount, "trans count") && v.Int(s.simResult, "sim result") &&
-            v.Float(s.score, "score result") && v.Int(s.single, "single") && v.Int(s.clip, "clip") &&
-            v.Int(s.theme, "theme"))) {
+      if (!(VT_INT(v, s.id, "id") && VT_INT(v, s.transCount, "trans count") &&
+            VT_INT(v, s.simResult, "sim result") && VT_FLOAT(v, s.score, "score result") &&
+            VT_INT(v, s.single, "single") && VT_INT(v, s.clip, "clip") && VT_INT(v, s.theme, "theme"))) {
         Fail(mNumber, problem);
         return;
       }
@@ -321,8 +321,9 @@ class Segmenter {
     } else if (fn == "SetTagOutput" && StartsWith(msg, "trans result is :")) {
       if (!Match(kSliceFormat, line, values, "slice line")) return;
       TransSlice slice{};
-      if (!(v.Int(slice.transFrameStartTime, "startTime") && v.Int(slice.transFrameEndTime, "endTime") &&
-            v.Int(slice.transType, "transType") && v.Int(slice.detailTransType, "detailTransTYpe"))) {
+      if (!(VT_INT(v, slice.transFrameStartTime, "startTime") &&
+            VT_INT(v, slice.transFrameEndTime, "endTime") && VT_INT(v, slice.transType, "transType") &&
+            VT_INT(v, slice.detailTransType, "detailTransTYpe"))) {
         Fail(mNumber, problem);
         return;
       }
@@ -390,9 +391,9 @@ class Segmenter {
       if (!Match(kJumpFormat, line, values, "jump update line")) return;
       CaptureFrame& frame = FrameFor(open != nullptr && open->hasOutput);
       float skip = 0;
-      if (!(v.Int(frame.jumpQueueIndex, "curFrameIndex") && v.Float(skip, "basic") &&
-            v.Float(skip, "faceScore") && v.Float(skip, "compScore") && v.Float(skip, "jumpScore") &&
-            v.Float(frame.jumpTotal, "totalScore"))) {
+      if (!(VT_INT(v, frame.jumpQueueIndex, "curFrameIndex") && VT_FLOAT(v, skip, "basic") &&
+            VT_FLOAT(v, skip, "faceScore") && VT_FLOAT(v, skip, "compScore") &&
+            VT_FLOAT(v, skip, "jumpScore") && VT_FLOAT(v, frame.jumpTotal, "totalScore"))) {
         Fail(mNumber, problem);
         return;
       }
@@ -402,8 +403,8 @@ class Segmenter {
       CaptureFrame& frame = FrameFor(open != nullptr && open->hasOutput);
       float lux = 0;
       int32_t skip = 0;
-      if (!(v.Float(lux, "mLux") && v.Int(skip, "camearaid") && v.Int(skip, "lightThresh1") &&
-            v.Int(skip, "lightThresh2") && v.Int(frame.luxRes, "lux res"))) {
+      if (!(VT_FLOAT(v, lux, "mLux") && VT_INT(v, skip, "camearaid") && VT_INT(v, skip, "lightThresh1") &&
+            VT_INT(v, skip, "lightThresh2") && VT_INT(v, frame.luxRes, "lux res"))) {
         Fail(mNumber, problem);
         return;
       }

@@ -213,7 +213,8 @@ std::string TagSessionLine(const TagInputInfo& tag) {
 
 HiddenFieldUse HiddenFieldsOf(const FrameInputInfo& frame) {
   HiddenFieldUse use;
-  const int32_t persons = std::min<int32_t>(frame.object.personCnt, VIMORATAG_MAX_OBJECTS);
+  const int32_t count = frame.object.personCnt;  // a copy: std::min takes references
+  const int32_t persons = count < VIMORATAG_MAX_OBJECTS ? count : VIMORATAG_MAX_OBJECTS;
   for (int32_t i = 0; i < persons; ++i) {
     const PersonInfo& p = frame.object.person[i];
     if (p.person_isFaceExist == 0) continue;

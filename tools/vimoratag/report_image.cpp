@@ -12,23 +12,6 @@ namespace {
 
 uint8_t Clamp(float v) { return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, v))); }
 
-std::string Base64(const std::vector<uint8_t>& data) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < data.size(); i += 3) {
-    const uint32_t a = data[i];
-    const uint32_t b = i + 1 < data.size() ? data[i + 1] : 0;
-    const uint32_t c = i + 2 < data.size() ? data[i + 2] : 0;
-    const uint32_t n = (a << 16) | (b << 8) | c;
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += i + 1 < data.size() ? kAlphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < data.size() ? kAlphabet[n & 63] : '=';
-  }
-  return out;
-}
-
 }  // namespace
 
 Thumbnail MakeThumbnail(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_t h, uint32_t stride,
@@ -62,6 +45,23 @@ Thumbnail MakeThumbnail(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_
 
 #ifdef VIMORATAG_HAVE_PNG
 namespace {
+std::string Base64(const std::vector<uint8_t>& data) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < data.size(); i += 3) {
+    const uint32_t a = data[i];
+    const uint32_t b = i + 1 < data.size() ? data[i + 1] : 0;
+    const uint32_t c = i + 2 < data.size() ? data[i + 2] : 0;
+    const uint32_t n = (a << 16) | (b << 8) | c;
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < data.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
