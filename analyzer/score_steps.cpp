@@ -3,6 +3,7 @@
 #include "score/best_frame.h"
 #include "score/face_score.h"
 #include "score/frame_score.h"
+#include "tag/tag_request.h"
 
 namespace QVVimoraTag {
 
@@ -39,19 +40,7 @@ int32_t VimoraTag::UpdateFrameScore() {
 }
 
 int32_t VimoraTag::GenerateVMTScore(const FrameTagWindow& window) {
-  BestFrameInputs in;
-  in.slices = mTagRequest.mTagTransition;
-  in.sliceCount = mTagRequest.mTagTransitionCnt;
-  in.captureTime = mTagRequest.mCaptureTime;
-  BestFrameOutputs out;
-  out.scoreResult = mTagRequest.mScoreResult;
-  out.allInTransition = mTagRequest.mAllInTransition;
-  out.feature = mTagRequest.mClipRecord.feature;
-  const int32_t result = QVVimoraTag::GenerateVMTScore(window, in, out);
-  mTagRequest.mScoreResult = out.scoreResult;
-  mTagRequest.mAllInTransition = out.allInTransition;
-  mTagRequest.mClipRecord.feature = out.feature;
-  return result;
+  return RunBestFrame(mTagRequest, window);
 }
 
 }  // namespace QVVimoraTag

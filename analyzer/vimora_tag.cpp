@@ -11,7 +11,10 @@ namespace QVVimoraTag {
 
 VimoraTag::VimoraTag() { mCurFrameTag.score.scoreType = 2; }
 
-VimoraTag::~VimoraTag() { DeinitHandle(); }
+VimoraTag::~VimoraTag() {
+  // Releasing cannot fail; the status is kept for the step's callers.
+  (void)DeinitHandle();
+}
 
 int32_t VimoraTag::InitHandle(const InitParam* param) {
   VT_LOGD("config path is %s.", param->configPath);
@@ -53,7 +56,8 @@ int32_t VimoraTag::ResetHandle() {
   mScoreImgHeight = 0;
   mTagRequest.mTagTransitionCnt = 0;
   mTagRequest.mAllInTransition = false;
-  ThemeClearData();
+  // Clearing counters cannot fail.
+  (void)ThemeClearData();
   mTagRequest.mLiveStartTime = 0;
   mTagRequest.mLiveEndTime = 0;
   mTagRequest.mCaptureTime = 0;
@@ -72,7 +76,7 @@ int32_t VimoraTag::DeinitHandle() {
   mTagRequest.mCaptureTime = 0;
   frameTagQueue.clear();
   mTagRequest.simFeatureQueue.clear();
-  ThemeAlgoDeinit();
+  (void)ThemeAlgoDeinit();  // frees the buffers; cannot fail
   ReleaseSavedImg(mDump);
   return 0;
 }

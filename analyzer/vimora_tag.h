@@ -38,59 +38,59 @@ class VimoraTag {
   VimoraTag& operator=(const VimoraTag&) = delete;
 
   // ---- lifecycle (analyzer/vimora_tag.cpp) ----
-  int32_t InitHandle(const InitParam* param);
-  int32_t ResetHandle();
-  int32_t DeinitHandle();
+  [[nodiscard]] int32_t InitHandle(const InitParam* param);
+  [[nodiscard]] int32_t ResetHandle();
+  [[nodiscard]] int32_t DeinitHandle();
 
   // ---- per-frame pipeline (analyzer/pipeline.cpp) ----
-  int32_t setHeatEscape(uint8_t heatEscape);
-  int32_t SetInputData(const FrameInputInfo* input);
-  int32_t Process();
-  int32_t VmtProcess();
-  int32_t SetOutputData(FrameOutputInfo* output);
+  [[nodiscard]] int32_t setHeatEscape(uint8_t heatEscape);
+  [[nodiscard]] int32_t SetInputData(const FrameInputInfo* input);
+  [[nodiscard]] int32_t Process();
+  [[nodiscard]] int32_t VmtProcess();
+  [[nodiscard]] int32_t SetOutputData(FrameOutputInfo* output);
   void PushFrameTag();
 
   // ---- light level (analyzer/lux.cpp) ----
-  int32_t GetSmoothLux();
+  [[nodiscard]] int32_t GetSmoothLux();
 
   // ---- transitions (analyzer/transition_steps.cpp hands them to transition/) ----
-  int32_t GetTransClip();
-  int32_t GetTrans();
-  int32_t GenerateVMTTransSlice(const FrameTagWindow& window);
+  [[nodiscard]] int32_t GetTransClip();
+  [[nodiscard]] int32_t GetTrans();
+  [[nodiscard]] int32_t GenerateVMTTransSlice(const FrameTagWindow& window);
 
   // ---- image hash (analyzer/similarity_steps.cpp hands it to similarity/) ----
-  int32_t GetFeature();
+  [[nodiscard]] int32_t GetFeature();
 
   // ---- face and frame score (adaptors in analyzer/score_steps.cpp over score/) ----
-  int32_t GetHumanFaceScore();
+  [[nodiscard]] int32_t GetHumanFaceScore();
   int32_t AvgFaceScore(int32_t faceNum, int32_t personNum);
   int32_t GetFaceScore(PersonInfo& face);
   float GetScaleWeightS4(float faceSizeScale);
-  int32_t GetScore();
-  int32_t UpdateFrameScore();
-  int32_t GenerateVMTScore(const FrameTagWindow& window);
+  [[nodiscard]] int32_t GetScore();
+  [[nodiscard]] int32_t UpdateFrameScore();
+  [[nodiscard]] int32_t GenerateVMTScore(const FrameTagWindow& window);
 
   // ---- similarity decision (analyzer/similarity_steps.cpp hands it to similarity/) ----
   float GetSimilarity(const SimFeature& a, const SimFeature& b);
-  int32_t GenerateVMTSim();
+  [[nodiscard]] int32_t GenerateVMTSim();
 
   // ---- theme (theme/, adaptors in analyzer/theme_steps.cpp) ----
-  int32_t GetTheme();
-  int32_t ThemeAlgoInit();
-  int32_t ThemeAlgoDeinit();
-  int32_t ThemeClearData();
-  int32_t GenerateVMTTheme(const FrameTagWindow& window);
-  int32_t ThemeProcess(const ThemeFrameTag& block);
+  [[nodiscard]] int32_t GetTheme();
+  [[nodiscard]] int32_t ThemeAlgoInit();
+  [[nodiscard]] int32_t ThemeAlgoDeinit();
+  [[nodiscard]] int32_t ThemeClearData();
+  [[nodiscard]] int32_t GenerateVMTTheme(const FrameTagWindow& window);
+  [[nodiscard]] int32_t ThemeProcess(const ThemeFrameTag& block);
   int32_t SnippetSceneDetection(const ThemeFrameTag& block);
   int32_t VideoWholeSceneDetection();
   std::string GetSceneByClassRecall(const std::vector<SceneCount>& pairs, int32_t n,
                                     const std::vector<std::string>& candidates);
 
   // ---- tag request (tag/) ----
-  int32_t setTagInput(const TagInputInfo* input);
-  int32_t GetTag();
-  int32_t CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& window);
-  int32_t SetTagOutput(TagOutputInfo* output);
+  [[nodiscard]] int32_t setTagInput(const TagInputInfo* input);
+  [[nodiscard]] int32_t GetTag();
+  [[nodiscard]] int32_t CopyFrameQueue(int64_t start, int64_t end, FrameTagWindow& window);
+  [[nodiscard]] int32_t SetTagOutput(TagOutputInfo* output);
 
   // ---- diagnostics (analyzer/diag_steps.cpp over diag/) ----
   // The per-frame dump of SetInputData; never fails the frame.

@@ -19,9 +19,13 @@ void ClearTagResults(TagRequestState& request, TagTheme& theme) {
   theme = TagTheme{};
 }
 
-// Best frame and clip score; the request's results are handed in and out
-// whole, so a failing step leaves them as far as it got.
-int32_t RunBestFrame(TagRequestState& request) {
+SimilarityConfig SimilarityConfigOf(const Settings& settings) {
+  return SimilarityConfig{settings.simThresh, settings.scoreDiff, settings.SIM_TIME_MIN};
+}
+
+}  // namespace
+
+int32_t RunBestFrame(TagRequestState& request, const FrameTagWindow& window) {
   BestFrameInputs in;
   in.slices = request.mTagTransition;
   in.sliceCount = request.mTagTransitionCnt;
@@ -30,18 +34,12 @@ int32_t RunBestFrame(TagRequestState& request) {
   out.scoreResult = request.mScoreResult;
   out.allInTransition = request.mAllInTransition;
   out.feature = request.mClipRecord.feature;
-  const int32_t result = GenerateVMTScore(request.mWindow, in, out);
+  const int32_t result = GenerateVMTScore(window, in, out);
   request.mScoreResult = out.scoreResult;
   request.mAllInTransition = out.allInTransition;
   request.mClipRecord.feature = out.feature;
   return result;
 }
-
-SimilarityConfig SimilarityConfigOf(const Settings& settings) {
-  return SimilarityConfig{settings.simThresh, settings.scoreDiff, settings.SIM_TIME_MIN};
-}
-
-}  // namespace
 
 TagRequestState::TagRequestState() {
   // A run can never be longer than the window, so these never grow later.
@@ -79,7 +77,7 @@ int32_t GetTag(TagRequestState& request, const FrameTagQueue& frameTagQueue, boo
   VT_RETURN_IF_FAILED(GenerateVMTTransSlice(window, request.mTransTimes3, request.mTransTimes4,
                                             request.mTagTransition, request.mTagTransitionCnt),
                       "SetTagOutput GenerateVMTTransSlice Error");
-  VT_RETURN_IF_FAILED(RunBestFrame(request), "SetTagOutput GenerateVMTScore Error");
+  VT_RETURN_IF_FAILED(RunBestFrame(request, window), "SetTagOutput GenerateVMTScore Error");
   VT_RETURN_IF_FAILED(
       GenerateVMTTheme(stages.theme, stages.themeRecall, ThemeConfigOf(stages.settings), window),
       "SetTagOutput GenerateVMTTheme Error");

@@ -58,6 +58,11 @@ struct TagRequestStages {
 [[nodiscard]] int32_t GetTag(TagRequestState& request, const FrameTagQueue& frameTagQueue, bool heatEscape,
                              const TagRequestStages& stages);
 
+// Best frame and clip score of `window`; the request's score, all-in-transition
+// flag and similarity feature are handed in and out whole, so a failing step
+// leaves them as far as it got.
+[[nodiscard]] int32_t RunBestFrame(TagRequestState& request, const FrameTagWindow& window);
+
 // Points `window` at the queued tags whose frameTime lies in [start, end].
 [[nodiscard]] int32_t CopyFrameQueue(const TagRequestState& request, const FrameTagQueue& frameTagQueue,
                                      int64_t start, int64_t end, FrameTagWindow& window);

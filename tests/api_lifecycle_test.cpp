@@ -89,7 +89,7 @@ TEST(ResetHandle, RestoresThePerStreamStateOnly) {
   EXPECT_TRUE(algo->mHeatEscape);
   EXPECT_EQ(algo->mSettings.mLightThresh[0], 999);
   EXPECT_EQ(algo->mSettings.mConfigParamMap.at("mSceneThdDec"), 0.25f);
-  EXPECT_EQ(algo->mTagRequest.mTagTransition[0].transType, 3);
+  EXPECT_EQ(vt_test::Val(algo->mTagRequest.mTagTransition[0].transType), 3);
   EXPECT_EQ(algo->mTheme.mTagTheme.clipScene, 5);
   EXPECT_EQ(algo->mTheme.mTagTheme.themeScene, 6);
 }

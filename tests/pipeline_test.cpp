@@ -149,7 +149,7 @@ TEST_F(Pipeline, EarlyExits) {
   };
   Create(true);
   for (const Case& c : cases) {
-    a->ResetHandle();
+    ASSERT_EQ(a->ResetHandle(), 0);
     TestFrame first;
     first.info.frameTime = 1;
     ASSERT_EQ(RunQuiet(first), 0);
@@ -186,7 +186,7 @@ TEST_F(Pipeline, RefusedImageLeavesQueueAndOutputUntouched) {
     uint32_t h;
   };
   for (const Case& c : {Case{11, 480}, Case{640, 11}, Case{0x80000000u, 480}}) {
-    a->ResetHandle();
+    ASSERT_EQ(a->ResetHandle(), 0);
     TestFrame first;
     first.info.frameTime = 1;
     ASSERT_EQ(RunQuiet(first), 0);
@@ -240,7 +240,7 @@ TEST_F(Pipeline, LaterFailingStagesLeaveTheQueueUnchanged) {
        "updateFrameScore Error"},
   };
   for (const Case& c : cases) {
-    a->ResetHandle();
+    ASSERT_EQ(a->ResetHandle(), 0);
     TestFrame first;
     first.info.frameTime = 1;
     ASSERT_EQ(RunQuiet(first), 0);

@@ -36,7 +36,7 @@ inline TagInputInfo Request(int32_t id, int64_t start, int64_t end, int64_t capt
 // setTagInput then GetTag, as the exported function runs them.
 inline int32_t RunRequest(VimoraTag& algo, int32_t id, int64_t start, int64_t end, int64_t capture) {
   const TagInputInfo in = Request(id, start, end, capture);
-  algo.setTagInput(&in);
+  EXPECT_EQ(algo.setTagInput(&in), 0);
   return algo.GetTag();
 }
 
