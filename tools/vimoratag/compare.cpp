@@ -243,29 +243,14 @@ CompareSummary CompareRuns(const CaptureRun& capture, const CaptureRun& replay, 
   return summary;
 }
 
-ComparedReplay::~ComparedReplay() {
-  if (!mTempLog.empty()) ::unlink(mTempLog.c_str());
-}
-
 bool ComparedReplay::Prepare(const std::string& capture, int32_t run, const std::string& log,
                              std::string& error) {
   if (capture.empty()) return true;
   mName = capture == "-" ? "<stdin>" : capture;
   if (!ReadCaptureFile(capture, mCapture, error)) return false;
   if (!SelectRun(mCapture, run, mName, mRun, error)) return false;
-  if (log.empty()) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/vimoratag-replay-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-      error = "cannot create a temporary log in " + pattern;
-      return false;
-    }
-    ::close(fd);
-    mTempLog = pattern;
-  }
-  mLog = log.empty() ? mTempLog : log;
+  if (log.empty() && !mTempLog.Create("vimoratag-replay", error)) return false;
+  mLog = log.empty() ? mTempLog.Path() : log;
   // Both logs then show where each Process call ends.
   ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
   mActive = true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/vimoratag/capture_parser.h"
+#include "tools/vimoratag/temp_file.h"
 
 namespace vimoratag_tool {
 
@@ -35,12 +36,11 @@ class ComparedReplay {
   ComparedReplay() = default;
   ComparedReplay(const ComparedReplay&) = delete;
   ComparedReplay& operator=(const ComparedReplay&) = delete;
-  ~ComparedReplay();
 
   // Nothing to do for an empty `capture`.
   bool Prepare(const std::string& capture, int32_t run, const std::string& log, std::string& error);
   // The log file the replay writes.
-  std::string LogPath(const std::string& log) const { return mActive && log.empty() ? mTempLog : log; }
+  std::string LogPath(const std::string& log) const { return mActive && log.empty() ? mTempLog.Path() : log; }
   // The replay's exit status, or 1 when the results differ from the capture's.
   int Finish(int status);
 
@@ -49,7 +49,7 @@ class ComparedReplay {
   std::string mName;
   Capture mCapture;
   const CaptureRun* mRun = nullptr;
-  std::string mTempLog;
+  TempFile mTempLog;
   std::string mLog;
 };
 

@@ -17,6 +17,7 @@
 #include "tools/vimoratag/install_paths.h"
 #include "tools/vimoratag/replay_library.h"
 #include "tools/vimoratag/session.h"
+#include "tools/vimoratag/temp_file.h"
 
 #ifndef VIMORATAG_DYGRAPHS_DIR
 #define VIMORATAG_DYGRAPHS_DIR "/usr/share/javascript/dygraphs"
@@ -67,31 +68,6 @@ bool ChartLibrary(std::string& script, std::string& style, std::string& error) {
   return true;
 }
 
-class TempLog {
- public:
-  ~TempLog() {
-    if (!mPath.empty()) ::unlink(mPath.c_str());
-  }
-  bool Create(std::string& error) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/vimoratag-report-XXXXXX";
-    mFd = ::mkstemp(pattern.data());
-    if (mFd < 0) {
-      error = "cannot create a temporary log in " + pattern;
-      return false;
-    }
-    mPath = pattern;
-    return true;
-  }
-  int Fd() const { return mFd; }
-  const std::string& Path() const { return mPath; }
-
- private:
-  std::string mPath;
-  int mFd = -1;
-};
-
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -116,8 +92,8 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     std::fprintf(stderr, "vimoratag report: %s\n", api.Error().c_str());
     return kExitFailed;
   }
-  TempLog log;
-  if (!log.Create(error)) {
+  TempFile log;
+  if (!log.Create("vimoratag-report", error)) {
     std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());
     return kExitFailed;
   }
