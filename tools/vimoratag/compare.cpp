@@ -1,7 +1,5 @@
 #include "tools/vimoratag/compare.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <vector>
