@@ -35,7 +35,9 @@ std::string ParsedCommand(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vimoratag: check configurations and replay streams through libQvVimoraTag"};
+  CLI::App app{
+      "vimoratag: check configurations, replay streams through libQvVimoraTag, import device captures, "
+      "report"};
   app.footer(vimoratag_tool::kExitCodesHelp);
   app.require_subcommand(0, 1);
   bool version = false;

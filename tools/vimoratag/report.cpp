@@ -14,6 +14,7 @@
 #include "tools/vimoratag/capture_session.h"
 #include "tools/vimoratag/commands.h"
 #include "tools/vimoratag/compare.h"
+#include "tools/vimoratag/dump_dirs.h"
 #include "tools/vimoratag/install_paths.h"
 #include "tools/vimoratag/replay_library.h"
 #include "tools/vimoratag/session.h"
@@ -93,7 +94,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     return kExitFailed;
   }
   TempFile log;
-  if (!log.Create("vimoratag-report", error)) {
+  if (!PrepareDumpDirs(error) || !log.Create("vimoratag-report", error)) {
     std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());
     return kExitFailed;
   }
