@@ -132,4 +132,33 @@ rc=0
 expect_in "$bad/runs.err" "holds 2 runs; choose one with --run N"
 "$tool" replay "$plain/imported.jsonl" --compare "$bad/two.log" --run 2 > /dev/null 2> "$bad/run2.err" ||
   fail "--compare --run 2"
+# Frames without their own image: a missing and a wrong-sized file, and
+# frames larger than the dump's 640x480 buffer (it writes no file for them).
+cp -r "$plain/dumps/offline_data" "$bad/offline_data"
+rm "$bad/offline_data/3.raw"
+head -c 1000 "$plain/dumps/offline_data/4.raw" > "$bad/offline_data/4.raw"
+"$tool" import "$plain/capture.log" --dumps "$bad" -o "$bad/gaps.jsonl" 2> "$bad/gaps.err" || fail "import with gaps"
+expect_in "$bad/gaps.err" "2 frames without an image, replayed with a grey one: 0 too large for the 640x480 dump buffer, 1 missing files, 1 wrong-sized files, 0 frame numbers used twice, 0 without --dumps"
+grep -m 4 '"frame"' "$bad/gaps.jsonl" | tail -n 1 | grep -qF '"data":{"pattern":"solid","y":128}' ||
+  fail "the frame without its file gets no grey image"
+large=$work/large
+mkdir -p "$large"
+for i in 0 1; do
+  echo "{\"frame\":{\"frameTime\":$((i * 33)),\"frameNumber\":$i,\"image\":{\"w\":1230,\"h\":692,\"stridew\":1230,\"data\":{\"pattern\":\"solid\"}},\"iqa\":{\"clarity\":50}}}"
+done > "$large/session.jsonl"
+echo '{"tag":{"id":1,"startTimestamp":0,"endTimestamp":33,"captureTimestamp":0}}' >> "$large/session.jsonl"
+capture_and_import "$large/session.jsonl" "$large"
+cmp "$large/tags.jsonl" "$large/tags2.jsonl" || fail "a uniform image replayed grey gives other tags"
+expect_in "$large/import.err" "2 frames without an image, replayed with a grey one: 2 too large for the 640x480 dump buffer"
+
+# The dump folders are made only with the dump switch on, and a folder that
+# cannot be made stops the replay (exit 1).
+VIMORATAG_DUMP_DIR="$work/nodump" "$tool" replay "$large/session.jsonl" > /dev/null 2>&1 || fail "a replay without dump"
+[ ! -e "$work/nodump" ] || fail "the dump folders were made without the dump switch"
+touch "$work/afile"
+rc=0
+env vendor.qvVimoraTag.enableDump=1 VIMORATAG_DUMP_DIR="$work/afile" "$tool" replay "$large/session.jsonl" \
+  > /dev/null 2> "$bad/dumpdir.err" || rc=$?
+[ "$rc" -eq 1 ] || fail "a dump folder that cannot be made exits $rc, expected 1"
+expect_in "$bad/dumpdir.err" "vimoratag replay: VIMORATAG_DUMP_DIR: cannot create \"$work/afile/dump_img\""
 echo "capture loop: all checks passed"
