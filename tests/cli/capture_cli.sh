@@ -151,6 +151,21 @@ capture_and_import "$large/session.jsonl" "$large"
 cmp "$large/tags.jsonl" "$large/tags2.jsonl" || fail "a uniform image replayed grey gives other tags"
 expect_in "$large/import.err" "2 frames without an image, replayed with a grey one: 2 too large for the 640x480 dump buffer"
 
+# A frame the library refuses before its dump is left out of the import; the
+# comparison passes over it.
+refused=$work/refused
+mkdir -p "$refused"
+for i in 0 1 2; do
+  exposure=$([ "$i" -eq 1 ] && echo -1 || echo 100)
+  echo "{\"frame\":{\"exposureTime\":$exposure,\"frameTime\":$((i * 33)),\"frameNumber\":$i,\"image\":{\"w\":640,\"h\":480,\"stridew\":640,\"data\":{\"pattern\":\"checker\"}},\"iqa\":{\"clarity\":50}}}"
+done > "$refused/session.jsonl"
+echo '{"tag":{"id":1,"startTimestamp":0,"endTimestamp":66,"captureTimestamp":0}}' >> "$refused/session.jsonl"
+capture_and_import "$refused/session.jsonl" "$refused"
+expect_in "$refused/import.err" "left out: 1 frames and 0 tag requests without their input line"
+"$tool" replay "$refused/imported.jsonl" --compare "$refused/capture.log" > /dev/null 2> "$refused/compare.err" ||
+  { cat "$refused/compare.err" >&2; fail "--compare over a refused frame"; }
+expect_in "$refused/compare.err" "frames 2 of 2 match (score lines), tag requests 1 of 1 match"
+
 # The dump folders are made only with the dump switch on, and a folder that
 # cannot be made stops the replay (exit 1).
 VIMORATAG_DUMP_DIR="$work/nodump" "$tool" replay "$large/session.jsonl" > /dev/null 2>&1 || fail "a replay without dump"

@@ -1,5 +1,6 @@
 #include "tools/vimoratag/compare.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -49,13 +50,13 @@ std::string FrameCause(const CaptureFrame* capture, const std::string& field) {
   if (IsConfigurationField(field))
     return "a different configuration (its thresholds are printed in the score line)";
   if (capture == nullptr) return "the capture and the replay hold different numbers of frames";
+  if (capture->refused) return "the library refused the frame on the phone: " + capture->refusal;
   if (!capture->hasInput) return "the capture holds no input record of this frame (dump mode was off)";
   const HiddenFieldUse use = HiddenFieldsOf(capture->input);
   if (use.faces > 0) {
     return std::string(kHiddenCause) + "; the frame has " + std::to_string(use.faces) +
            " person(s) with a face";
   }
-  if (capture->refused) return "the library refused the frame on the phone: " + capture->refusal;
   return "an input the capture's lines do not show (its image, or a field the dump does not print)";
 }
 
@@ -67,6 +68,25 @@ std::vector<const CaptureFrame*> FramesOf(const CaptureRun& run, bool everyFrame
     if (everyFrame || frame.hasScore) frames.push_back(&frame);
   }
   return frames;
+}
+
+// Pairs every frame when both logs show where each Process call ends (log
+// switch on) and hold as many; a session imported from the capture leaves
+// out the frames refused before the dump, so those are passed over when that
+// evens the counts. Otherwise the frames with a score line are paired.
+void PairFrames(const CaptureRun& capture, const CaptureRun& replay,
+                std::vector<const CaptureFrame*>& captured, std::vector<const CaptureFrame*>& replayed) {
+  if (capture.debugLines && replay.debugLines) {
+    captured = FramesOf(capture, true);
+    replayed = FramesOf(replay, true);
+    if (captured.size() == replayed.size()) return;
+    captured.erase(std::remove_if(captured.begin(), captured.end(),
+                                  [](const CaptureFrame* f) { return f->refused && !f->hasInput; }),
+                   captured.end());
+    if (captured.size() == replayed.size()) return;
+  }
+  captured = FramesOf(capture, false);
+  replayed = FramesOf(replay, false);
 }
 
 // For each request of the capture: whether a frame of its window (or, without
@@ -138,9 +158,9 @@ CompareSummary CompareRuns(const CaptureRun& capture, const CaptureRun& replay, 
   CompareSummary summary;
   std::vector<Difference> differences;
   bool configurationDiffers = false;
-  const bool everyFrame = capture.debugLines && replay.debugLines;
-  const auto captured = FramesOf(capture, everyFrame);
-  const auto replayed = FramesOf(replay, everyFrame);
+  std::vector<const CaptureFrame*> captured;
+  std::vector<const CaptureFrame*> replayed;
+  PairFrames(capture, replay, captured, replayed);
   const size_t frames = std::max(captured.size(), replayed.size());
   for (size_t i = 0; i < frames; ++i) {
     const CaptureFrame* c = i < captured.size() ? captured[i] : nullptr;
