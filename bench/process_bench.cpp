@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
+#include "bench/alloc_counter.h"
 #include "bench/quiet_stderr.h"
 #include "core/constants.h"
 #include "similarity/ahash.h"
@@ -29,6 +30,8 @@ void* CountedAlloc(std::size_t size) {
 }
 
 }  // namespace
+
+uint64_t vt_bench::HeapAllocations() { return gAllocations.load(); }
 
 // Kept out of line: inlined into a caller, GCC sees malloc and free paired
 // with new and delete and reports a mismatch.

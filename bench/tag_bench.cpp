@@ -12,6 +12,7 @@
 
 #include "QvVimoraTag.h"
 #include "analyzer/vimora_tag.h"
+#include "bench/alloc_counter.h"
 #include "bench/quiet_stderr.h"
 #include "core/constants.h"
 #include "similarity/hash_distance.h"
@@ -95,6 +96,13 @@ void BM_VimoraTagGetTag(benchmark::State& state) {
   GetTagParam param{};
   param.inputInfo = &in;
   param.outputInfo = &out;
+  // One request first: it is the first that may still grow anything.
+  if (VimoraTagGetTag(handle, &param, sizeof(param)) != 0) {
+    state.SkipWithError("VimoraTagGetTag failed");
+  }
+  algo.mTagRequest.simFeatureQueue.clear();
+  for (const auto& r : history) algo.mTagRequest.simFeatureQueue.push_back(r);
+  const uint64_t before = vt_bench::HeapAllocations();
   for (auto _ : state) {
     if (VimoraTagGetTag(handle, &param, sizeof(param)) != 0) {
       state.SkipWithError("VimoraTagGetTag failed");
@@ -107,6 +115,8 @@ void BM_VimoraTagGetTag(benchmark::State& state) {
     for (const auto& r : history) algo.mTagRequest.simFeatureQueue.push_back(r);
     state.ResumeTiming();
   }
+  state.counters["allocs_per_call"] = benchmark::Counter(
+      static_cast<double>(vt_bench::HeapAllocations() - before), benchmark::Counter::kAvgIterations);
   VimoraTagDeinit(&handle);
 }
 BENCHMARK(BM_VimoraTagGetTag)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

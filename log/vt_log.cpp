@@ -1,8 +1,11 @@
 #include "log/vt_log.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
+#include "log/fast_format.h"
 #include "platform/platform.h"
 
 namespace QVVimoraTag {
@@ -35,19 +38,60 @@ LevelInfo InfoOf(LogLevel level) {
   }
 }
 
+// Appends n bytes of s, then blanks up to width, while room lasts.
+std::size_t AppendPadded(char* out, std::size_t at, std::size_t cap, const char* s, std::size_t n,
+                         std::size_t width) {
+  const std::size_t total = n < width ? width : n;
+  for (std::size_t i = 0; i < total && at < cap; ++i, ++at) {
+    out[at] = i < n ? s[i] : ' ';
+  }
+  return at;
+}
+
+// "%s%-35s : %-5d [%s] " with the level prefix, the function name, the line
+// and the tag, written directly; the line of every logging statement is
+// positive. Returns the length (the prefix always fits the text buffer).
+int FormatPrefix(char* out, std::size_t size, const char* level, const char* func, int line) {
+  char digits[16];
+  std::size_t n = 0;
+  unsigned value = line < 0 ? 0u : static_cast<unsigned>(line);
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  char number[16];
+  for (std::size_t i = 0; i < n; ++i) {
+    number[i] = digits[n - 1 - i];
+  }
+  const std::size_t cap = size - 1;
+  std::size_t at = AppendPadded(out, 0, cap, level, std::strlen(level), 0);
+  at = AppendPadded(out, at, cap, func, std::strlen(func), 35);
+  at = AppendPadded(out, at, cap, " : ", 3, 0);
+  at = AppendPadded(out, at, cap, number, n, 5);
+  at = AppendPadded(out, at, cap, " [", 2, 0);
+  at = AppendPadded(out, at, cap, kTag, std::strlen(kTag), 0);
+  at = AppendPadded(out, at, cap, "] ", 2, 0);
+  out[at] = '\0';
+  return static_cast<int>(at);
+}
+
 }  // namespace
 
 void VtLog(LogLevel level, const char* func, int line, const char* fmt, ...) {
   const LevelInfo info = InfoOf(level);
   char text[kLogTextMax];
-  int len = std::snprintf(text, sizeof(text), "%s%-35s : %-5d [%s] ", info.prefix, func, line, kTag);
+  // A negative line cannot occur (__LINE__); it would take the library's
+  // own formatter so that the text stays what printf writes.
+  int len = line >= 0
+                ? FormatPrefix(text, sizeof(text), info.prefix, func, line)
+                : std::snprintf(text, sizeof(text), "%s%-35s : %-5d [%s] ", info.prefix, func, line, kTag);
   if (len < 0) {
     return;
   }
   if (len < kLogTextMax) {
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text + len, sizeof(text) - static_cast<size_t>(len), fmt, args);
+    FormatLogText(text + len, sizeof(text) - static_cast<size_t>(len), fmt, args);
     va_end(args);
   }
   PlatformLog(info.priority, kTag, text);

@@ -13,6 +13,10 @@ packages=(
   nlohmann-json3-dev
   libpng-dev libjs-dygraphs
   binutils
+  # vimoratag replay --video (the ffmpeg libraries; the command-line tool makes the test clips)
+  ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # vimoratag replay --detect (OpenCV's detectors and their cascades)
+  libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   "$@"
 )
 

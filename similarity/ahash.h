@@ -31,8 +31,9 @@ namespace QVVimoraTag {
 
 // The processor forms sum the bytes of a block as integers. While a block's
 // sum cannot reach 2^24 every float partial sum of the plain form is an exact
-// integer, so integer sums give the same values in any order (block widths
-// of a multiple of 8 are summed row by row across the whole grid); larger
+// integer, so integer sums give the same values in any order (blocks of 16
+// pixels or wider are summed one by one in registers, 16 bytes at a time with
+// a masked last load, narrower ones a chunk and a byte at a time); larger
 // blocks take the plain path.
 #if VT_HAS_SSE2
 [[nodiscard]] int32_t AHash12x12_SSE2(const uint8_t* src, int32_t width, int32_t height, int32_t* out);

@@ -1,7 +1,7 @@
 // What the forms of AHash12x12 share: the argument check, the grid, the plain
 // block sums, the comparison with the mean, and the two ways of summing
 // blocks as integers. The processor forms supply only the accumulators that
-// add 16 bytes at a time (ChunkSum, GroupPair below).
+// add 16 bytes at a time (ChunkSum, BlockSum below).
 //
 // Private to similarity/: callers use similarity/ahash.h.
 #ifndef VIMORATAG_SIMILARITY_AHASH_BLOCKS_H
@@ -87,71 +87,66 @@ void BlockValuesExactInt(const uint8_t* src, int32_t width, const HashGrid& g, i
   }
 }
 
-// Widest band run kept in chunk accumulators: blocks up to 168 pixels wide.
-constexpr int32_t kBandChunks = 126;
+// Bytes that keep the last n bytes of a 16-byte load: 16 zeros, 16 ones,
+// read from offset n.
+alignas(16) inline constexpr uint8_t kTailKeepMask[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-inline bool FitsBandRows(const HashGrid& g) {
-  return g.blockW > 0 && g.blockW % 8 == 0 && kHashGridSide * g.blockW / 16 <= kBandChunks;
+// Each block summed on its own, its rows read in place and its running sums
+// kept in registers: the 16-byte chunks of a row, and, when the width is not
+// a multiple of 16, one more load that ends at the block's last byte with the
+// bytes counted already masked off, so nothing outside the block is read.
+// Only for blocks at least 16 pixels wide and of at most kExactBlockPixels
+// pixels, whose sums fit in 32 bits and are exact in a float.
+//
+// BlockSum::Sum<kChunks, kTail>(p, pitch, bw, bh) adds the bh rows of kChunks
+// full chunks (plus the masked tail when kTail) at p; BlockSum::SumAny does
+// the same for any chunk count.
+template <typename BlockSum>
+uint32_t SumOneBlock(const uint8_t* p, std::size_t pitch, int32_t bw, int32_t bh) {
+  const int32_t chunks = bw / 16;
+  const bool tail = bw % 16 != 0;
+  switch (chunks * 2 + (tail ? 1 : 0)) {
+    case 2:
+      return BlockSum::template Sum<1, false>(p, pitch, bw, bh);
+    case 3:
+      return BlockSum::template Sum<1, true>(p, pitch, bw, bh);
+    case 4:
+      return BlockSum::template Sum<2, false>(p, pitch, bw, bh);
+    case 5:
+      return BlockSum::template Sum<2, true>(p, pitch, bw, bh);
+    case 6:
+      return BlockSum::template Sum<3, false>(p, pitch, bw, bh);
+    case 7:
+      return BlockSum::template Sum<3, true>(p, pitch, bw, bh);
+    case 8:
+      return BlockSum::template Sum<4, false>(p, pitch, bw, bh);
+    case 9:
+      return BlockSum::template Sum<4, true>(p, pitch, bw, bh);
+    default:
+      return BlockSum::SumAny(p, pitch, bw, bh);
+  }
 }
 
-// Byte sums of 8-byte column groups over the rows of one band of blocks. The
-// band is read row by row, each row as one run of 16-byte chunks across all
-// twelve blocks, so every cache line of the grid is loaded once and the hot
-// loop has no per-block bookkeeping. Used when the block width is a multiple
-// of 8, so that no group straddles two blocks.
-//
-// Only for grids that pass FitsBandRows and blocks of at most
-// kExactBlockPixels pixels, whose sums fit in 32 bits and are exact in a float.
-// GroupPair keeps the sums of bytes 0..7 and 8..15 of the chunks it is given.
-template <typename GroupPair>
-void BlockValuesByRows(const uint8_t* src, int32_t width, const HashGrid& g, int32_t* values) {
-  const int32_t chunks = kHashGridSide * g.blockW / 16;  // exact: 12 * 8k bytes
-  const int32_t groupsPerBlock = g.blockW / 8;
+template <typename BlockSum>
+void BlockValuesInRegisters(const uint8_t* src, int32_t width, const HashGrid& g, int32_t* values) {
   const int64_t count = PixelsPerBlock(g);
-  GroupPair pairs[kBandChunks];
+  const std::size_t pitch = static_cast<std::size_t>(width);
   for (int32_t r = 0; r < kHashGridSide; ++r) {
     const int64_t y0 = static_cast<int64_t>(g.top) + static_cast<int64_t>(r) * g.blockH;
-    for (int32_t j = 0; j < chunks; ++j) {
-      pairs[j] = GroupPair();
-    }
-    const int64_t y1 = y0 + g.blockH;
-    int64_t y = y0;
-    // Two rows and six chunks per step: the run is a multiple of 6 chunks.
-    for (; y + 1 < y1; y += 2) {
-      const uint8_t* a = RowAt(src, width, y) + g.left;
-      const uint8_t* b = a + width;
-      for (int32_t j = 0; j < chunks; j += 6, a += 96, b += 96) {
-        pairs[j].Add16x2(a, b);
-        pairs[j + 1].Add16x2(a + 16, b + 16);
-        pairs[j + 2].Add16x2(a + 32, b + 32);
-        pairs[j + 3].Add16x2(a + 48, b + 48);
-        pairs[j + 4].Add16x2(a + 64, b + 64);
-        pairs[j + 5].Add16x2(a + 80, b + 80);
-      }
-    }
-    if (y < y1) {
-      const uint8_t* px = RowAt(src, width, y) + g.left;
-      for (int32_t j = 0; j < chunks; ++j) {
-        pairs[j].Add16(px + 16 * j);
-      }
-    }
-    uint32_t sums[kHashGridSide] = {};
-    for (int32_t j = 0; j < chunks; ++j) {
-      uint32_t low = 0;
-      uint32_t high = 0;
-      pairs[j].Totals(low, high);
-      sums[(2 * j) / groupsPerBlock] += low;
-      sums[(2 * j + 1) / groupsPerBlock] += high;
-    }
+    const uint8_t* const band = RowAt(src, width, y0) + g.left;
     for (int32_t c = 0; c < kHashGridSide; ++c) {
-      values[r * kHashGridSide + c] = BlockValue(static_cast<float>(sums[c]), count);
+      const uint8_t* const block = band + static_cast<std::size_t>(c) * static_cast<std::size_t>(g.blockW);
+      const uint32_t sum = SumOneBlock<BlockSum>(block, pitch, g.blockW, g.blockH);
+      values[r * kHashGridSide + c] = BlockValue(static_cast<float>(sum), count);
     }
   }
 }
 
 // The block values of a processor form: integer sums where they are exact,
 // the plain sums for larger blocks.
-template <typename ChunkSum, typename GroupPair>
+template <typename ChunkSum, typename BlockSum>
 int32_t BlockValuesIntegerSums(const uint8_t* src, int32_t width, int32_t height, int32_t* values) {
   if (!CheckPlane(src, width, height)) {
     return -1;
@@ -159,8 +154,8 @@ int32_t BlockValuesIntegerSums(const uint8_t* src, int32_t width, int32_t height
   const HashGrid grid = GridOf(width, height);
   if (PixelsPerBlock(grid) > kExactBlockPixels) {
     BlockValuesPlain(src, width, grid, values);
-  } else if (FitsBandRows(grid)) {
-    BlockValuesByRows<GroupPair>(src, width, grid, values);
+  } else if (grid.blockW >= 16) {
+    BlockValuesInRegisters<BlockSum>(src, width, grid, values);
   } else {
     BlockValuesExactInt<ChunkSum>(src, width, grid, values);
   }

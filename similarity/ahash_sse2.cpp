@@ -6,6 +6,7 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "similarity/ahash.h"
@@ -33,35 +34,76 @@ class ChunkSumSse2 {
   __m128i mLanes = _mm_setzero_si128();
 };
 
-class GroupPairSse2 {
- public:
-  void Add16(const uint8_t* p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    mLanes = _mm_add_epi64(mLanes, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+// One block's rows, summed in two 64-bit lanes held in registers.
+struct BlockSumSse2 {
+  // Bytes summed with the sum of absolute differences against zero; the
+  // zero is passed in so that it is made once per block, not per chunk.
+  static __m128i Chunk(const uint8_t* p, __m128i zero) {
+    return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero);
   }
-  // The same 16 columns of two rows.
-  void Add16x2(const uint8_t* p, const uint8_t* q) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i zero = _mm_setzero_si128();
-    mLanes = _mm_add_epi64(mLanes, _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)));
+  // The last `tail` bytes of the 16 that end at p + 16.
+  static __m128i Tail(const uint8_t* p, __m128i keep, __m128i zero) {
+    return _mm_sad_epu8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), keep), zero);
   }
-  // Bytes 0..7 and 8..15 of the chunks seen.
-  void Totals(uint32_t& low, uint32_t& high) const {
+  static uint32_t Total(__m128i lanes) {
     uint64_t halves[2];
-    std::memcpy(halves, &mLanes, sizeof(halves));
-    low = static_cast<uint32_t>(halves[0]);
-    high = static_cast<uint32_t>(halves[1]);
+    std::memcpy(halves, &lanes, sizeof(halves));
+    return static_cast<uint32_t>(halves[0] + halves[1]);
+  }
+  static __m128i KeepMask(int32_t bw) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ahash_blocks::kTailKeepMask + bw % 16));
   }
 
- private:
-  __m128i mLanes = _mm_setzero_si128();
+  // One row of a block: its chunks added in a tree, then to the running sum.
+  template <int kChunks, bool kTail>
+  static __m128i Row(const uint8_t* p, int32_t bw, __m128i keep, __m128i zero) {
+    __m128i row = Chunk(p, zero);
+    for (int j = 1; j < kChunks; ++j) {
+      row = _mm_add_epi64(row, Chunk(p + 16 * j, zero));
+    }
+    if (kTail) {
+      row = _mm_add_epi64(row, Tail(p + bw - 16, keep, zero));
+    }
+    return row;
+  }
+
+  template <int kChunks, bool kTail>
+  static uint32_t Sum(const uint8_t* p, std::size_t pitch, int32_t bw, int32_t bh) {
+    const __m128i keep = KeepMask(bw);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lanes = zero;
+    int32_t y = 0;
+    for (; y + 1 < bh; y += 2, p += 2 * pitch) {
+      lanes = _mm_add_epi64(lanes, _mm_add_epi64(Row<kChunks, kTail>(p, bw, keep, zero),
+                                                 Row<kChunks, kTail>(p + pitch, bw, keep, zero)));
+    }
+    if (y < bh) {
+      lanes = _mm_add_epi64(lanes, Row<kChunks, kTail>(p, bw, keep, zero));
+    }
+    return Total(lanes);
+  }
+
+  static uint32_t SumAny(const uint8_t* p, std::size_t pitch, int32_t bw, int32_t bh) {
+    const __m128i keep = KeepMask(bw);
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t chunks = bw / 16;
+    __m128i lanes = _mm_setzero_si128();
+    for (int32_t y = 0; y < bh; ++y, p += pitch) {
+      for (int32_t j = 0; j < chunks; ++j) {
+        lanes = _mm_add_epi64(lanes, Chunk(p + 16 * j, zero));
+      }
+      if (bw % 16 != 0) {
+        lanes = _mm_add_epi64(lanes, Tail(p + bw - 16, keep, zero));
+      }
+    }
+    return Total(lanes);
+  }
 };
 
 }  // namespace
 
 int32_t AHash12x12BlockValues_SSE2(const uint8_t* src, int32_t width, int32_t height, int32_t* values) {
-  return ahash_blocks::BlockValuesIntegerSums<ChunkSumSse2, GroupPairSse2>(src, width, height, values);
+  return ahash_blocks::BlockValuesIntegerSums<ChunkSumSse2, BlockSumSse2>(src, width, height, values);
 }
 
 int32_t AHash12x12_SSE2(const uint8_t* src, int32_t width, int32_t height, int32_t* out) {

@@ -2,14 +2,20 @@
 // count over the shifts 0..71 of either hash against the other, each scaled
 // from its overlap to the full 144 cells.
 //
-// ShiftedHashDistance is the entry point, used in the tag request: it packs
-// the cells into bits. ShiftedHashDistance_C is the plain form (144 - k
-// absolute differences per shift and direction). Both are portable C and give
-// the same result for every input; the tests compare them.
+// ShiftedHashDistance is the entry point, used in the tag request; it runs
+// the fastest form this build has. ShiftedHashDistance_C is the plain form
+// (144 - k absolute differences per shift and direction). The other forms pack
+// the cells into bits and count mismatches with XOR and a population count:
+// ShiftedHashDistanceBits in portable C, _SSE2 both directions of a shift at
+// once in the two halves of a vector register (hash_distance_sse2.cpp), _NEON
+// with the processor's own count (hash_distance_neon.cpp). All give the same
+// result for every input; the tests compare each with the plain form.
 #ifndef VIMORATAG_SIMILARITY_HASH_DISTANCE_H
 #define VIMORATAG_SIMILARITY_HASH_DISTANCE_H
 
 #include <cstdint>
+
+#include "core/simd.h"
 
 namespace QVVimoraTag {
 
@@ -22,6 +28,15 @@ constexpr int kHashDistanceShifts = 72;  // shifts 0..71, never 72 or more
 
 // The plain form.
 [[nodiscard]] int32_t ShiftedHashDistance_C(const int32_t* a, const int32_t* b);
+
+// The bit forms; any cell that is not 0 or 1 sends the pair to the plain form.
+[[nodiscard]] int32_t ShiftedHashDistanceBits(const int32_t* a, const int32_t* b);
+#if VT_HAS_SSE2
+[[nodiscard]] int32_t ShiftedHashDistance_SSE2(const int32_t* a, const int32_t* b);
+#endif
+#if VT_HAS_NEON
+[[nodiscard]] int32_t ShiftedHashDistance_NEON(const int32_t* a, const int32_t* b);
+#endif
 
 }  // namespace QVVimoraTag
 

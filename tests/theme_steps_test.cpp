@@ -12,6 +12,7 @@
 #include "analyzer/vimora_tag.h"
 #include "tests/test_support.h"
 #include "theme/hue_kernels.h"
+#include "theme/scene_names.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(ThemeSteps, ClipPassReadsTheSettings) {
   window.count = tags.size();
   EXPECT_EQ(tag->GenerateVMTTheme(window), 0);
   EXPECT_EQ(tag->mTheme.mSnippetTimeAddUp, 2);  // tags 1 and 3
-  EXPECT_EQ(tag->mTheme.mSnippetTagCnt.at("Food"), 2);
+  EXPECT_EQ(QVVimoraTag::ClassCount(tag->mTheme.mSnippetTagCnt, "Food"), 2);
   EXPECT_EQ(tag->mThemeRecall.mConfigParameters, 0.8f);
   EXPECT_EQ(tag->mTheme.mTagTheme.clipScene, 4);
 }

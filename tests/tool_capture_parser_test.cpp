@@ -280,8 +280,7 @@ TEST(ImportSessionLine, FrameLineReadsBackAsTheSameRecord) {
   ASSERT_TRUE(vimoratag_tool::ParseFrameRecord(event.at("frame"), parsed, image, error))
       << error.key << error.message;
   ASSERT_NE(image.data, nullptr);
-  EXPECT_FALSE(image.dsGiven);
-  record.image.ds = 0;  // the reader leaves it to the image's size
+  EXPECT_TRUE(image.dsGiven);
   const auto* a = reinterpret_cast<const unsigned char*>(&parsed);
   const auto* b = reinterpret_cast<const unsigned char*>(&record);
   size_t first = sizeof record;

@@ -14,6 +14,7 @@
 #include "core/numeric.h"
 #include "log/switches.h"
 #include "log/vt_log.h"
+#include "theme/scene_names.h"
 #include "theme/theme_frame.h"
 
 namespace QVVimoraTag {
@@ -23,37 +24,16 @@ namespace {
 constexpr float kDefaultClassThreshold = 0.9f;
 constexpr std::size_t kMaxFrameNames = VIMORATAG_MAX_SCENES + 1;  // scene results + the people name
 
-// Names accepted for one frame tag; they point at keys of CLASS_ID_MAP.
+// Names accepted for one frame tag, as class indices of the vocabulary.
 struct FrameNames {
-  const char* names[kMaxFrameNames] = {};
+  int32_t names[kMaxFrameNames] = {};
   std::size_t count = 0;
-  void Append(const char* name) {
-    if (count < kMaxFrameNames) {
+  void Append(int32_t name) {
+    if (count < kMaxFrameNames && name >= 0) {
       names[count++] = name;
     }
   }
 };
-
-bool IsPet(const char* name) { return std::strcmp(name, "Cat") == 0 || std::strcmp(name, "Dog") == 0; }
-
-// Several names share id 18; the last in key order wins ("OldBuildings").
-const char* ClassNameOfId(int32_t id) {
-  const char* found = nullptr;
-  for (const auto& entry : CLASS_ID_MAP) {
-    if (entry.second == id) {
-      found = entry.first.c_str();
-    }
-  }
-  return found;
-}
-
-void AddCount(CountMap& counts, const char* name) {
-  auto it = counts.find(name);
-  if (it == counts.end()) {
-    it = counts.emplace(name, 0).first;
-  }
-  ++it->second;
-}
 
 int32_t HumanResOf(int32_t childCnts, int32_t validCnt) {
   if (childCnts == 0) {
@@ -78,20 +58,60 @@ const char* PeopleNameOf(int32_t humanRes) {
   }
 }
 
-std::vector<SceneCount> SortedPairs(const CountMap& counts, std::size_t extra) {
-  std::vector<SceneCount> pairs;
-  pairs.reserve(counts.size() + extra);
-  for (const auto& entry : counts) {
-    pairs.push_back({entry.first, entry.second});
+// One (name, count) pair on the request path: the name points at a table key
+// (or OTHERS_NAME), nothing is copied.
+struct ScenePair {
+  const char* name;
+  int32_t count;
+};
+
+// Largest count first; stable, so equal counts keep key order with the
+// appended "Others" pair last. At most a few dozen pairs: insertion sort.
+void SortByCount(ScenePair* pairs, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i) {
+    const ScenePair moving = pairs[i];
+    std::size_t at = i;
+    while (at > 0 && pairs[at - 1].count < moving.count) {
+      pairs[at] = pairs[at - 1];
+      --at;
+    }
+    pairs[at] = moving;
   }
-  return pairs;
 }
 
-void SortByCount(std::vector<SceneCount>& pairs) {
-  // Stable: equal counts keep key order, with the appended "Others" pair last.
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const SceneCount& a, const SceneCount& b) { return a.count > b.count; });
+// GetSceneByClassRecall over pairs already sorted.
+const char* RecallScene(const ThemeRecall& recall, const ScenePair* pairs, std::size_t count, int32_t n,
+                        const char* const* candidates, std::size_t candidateCount) {
+  if (n == 0 || count == 0) {
+    return OTHERS_NAME;
+  }
+  const auto share = [n](int32_t c) { return static_cast<float>(c) / static_cast<float>(n); };
+  const float leading = share(pairs[0].count);
+  if (leading > recall.mAIClassRecallH) {
+    // Several names may be clearly present; the candidate order decides.
+    std::size_t strong = 1;
+    while (strong < count && share(pairs[strong].count) > recall.mAIClassRecallH) {
+      ++strong;
+    }
+    for (std::size_t c = 0; c < candidateCount; ++c) {
+      for (std::size_t i = 0; i < strong; ++i) {
+        if (std::strcmp(pairs[i].name, candidates[c]) == 0) {
+          VT_LOGD_AS("GetSceneByClassRecall", "SceneCls function:, scene: %s, time: %d, proportion: %f",
+                     candidates[c], pairs[i].count, static_cast<double>(share(pairs[i].count)));
+          return candidates[c];
+        }
+      }
+    }
+    return OTHERS_NAME;
+  }
+  // A moderately present top name wins even when it is not a candidate.
+  if (leading > recall.mAIClassRecallL) {
+    return pairs[0].name;
+  }
+  return OTHERS_NAME;
 }
+
+bool IsOthers(const char* name) { return std::strcmp(name, OTHERS_NAME) == 0; }
 
 // Logged under the decision that asks, not under this helper.
 void LogRhythmCounts(const char* decision, const RhythmCounts& counts) {
@@ -103,7 +123,7 @@ void LogRhythmCounts(const char* decision, const RhythmCounts& counts) {
   }
 }
 
-int32_t IdOf(const NameIdMap& ids, const std::string& name) {
+int32_t IdOf(const NameIdMap& ids, const char* name) {
   const auto it = ids.find(name);
   return it == ids.end() ? 0 : it->second;
 }
@@ -139,26 +159,35 @@ int32_t GenerateVMTTheme(ThemeState& state, ThemeRecall& recall, const ThemeConf
   const std::size_t count = std::min(window.count, kFrameTagQueueMax);
   VT_LOGD("VimoraTheme Enter, size of queue:%d", static_cast<int32_t>(count));
   (void)ThemeClearData(state);
+  // The pass starts with empty trackers and feeds them one sample per tag:
+  // below minFrames samples no classification is decided, and the change
+  // counts appear only in debug lines, so unless those are written the
+  // direction tracking would be work nobody reads.
+  const bool trackRhythm =
+      IsLogOn() || static_cast<int64_t>(count) >= state.mDynamicRhythmDetection.minFrames;
   for (std::size_t i = 0; i < count; ++i) {
     const FrameTag* tag = window.tags[i];
     if (tag == nullptr) {
       continue;
     }
-    ThemeFrameTag block;
-    const int32_t err = memcpy_s(&block, sizeof(block), &tag->themeFrameTag, sizeof(block));
-    if (err != 0) {
-      VT_LOGE("memcpy_s failed, err = %d.", err);
-      continue;
-    }
-    (void)ThemeProcess(state, recall, config, block);
+    // Read in place: the pass only reads the queued tag.
+    (void)ThemeProcess(state, recall, config, tag->themeFrameTag, trackRhythm);
   }
   return 0;
 }
 
 int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
                      const ThemeFrameTag& block) {
+  return ThemeProcess(state, recall, config, block, true);
+}
+
+int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                     const ThemeFrameTag& block, bool trackRhythm) {
   // The rhythm detector sees every frame tag, decimated or not.
-  if (state.mDynamicRhythmDetection.Process(block.gyroX, block.gyroY, block.gyroZ) != 0) {
+  DynamicRhythmDetection& rhythm = state.mDynamicRhythmDetection;
+  const int32_t fed = trackRhythm ? rhythm.Process(block.gyroX, block.gyroY, block.gyroZ)
+                                  : rhythm.CountSample(block.gyroX, block.gyroY, block.gyroZ);
+  if (fed != 0) {
     VT_LOGE("VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!");
   }
   VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", state.mFrameCnt, config.mFrameBlock);
@@ -181,6 +210,7 @@ int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& 
   const int32_t humanRes = HumanResOf(childCnts, validCnt);
   VT_LOGD("SceneCls function:, HumanRes: %d", humanRes);
 
+  const SceneVocabulary& vocabulary = SceneVocabulary::Get();
   FrameNames frameTags;
   bool petSeen = false;
   const ThemeInfo& theme = block.theme;
@@ -188,7 +218,8 @@ int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& 
   const int32_t sceneCnt = std::min<int32_t>(blockScenes, VIMORATAG_MAX_SCENES);
   for (int32_t i = 0; i < sceneCnt; ++i) {
     const SceneConf& result = theme.theme[i];
-    const char* name = ClassNameOfId(result.scene);
+    const int32_t nameIndex = vocabulary.ClassOfId(result.scene);
+    const char* name = nameIndex >= 0 ? vocabulary.classes.names[nameIndex] : nullptr;
     const float confidence = result.confidence;
     VT_LOGD("VimoraTheme result[%d] %s->%f", i, name != nullptr ? name : "Invalid",
             static_cast<double>(confidence));
@@ -198,7 +229,7 @@ int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& 
     if (name == nullptr) {
       continue;
     }
-    if (IsPet(name)) {
+    if (nameIndex == vocabulary.cat || nameIndex == vocabulary.dog) {
       petSeen = true;
     }
     bool accepted;
@@ -210,30 +241,30 @@ int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& 
       accepted = confidence >= recall.mConfigParameters - recall.mSceneThdDec;
     }
     if (accepted) {
-      frameTags.Append(name);
+      frameTags.Append(nameIndex);
     }
   }
   const char* peopleName = PeopleNameOf(humanRes);
   if (peopleName != nullptr) {
-    frameTags.Append(peopleName);
+    frameTags.Append(vocabulary.classes.IndexOf(peopleName));
   }
   VT_LOGD("SceneCls function:, animalCnt: %d", block.animalCnt);
 
   for (std::size_t i = 0; i < frameTags.count; ++i) {
-    const char* name = frameTags.names[i];
+    const int32_t name = frameTags.names[i];
     // A pet class without any animal box in the frame is not trusted.
-    if (IsPet(name) && petSeen && block.animalCnt <= 0) {
+    if ((name == vocabulary.cat || name == vocabulary.dog) && petSeen && block.animalCnt <= 0) {
       continue;
     }
-    const auto themeName = CLASS_THEME_MAP.find(name);
-    if (themeName != CLASS_THEME_MAP.end()) {
-      AddCount(state.mVideoTagCnt, themeName->second.c_str());
+    if (vocabulary.themeOfClass[name] >= 0) {
+      ++state.mVideoTagCnt.counts[vocabulary.themeOfClass[name]];
     }
-    AddCount(state.mSnippetTagCnt, name);
+    ++state.mSnippetTagCnt.counts[name];
   }
   if (IsLogOn()) {
-    for (const auto& entry : state.mVideoTagCnt) {
-      VT_LOGD("VimoraTheme Enter, mVideoTagCnt[%s]:%d", entry.first.c_str(), entry.second);
+    for (int32_t t = 0; t < vocabulary.themes.count; ++t) {
+      VT_LOGD("VimoraTheme Enter, mVideoTagCnt[%s]:%d", vocabulary.themes.names[t],
+              state.mVideoTagCnt.counts[t]);
     }
   }
 
@@ -243,24 +274,29 @@ int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& 
 }
 
 int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, const ThemeFrameTag& block) {
+  const SceneVocabulary& vocabulary = SceneVocabulary::Get();
   ++state.mSnippetTimeAddUp;
-  std::vector<SceneCount> pairs = SortedPairs(state.mSnippetTagCnt, 1);
+  ScenePair pairs[kMaxSceneNames + 1];
+  std::size_t count = 0;
   state.mSnippetTagTotal = 0;
-  for (const SceneCount& pair : pairs) {
-    state.mSnippetTagTotal = WrapAdd32(state.mSnippetTagTotal, pair.count);
+  for (int32_t i = 0; i < vocabulary.classes.count; ++i) {
+    pairs[count++] = {vocabulary.classes.names[i], state.mSnippetTagCnt.counts[i]};
+    state.mSnippetTagTotal = WrapAdd32(state.mSnippetTagTotal, state.mSnippetTagCnt.counts[i]);
   }
   // Frame tags that produced no name; negative when frames produced several.
-  pairs.push_back({OTHERS_NAME, WrapSub32(state.mSnippetTimeAddUp, state.mSnippetTagTotal)});
-  SortByCount(pairs);
+  pairs[count++] = {OTHERS_NAME, WrapSub32(state.mSnippetTimeAddUp, state.mSnippetTagTotal)};
+  SortByCount(pairs, count);
 
   LogRhythmCounts(__func__, state.mDynamicRhythmDetection.GetSnippetCounts());
   const int32_t rhythm = state.mDynamicRhythmDetection.ClassifySnippet().result;
   state.mMainHueDetection.AccumulateHue(HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
                                         HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)));
 
-  const std::string recalled = GetSceneByClassRecall(recall, pairs, state.mSnippetTimeAddUp, CLASS_NAME_LIST);
-  std::string scene;
-  if (recalled != OTHERS_NAME) {
+  const char* const recalled =
+      RecallScene(recall, pairs, count, state.mSnippetTimeAddUp, vocabulary.classCandidates.names,
+                  static_cast<std::size_t>(vocabulary.classCandidates.count));
+  const char* scene;
+  if (!IsOthers(recalled)) {
     scene = recalled;
   } else if (rhythm == 2) {
     scene = "Dynamic_Rhythm";
@@ -277,7 +313,7 @@ int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, cons
       scene = "Casual";
     }
   }
-  VT_LOGD("SceneCls function:, clipScene: %s, mSnippetTimeAddUp: %d", scene.c_str(), state.mSnippetTimeAddUp);
+  VT_LOGD("SceneCls function:, clipScene: %s, mSnippetTimeAddUp: %d", scene, state.mSnippetTimeAddUp);
   state.mTagTheme.clipScene = IdOf(CLASS_ID_MAP, scene);
   VT_LOGD("VimoraTheme Enter, mTagTheme[%d].clipScene:%d", state.mSnippetTimeAddUp,
           state.mTagTheme.clipScene);
@@ -285,17 +321,24 @@ int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, cons
 }
 
 int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall) {
+  const SceneVocabulary& vocabulary = SceneVocabulary::Get();
   ++state.mVideoTimeAddUp;
-  std::vector<SceneCount> pairs = SortedPairs(state.mVideoTagCnt, 0);
-  SortByCount(pairs);
+  ScenePair pairs[kMaxSceneNames];
+  std::size_t count = 0;
+  for (int32_t i = 0; i < vocabulary.themes.count; ++i) {
+    pairs[count++] = {vocabulary.themes.names[i], state.mVideoTagCnt.counts[i]};
+  }
+  SortByCount(pairs, count);
 
   LogRhythmCounts(__func__, state.mDynamicRhythmDetection.GetVideoCounts());
   const int32_t rhythm = state.mDynamicRhythmDetection.ClassifyVideo().result;
 
-  const std::string recalled = GetSceneByClassRecall(recall, pairs, state.mVideoTimeAddUp, THEME_NAME_LIST);
-  VT_LOGD("VimoraTheme Enter, GetSenceByClassRecall Result:%s.", recalled.c_str());
-  std::string name;
-  if (recalled != OTHERS_NAME) {
+  const char* const recalled =
+      RecallScene(recall, pairs, count, state.mVideoTimeAddUp, vocabulary.themeCandidates.names,
+                  static_cast<std::size_t>(vocabulary.themeCandidates.count));
+  VT_LOGD("VimoraTheme Enter, GetSenceByClassRecall Result:%s.", recalled);
+  const char* name;
+  if (!IsOthers(recalled)) {
     name = recalled;
   } else if (rhythm == 2) {
     name = "Dynamic_Rhythm";
@@ -311,33 +354,17 @@ int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall) {
 
 std::string GetSceneByClassRecall(const ThemeRecall& recall, const std::vector<SceneCount>& pairs, int32_t n,
                                   const std::vector<std::string>& candidates) {
-  if (n == 0 || pairs.empty()) {
-    return OTHERS_NAME;
+  std::vector<ScenePair> refs;
+  refs.reserve(pairs.size());
+  for (const SceneCount& pair : pairs) {
+    refs.push_back({pair.name.c_str(), pair.count});
   }
-  const auto share = [n](int32_t count) { return static_cast<float>(count) / static_cast<float>(n); };
-  const float leading = share(pairs[0].count);
-  if (leading > recall.mAIClassRecallH) {
-    // Several names may be clearly present; the candidate order decides.
-    std::size_t strong = 1;
-    while (strong < pairs.size() && share(pairs[strong].count) > recall.mAIClassRecallH) {
-      ++strong;
-    }
-    for (const std::string& candidate : candidates) {
-      for (std::size_t i = 0; i < strong; ++i) {
-        if (pairs[i].name == candidate) {
-          VT_LOGD("SceneCls function:, scene: %s, time: %d, proportion: %f", candidate.c_str(),
-                  pairs[i].count, static_cast<double>(share(pairs[i].count)));
-          return candidate;
-        }
-      }
-    }
-    return OTHERS_NAME;
+  std::vector<const char*> names;
+  names.reserve(candidates.size());
+  for (const std::string& candidate : candidates) {
+    names.push_back(candidate.c_str());
   }
-  // A moderately present top name wins even when it is not a candidate.
-  if (leading > recall.mAIClassRecallL) {
-    return pairs[0].name;
-  }
-  return OTHERS_NAME;
+  return RecallScene(recall, refs.data(), refs.size(), n, names.data(), names.size());
 }
 
 }  // namespace QVVimoraTag

@@ -30,6 +30,11 @@ struct SceneCount {
 [[nodiscard]] int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
                                    const ThemeFrameTag& block);
 
+// ThemeProcess as the pass runs it; without trackRhythm the rhythm detector
+// only counts the sample (DynamicRhythmDetection::CountSample).
+[[nodiscard]] int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
+                                   const ThemeFrameTag& block, bool trackRhythm);
+
 // The class decision over the counts so far; sets mTagTheme.clipScene. Always 0.
 [[nodiscard]] int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall,
                                             const ThemeFrameTag& block);

@@ -19,13 +19,15 @@ void TrackSample(RhythmTracker& tracker, float x, float y, float z, float magnit
     tracker.refGyro[0] = x;
     tracker.refGyro[1] = y;
     tracker.refGyro[2] = z;
+    tracker.refMagnitude = magnitude;
     tracker.firstSample = 0.0f;
     return;
   }
   const float* r = tracker.refGyro;
   const float dot = r[0] * x + r[1] * y + r[2] * z;
-  const float refMagnitude = sqrtf(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  const float cosine = dot / (magnitude * refMagnitude);
+  // |r| is the magnitude of the sample that became the reference: the same
+  // single-precision expression on the same values.
+  const float cosine = dot / (magnitude * tracker.refMagnitude);
   // Not clamped: a cosine pushed past +-1 by rounding gives NaN, which fails
   // the comparison below and counts no change.
   const float theta = static_cast<float>(static_cast<double>(acosf(cosine)) * 180.0 / kPi);
@@ -34,6 +36,7 @@ void TrackSample(RhythmTracker& tracker, float x, float y, float z, float magnit
     tracker.refGyro[0] = x;
     tracker.refGyro[1] = y;
     tracker.refGyro[2] = z;
+    tracker.refMagnitude = magnitude;
   }
 }
 
@@ -62,9 +65,10 @@ void ResetTracker(RhythmTracker& tracker) {
 
 }  // namespace
 
-int32_t DynamicRhythmDetection::Process(float x, float y, float z) {
+template <bool kTrack>
+int32_t DynamicRhythmDetection::Sample(float x, float y, float z) {
   if (fabsf(x) > kGyroLimit || fabsf(y) > kGyroLimit || fabsf(z) > kGyroLimit) {
-    VT_LOGE("vrx_cv_DynamicRhythmDetection: gyro infor is not correct!");
+    VT_LOGE_AS("Process", "vrx_cv_DynamicRhythmDetection: gyro infor is not correct!");
     return -1;
   }
   // Counted before the zero test: a still sample lowers the change rate and
@@ -73,15 +77,21 @@ int32_t DynamicRhythmDetection::Process(float x, float y, float z) {
   ++video.detectionCnt;
   const float magnitude = sqrtf(x * x + y * y + z * z);
   if (static_cast<double>(magnitude) < kZeroMagnitude) {
-    VT_LOGE("vrx_cv_DynamicRhythmDetection: gyro infor is zero!");
+    VT_LOGE_AS("Process", "vrx_cv_DynamicRhythmDetection: gyro infor is zero!");
     return -1;
   }
-  snippet.magnitudeSum += magnitude;
-  video.magnitudeSum += magnitude;
-  TrackSample(snippet, x, y, z, magnitude);
-  TrackSample(video, x, y, z, magnitude);
+  if (kTrack) {
+    snippet.magnitudeSum += magnitude;
+    video.magnitudeSum += magnitude;
+    TrackSample(snippet, x, y, z, magnitude);
+    TrackSample(video, x, y, z, magnitude);
+  }
   return 0;
 }
+
+int32_t DynamicRhythmDetection::Process(float x, float y, float z) { return Sample<true>(x, y, z); }
+
+int32_t DynamicRhythmDetection::CountSample(float x, float y, float z) { return Sample<false>(x, y, z); }
 
 RhythmCounts DynamicRhythmDetection::GetSnippetCounts() const {
   return {snippet.changeCnt, snippet.detectionCnt};

@@ -11,6 +11,7 @@ struct RhythmTracker {
   int32_t detectionCnt = 0;
   int32_t changeCnt = 0;
   float refGyro[3] = {};
+  float refMagnitude = 0.0f;  // |refGyro|, taken when the reference is set
   float magnitudeSum = 0.0f;
   float firstSample = 1.0f;
 };
@@ -28,6 +29,11 @@ struct RhythmClass {
 class DynamicRhythmDetection {
  public:
   [[nodiscard]] int32_t Process(float x, float y, float z);
+  // Process without the direction and magnitude tracking: the same checks,
+  // lines, result and sample counts. For a caller that reads neither the
+  // change counts nor a classification that could be decided (fewer than
+  // minFrames samples in all): the clip pass with the log switch off.
+  [[nodiscard]] int32_t CountSample(float x, float y, float z);
   RhythmCounts GetSnippetCounts() const;
   RhythmCounts GetVideoCounts() const;
   RhythmClass ClassifySnippet() const;
@@ -43,6 +49,10 @@ class DynamicRhythmDetection {
   int32_t minFrames = 200;
   RhythmTracker snippet;
   RhythmTracker video;
+
+ private:
+  template <bool kTrack>
+  int32_t Sample(float x, float y, float z);
 };
 
 }  // namespace QVVimoraTag

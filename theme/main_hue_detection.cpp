@@ -9,6 +9,7 @@
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
 #include "log/vt_log.h"
+#include "theme/hue_count.h"
 
 namespace QVVimoraTag {
 
@@ -69,15 +70,13 @@ int32_t GatherBlocks(SampledBlocks<Lane>& blocks, const uint8_t* luma0, const ui
 // height - 1, and within each row the blocks at x = 0, step, ..., a chunk at
 // a time. visit(blocks, count, x0, y) sees each chunk once, in that order.
 template <typename Lane, typename Visit>
-void ForEachBlockChunk(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch, int32_t step,
-                       Visit&& visit) {
-  const std::ptrdiff_t rowPitch = pitch;
+void ForEachBlockChunk(const Nv12Rows& image, int32_t width, int32_t height, int32_t step, Visit&& visit) {
   for (int32_t y = 0; y < height - 1; y += step) {
-    const uint8_t* const luma0 = inFrame + rowPitch * y;
-    const uint8_t* const chroma = inFrame + rowPitch * (height + y / 2);
+    const uint8_t* const luma0 = image.luma + image.pitch * y;
+    const uint8_t* const chroma = image.chroma + image.pitch * (y / 2);
     for (int32_t x0 = 0; x0 < width; x0 += kBlockChunk * step) {
       SampledBlocks<Lane> blocks;
-      const int32_t count = GatherBlocks(blocks, luma0, luma0 + rowPitch, chroma, x0, width, step);
+      const int32_t count = GatherBlocks(blocks, luma0, luma0 + image.pitch, chroma, x0, width, step);
       visit(blocks, count, x0, y);
     }
   }
@@ -159,23 +158,6 @@ struct HueIndices {
   int32_t index[4][kBlockChunk];  // HueByDifferenceIndex, pixel order of SampledBlocks
 };
 
-// The red and blue terms of ChromaOffsetsOf in 16-bit arithmetic, for
-// -128 <= u, v <= 127: floor(1434 v / 1024) = v + floor(205 v / 512) and
-// floor(1813 u / 1024) = 2 u + floor(-235 u / 1024); the products stay
-// within 16 bits and an arithmetic right shift is the floor.
-inline int16_t RedOffset(int16_t v) { return static_cast<int16_t>(v + (static_cast<int16_t>(205 * v) >> 9)); }
-inline int16_t BlueOffset(int16_t u) {
-  return static_cast<int16_t>(2 * u + (static_cast<int16_t>(-235 * u) >> 10));
-}
-// The green term needs 32 bits (|348 u + 727 v| < 2^18); the shift is the
-// floor of FloorDiv1024 without its branches.
-inline int16_t GreenOffset(int16_t u, int16_t v) {
-  return static_cast<int16_t>((-348 * static_cast<int32_t>(u) - 727 * static_cast<int32_t>(v)) >> 10);
-}
-static_assert((-1 >> 1) == -1, "the offsets take >> on negative values as the floor");
-
-inline int16_t ClampByte(int16_t value) { return std::min<int16_t>(std::max<int16_t>(value, 0), 255); }
-
 // ChromaOffsetsOf and RgbFromYuv as luma plus offsets (|offset| < 256, so
 // 16-bit lanes hold every sum), then the difference-table index.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -207,10 +189,12 @@ void IndexHueBlocks(const SampledBlocks<int16_t>& in, HueIndices& c) {
 // difference table. The four pixels of a block share their chroma and mostly
 // their hue: each pixel position counts into its own table, so that
 // successive increments rarely wait for one another.
-void CountSampledHues(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch, int32_t step,
-                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+}  // namespace
+
+void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                        const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
   uint32_t counts[4][256] = {};
-  ForEachBlockChunk<int16_t>(inFrame, width, height, pitch, step,
+  ForEachBlockChunk<int16_t>(image, width, height, step,
                              [&](const SampledBlocks<int16_t>& blocks, int32_t count, int32_t, int32_t) {
                                HueIndices chunk;
                                IndexHueBlocks(blocks, chunk);
@@ -226,6 +210,35 @@ void CountSampledHues(const uint8_t* inFrame, int32_t width, int32_t height, int
   }
 }
 
+void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+#if VT_HAS_SSE2
+  CountSampledHues_SSE2(image, width, height, step, hueByDifference, hueCounts);
+#elif VT_HAS_NEON
+  CountSampledHues_NEON(image, width, height, step, hueByDifference, hueCounts);
+#else
+  CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+#endif
+}
+
+namespace {}  // namespace
+
+namespace {
+
+// The rectangle must lie inside the source rows; the chroma rows then lie
+// inside the src_height / 2 chroma rows too (top/2 + height/2 <= src_height/2).
+bool CropRectInside(int32_t top, int32_t left, int32_t src_stride, int32_t src_height, int32_t width,
+                    int32_t height) {
+  if (top < 0 || left < 0 || width < 0 || static_cast<int64_t>(left) + width > src_stride ||
+      static_cast<int64_t>(top) + height > src_height) {
+    VT_LOGE_AS("CropNV12Rect",
+               "Invalid crop: top(%d) left(%d) width(%d) height(%d) src_stride(%d) src_height(%d)", top, left,
+               width, height, src_stride, src_height);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left, int32_t src_stride,
@@ -233,12 +246,7 @@ int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left
   if (height <= 0) {
     return 0;
   }
-  // The rectangle must lie inside the source rows; the chroma rows then lie
-  // inside the src_height / 2 chroma rows too (top/2 + height/2 <= src_height/2).
-  if (top < 0 || left < 0 || width < 0 || static_cast<int64_t>(left) + width > src_stride ||
-      static_cast<int64_t>(top) + height > src_height) {
-    VT_LOGE("Invalid crop: top(%d) left(%d) width(%d) height(%d) src_stride(%d) src_height(%d)", top, left,
-            width, height, src_stride, src_height);
+  if (!CropRectInside(top, left, src_stride, src_height, width, height)) {
     return -1;
   }
   const std::ptrdiff_t stride = src_stride;
@@ -259,6 +267,26 @@ int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left
     }
   }
   return 0;
+}
+
+int32_t CheckNV12Crop(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left, int32_t src_stride,
+                      int32_t src_height, int32_t width, int32_t height) {
+  if (height <= 0) {
+    return 0;
+  }
+  if (!CropRectInside(top, left, src_stride, src_height, width, height)) {
+    return -1;
+  }
+  // Every row copy of the crop has the same destination size, the same two
+  // buffers and lies inside the same image, so the copy either fails at its
+  // first row or not at all: copying that row alone gives the same verdict.
+  return CopyRow(dst, src + static_cast<std::ptrdiff_t>(top) * src_stride + left, width) ? 0 : -1;
+}
+
+Nv12Rows CropRows(const uint8_t* src, int32_t top, int32_t left, int32_t src_stride, int32_t src_height) {
+  const std::ptrdiff_t stride = src_stride;
+  return {src + top * stride + left,
+          src + (static_cast<std::ptrdiff_t>(src_height) + top / 2) * stride + left, stride};
 }
 
 MainHueDetection::MainHueDetection() {
@@ -298,7 +326,7 @@ bool MainHueDetection::NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, i
   if (!ValidHsvParams(inFrame, outhsvFrame, width, height, pitch)) {
     return false;
   }
-  ForEachBlockChunk<int32_t>(inFrame, width, height, pitch, mSampleStep,
+  ForEachBlockChunk<int32_t>(PackedNv12(inFrame, height, pitch), width, height, mSampleStep,
                              [&](const SampledBlocks<int32_t>& blocks, int32_t count, int32_t x0, int32_t y) {
                                ConvertedBlocks chunk;
                                ConvertBlocks(blocks, chunk);
@@ -310,8 +338,23 @@ bool MainHueDetection::NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, i
 
 bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t width, int32_t height,
                                               int32_t pitch, uint8_t* histClip, uint8_t* histTheme) {
+  if (!CheckHueInput(inFrame, width, height, pitch)) {
+    return false;
+  }
+  return AddFrameHues(PackedNv12(inFrame, height, pitch), width, height, histClip, histTheme);
+}
+
+bool MainHueDetection::FillHueFromRows(const uint8_t* reportedFrame, const Nv12Rows& rows, int32_t width,
+                                       int32_t height, uint8_t* histClip, uint8_t* histTheme) {
+  if (!CheckHueInput(reportedFrame, width, height, width)) {
+    return false;
+  }
+  return AddFrameHues(rows, width, height, histClip, histTheme);
+}
+
+bool MainHueDetection::CheckHueInput(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch) {
   if (pHsvBuffer == nullptr) {
-    VT_LOGE("pHsvBuffer null pointer.");
+    VT_LOGE_AS("FillHueContinueProcess", "pHsvBuffer null pointer.");
     return false;
   }
   // The per-frame path does not fill the HSV planes: nothing reads them. It
@@ -319,11 +362,16 @@ bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t wi
   // and bins the counts; every sample adds the same 0.001 to its bin, so only
   // the number of samples per bin matters, not the order in which they come.
   if (!ValidHsvParams(inFrame, pHsvBuffer, width, height, pitch)) {
-    VT_LOGE("NV12toHSV failed.");
+    VT_LOGE_AS("FillHueContinueProcess", "NV12toHSV failed.");
     return false;
   }
+  return true;
+}
+
+bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t height, uint8_t* histClip,
+                                    uint8_t* histTheme) {
   uint32_t hueCounts[kHueBinCount];
-  CountSampledHues(inFrame, width, height, pitch, mSampleStep, pHueByDifference, hueCounts);
+  CountSampledHues(rows, width, height, mSampleStep, pHueByDifference, hueCounts);
   uint32_t samples[kHueBinCount] = {};
   for (int32_t hue = 0; hue < kHueBinCount; ++hue) {
     samples[mHueBin[hue]] += hueCounts[hue];
@@ -336,7 +384,7 @@ bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t wi
     err = memcpy_s(theme, sizeof(theme), histTheme, kHistBytes);
   }
   if (err != 0) {
-    VT_LOGE("memcpy_s failed, err = %d.", err);
+    VT_LOGE_AS("FillHueContinueProcess", "memcpy_s failed, err = %d.", err);
     return false;
   }
   for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
@@ -352,7 +400,7 @@ bool MainHueDetection::FillHueContinueProcess(const uint8_t* inFrame, int32_t wi
     err = memcpy_s(histTheme, kHistBytes, theme, sizeof(theme));
   }
   if (err != 0) {
-    VT_LOGE("memcpy_s failed, err = %d.", err);
+    VT_LOGE_AS("FillHueContinueProcess", "memcpy_s failed, err = %d.", err);
     return false;
   }
   return true;

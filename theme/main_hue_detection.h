@@ -3,6 +3,7 @@
 #ifndef VIMORATAG_THEME_MAIN_HUE_DETECTION_H
 #define VIMORATAG_THEME_MAIN_HUE_DETECTION_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "theme/hue_kernels.h"
@@ -21,6 +22,27 @@ enum HueClass : int32_t { SCool = 0, WCool = 1, Nurtal = 2, WWarm = 3, SWarm = 4
 [[nodiscard]] int32_t CropNV12Rect(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left,
                                    int32_t src_stride, int32_t src_height, int32_t width, int32_t height);
 
+// Rows of an NV12 image in place: luma row y at luma + y * pitch, chroma
+// (U, V pairs) row k at chroma + k * pitch.
+struct Nv12Rows {
+  const uint8_t* luma;
+  const uint8_t* chroma;
+  std::ptrdiff_t pitch;
+};
+
+// A packed image as CropNV12Rect writes it: height luma rows, then the chroma.
+inline Nv12Rows PackedNv12(const uint8_t* frame, int32_t height, int32_t pitch) {
+  return {frame, frame + static_cast<std::ptrdiff_t>(pitch) * height, pitch};
+}
+
+// The rectangle CropNV12Rect would copy, read where it lies in the source.
+Nv12Rows CropRows(const uint8_t* src, int32_t top, int32_t left, int32_t src_stride, int32_t src_height);
+
+// The checks of CropNV12Rect with the same lines and result, without the
+// copy: the per-frame path reads the crop in place (CropRows).
+[[nodiscard]] int32_t CheckNV12Crop(uint8_t* dst, const uint8_t* src, int32_t top, int32_t left,
+                                    int32_t src_stride, int32_t src_height, int32_t width, int32_t height);
+
 class MainHueDetection {
  public:
   MainHueDetection();
@@ -33,6 +55,11 @@ class MainHueDetection {
   // may be unaligned. Each holds 256 floats.
   [[nodiscard]] bool FillHueContinueProcess(const uint8_t* inFrame, int32_t width, int32_t height,
                                             int32_t pitch, uint8_t* histClip, uint8_t* histTheme);
+  // FillHueContinueProcess on a crop read in place: the same checks and
+  // lines, reportedFrame standing for the crop buffer in them (row pitch =
+  // width), the same histogram bits.
+  [[nodiscard]] bool FillHueFromRows(const uint8_t* reportedFrame, const Nv12Rows& rows, int32_t width,
+                                     int32_t height, uint8_t* histClip, uint8_t* histTheme);
   [[nodiscard]] bool NV12toHSV(const uint8_t* inFrame, uint8_t* outhsvFrame, int32_t width, int32_t height,
                                int32_t pitch);
   void AccumulateHue(const uint8_t* histClip, const uint8_t* histTheme);
@@ -58,6 +85,11 @@ class MainHueDetection {
   // Hue byte by channel differences (FillHueByDifference), allocated and
   // filled with the HSV buffer; the per-frame path takes its hues from here.
   uint8_t* pHueByDifference = nullptr;
+
+ private:
+  bool CheckHueInput(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch);
+  bool AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t height, uint8_t* histClip,
+                    uint8_t* histTheme);
 };
 
 }  // namespace QVVimoraTag

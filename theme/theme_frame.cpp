@@ -105,12 +105,14 @@ int32_t GetTheme(ThemeState& state, const FrameInputInfo& input, ThemeFrameTag& 
   const int32_t height = static_cast<int32_t>(h);
   const int32_t cw = static_cast<int32_t>(crop.width);
   const int32_t ch = static_cast<int32_t>(crop.height);
-  VT_RETURN_IF_FAILED(CropNV12Rect(state.mInFrameBuffer, image.data, top, left, stride, height, cw, ch),
+  // The centre is read where it lies: the crop's checks and lines, no copy.
+  VT_RETURN_IF_FAILED(CheckNV12Crop(state.mInFrameBuffer, image.data, top, left, stride, height, cw, ch),
                       "CropNV12Rect failed.");
   // The running histograms are never cleared: every frame adds to the totals.
-  if (!state.mMainHueDetection.FillHueContinueProcess(
-          state.mInFrameBuffer, cw, ch, cw, HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
-          HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)))) {
+  if (!state.mMainHueDetection.FillHueFromRows(state.mInFrameBuffer,
+                                               CropRows(image.data, top, left, stride, height), cw, ch,
+                                               HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
+                                               HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)))) {
     VT_LOGE("FillHueContinueProcess failed.");
     return -1;
   }
@@ -149,24 +151,14 @@ int32_t ThemeClearData(ThemeState& state) {
   state.mFrameCnt = 0;
   state.mVideoTimeAddUp = 0;
   state.mFirstScene = true;
-  for (auto& entry : state.mSnippetTagCnt) {
-    entry.second = 0;
-  }
+  state.mSnippetTagCnt.Clear();
   state.mSnippetTimeAddUp = 0;
   state.mDynamicRhythmDetection.ResetSnippet();
   state.mMainHueDetection.ClearClipHue();
-  for (auto& entry : state.mVideoTagCnt) {
-    entry.second = 0;
-  }
+  state.mVideoTagCnt.Clear();
   state.mDynamicRhythmDetection.ResetVideo();
   state.mMainHueDetection.ClearThemeHue();
-  // Names are only ever added, so after the first pass this allocates nothing.
-  for (const auto& entry : THEME_ID_MAP) {
-    state.mVideoTagCnt.try_emplace(entry.first, 0);
-  }
-  for (const auto& entry : CLASS_ID_MAP) {
-    state.mSnippetTagCnt.try_emplace(entry.first, 0);
-  }
+  // Every theme and class name has its counter from the start (scene_names.h).
   state.mDynamicRhythmDetection.ResetAll();
   return 0;
 }

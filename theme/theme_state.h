@@ -6,21 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
 
 #include "config/settings.h"
 #include "core/frame_tag.h"
 #include "theme/dynamic_rhythm_detection.h"
 #include "theme/main_hue_detection.h"
+#include "theme/scene_names.h"
 
 namespace QVVimoraTag {
 
 // 640 x 480 NV12: the largest centre crop the frame buffer takes.
 constexpr int32_t kThemeFrameBufferBytes = 640 * 480 * 3 / 2;  // 460800
-
-using CountMap = std::map<std::string, int32_t, std::less<>>;
 
 // The scene-recall values, refreshed from the configuration before every
 // frame. The clip pass also stores the threshold of the scene result it is
@@ -57,8 +53,8 @@ struct ThemeState {
   int32_t mFrameCnt = 0;
   int32_t mVideoTimeAddUp = 0;
   int32_t mSnippetTimeAddUp = 0;
-  CountMap mVideoTagCnt;
-  CountMap mSnippetTagCnt;
+  SceneCounts mVideoTagCnt;    // by theme name, SceneVocabulary::themes
+  SceneCounts mSnippetTagCnt;  // by class name, SceneVocabulary::classes
   int32_t mCropLength = 5;
   int32_t mSnippetTagTotal = 0;
   DynamicRhythmDetection mDynamicRhythmDetection;

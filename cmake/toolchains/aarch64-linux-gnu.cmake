@@ -3,8 +3,10 @@
 # libgtest-dev:arm64, libgmock-dev:arm64). The tests run under qemu's user
 # mode emulator, also during test discovery. The benchmarks need an ARM Google
 # Benchmark and are left out; the tool's libraries are header-only, so it
-# builds (and its tests run) as well. With -DVIMORATAG_BUILD_TOOLS=OFF the
-# tests that run the tool are left out.
+# builds (and its tests run) as well, without --video and --detect: there is
+# no ARM ffmpeg or OpenCV here, tools/video.cmake finds none, and the video
+# tests are left out. With -DVIMORATAG_BUILD_TOOLS=OFF the tests that run the
+# tool are left out.
 #
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
 #         -DVIMORATAG_BUILD_BENCH=OFF

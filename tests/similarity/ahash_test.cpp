@@ -183,16 +183,17 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
 
 // Every fast form must reproduce the plain form on any content and size: the
 // block values themselves, not only the cells. The sizes reach each way of
-// summing: block widths of a multiple of 8 with even and odd block heights
-// (640, 480, 160, 1920; 3360 is the widest summed by rows, 3520 just beyond),
-// other widths, empty blocks and very long or very tall blocks (3276 x 1,
-// 1 x 3276).
+// summing: blocks narrower than 16 (chunk sums and single bytes), blocks of
+// one to four 16-byte chunks with and without a masked tail (320: 16 wide,
+// 340: 17, 640: 32, 660: 33, 960: 48, 1024: 51, 1280: 64, 1300: 65) and wider
+// ones (1920, 3360, 4000), even and odd block heights, empty blocks and very
+// long or very tall blocks (3276 x 1, 1 x 3276).
 TEST(AHash, FastFormMatchesPlainForm) {
   std::mt19937 rng(1234);
-  const std::pair<int32_t, int32_t> sizes[] = {{12, 12},     {20, 20},   {37, 53},   {100, 77},  {160, 60},
-                                               {239, 181},   {640, 480}, {640, 500}, {641, 479}, {480, 640},
-                                               {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60}, {4000, 30},
-                                               {65536, 20},  {20, 65536}};
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {12, 12},    {20, 20},   {37, 53},     {100, 77},  {160, 60},  {239, 181},  {640, 480},  {640, 500},
+      {641, 479},  {480, 640}, {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60},  {4000, 30},  {65536, 20},
+      {20, 65536}, {320, 240}, {340, 250},   {660, 500}, {960, 540}, {1024, 768}, {1280, 720}, {1300, 100}};
   for (const auto& s : sizes) {
     Plane p(s.first, s.second);
     for (int pattern = 0; pattern < 3; ++pattern) {
@@ -237,7 +238,7 @@ void ExpectBlockEdges(HashFn blockValues, int32_t width, int32_t height) {
 }
 
 TEST(AHash, BlockEdgesOfRowSums) {
-  for (auto wh : {std::pair<int32_t, int32_t>{640, 480}, {160, 40}, {3360, 60}}) {
+  for (auto wh : {std::pair<int32_t, int32_t>{640, 480}, {160, 40}, {3360, 60}, {1024, 768}, {340, 40}}) {
     SCOPED_TRACE("AHash12x12_C");
     ExpectBlockEdges(&QVVimoraTag::AHash12x12BlockValues_C, wh.first, wh.second);
     for (const HashForm& form : kFastForms) {

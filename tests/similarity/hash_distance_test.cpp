@@ -15,10 +15,30 @@ using vt_tag_test::Hash;
 
 namespace {
 
+struct DistanceForm {
+  const char* name;
+  int32_t (*distance)(const int32_t*, const int32_t*);
+};
+
+// Every form besides the plain one this build has, the entry point first.
+const DistanceForm kFastForms[] = {
+    {"ShiftedHashDistance", ShiftedHashDistance},
+    {"ShiftedHashDistanceBits", QVVimoraTag::ShiftedHashDistanceBits},
+#if VT_HAS_SSE2
+    {"ShiftedHashDistance_SSE2", QVVimoraTag::ShiftedHashDistance_SSE2},
+#endif
+#if VT_HAS_NEON
+    {"ShiftedHashDistance_NEON", QVVimoraTag::ShiftedHashDistance_NEON},
+#endif
+};
+
 void ExpectSameDistance(const Hash& a, const Hash& b) {
   const int32_t ref = ShiftedHashDistance_C(a.data(), b.data());
-  EXPECT_EQ(ShiftedHashDistance(a.data(), b.data()), ref);
-  EXPECT_EQ(ShiftedHashDistance(b.data(), a.data()), ShiftedHashDistance_C(b.data(), a.data()));
+  const int32_t back = ShiftedHashDistance_C(b.data(), a.data());
+  for (const DistanceForm& form : kFastForms) {
+    EXPECT_EQ(form.distance(a.data(), b.data()), ref) << form.name;
+    EXPECT_EQ(form.distance(b.data(), a.data()), back) << form.name;
+  }
 }
 
 Hash RandomHash(std::mt19937& rng, double density) {
@@ -96,13 +116,20 @@ TEST(ShiftedHashDistance, CellsOtherThanZeroAndOneUseThePlainForm) {
   Hash a = RandomHash(rng, 0.5);
   Hash b = RandomHash(rng, 0.5);
   a[17] = 2;
-  EXPECT_EQ(ShiftedHashDistance(a.data(), b.data()), ShiftedHashDistance_C(a.data(), b.data()));
+  ExpectSameDistance(a, b);
   EXPECT_NE(ShiftedHashDistance_C(a.data(), b.data()), -1);
   // Extreme cells must neither overflow nor lose the fallback.
   Hash big(144, INT32_MAX);
   Hash small(144, INT32_MIN);
-  EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()), ShiftedHashDistance_C(big.data(), small.data()));
+  ExpectSameDistance(big, small);
   EXPECT_EQ(ShiftedHashDistance(big.data(), small.data()), 144);
+  // A cell of 3 or -2 keeps bit 0 like 1 or 0 but is not a valid cell.
+  Hash c = RandomHash(rng, 0.5);
+  for (int32_t odd : {3, -2, 1 << 30, -1}) {
+    Hash d = c;
+    d[100] = odd;
+    ExpectSameDistance(c, d);
+  }
   b[0] = -1;
   ExpectSameDistance(a, b);
 }

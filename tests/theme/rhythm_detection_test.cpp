@@ -128,3 +128,24 @@ TEST(RhythmReset, ResetsClearCountsButKeepThresholds) {
 }
 
 }  // namespace
+
+// CountSample is Process without the tracking: the same results, lines and
+// sample counts on accepted, still and refused samples.
+TEST(RhythmCountSample, SameChecksLinesAndCountsAsProcess) {
+  const float samples[][3] = {{1, 0, 0},   {-1, 0, 0},       {0, 0, 0},     {0, 0, 150},
+                              {100, 0, 0}, {0.3f, -0.2f, 0}, {1e-7f, 0, 0}, {-100.5f, 1, 1}};
+  DynamicRhythmDetection full;
+  DynamicRhythmDetection counted;
+  for (const auto& s : samples) {
+    LogCapture fullLog;
+    const int32_t a = full.Process(s[0], s[1], s[2]);
+    const auto fullLines = fullLog.Lines();
+    LogCapture countLog;
+    const int32_t b = counted.CountSample(s[0], s[1], s[2]);
+    EXPECT_EQ(a, b) << s[0] << " " << s[1] << " " << s[2];
+    EXPECT_EQ(fullLines, countLog.Lines());
+    EXPECT_EQ(full.GetSnippetCounts().detectionCnt, counted.GetSnippetCounts().detectionCnt);
+    EXPECT_EQ(full.GetVideoCounts().detectionCnt, counted.GetVideoCounts().detectionCnt);
+    EXPECT_EQ(counted.ClassifySnippet().decided, 0);
+  }
+}

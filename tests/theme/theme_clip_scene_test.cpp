@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -14,6 +15,7 @@
 #include "log/switches.h"
 #include "tests/test_support.h"
 #include "theme/clip_scene.h"
+#include "theme/scene_names.h"
 #include "theme/theme_state.h"
 
 namespace {
@@ -87,8 +89,8 @@ class ClipScene : public testing::Test {
     state.mTagTheme = {};
     ASSERT_EQ(QVVimoraTag::GenerateVMTTheme(state, recall, ThemeConfig{frameBlock, categories}, window), 0);
   }
-  int32_t SnippetCount(const char* name) const { return state.mSnippetTagCnt.at(name); }
-  int32_t VideoCount(const char* name) const { return state.mVideoTagCnt.at(name); }
+  int32_t SnippetCount(const char* name) const { return QVVimoraTag::ClassCount(state.mSnippetTagCnt, name); }
+  int32_t VideoCount(const char* name) const { return QVVimoraTag::ThemeCount(state.mVideoTagCnt, name); }
   std::string Recall(const std::vector<SceneCount>& pairs, int32_t n,
                      const std::vector<std::string>& candidates) const {
     return QVVimoraTag::GetSceneByClassRecall(recall, pairs, n, candidates);
@@ -291,6 +293,41 @@ TEST_F(ClipScene, RhythmCountsAreLoggedUnderEachDecision) {
       "function:, scene: DynamicRhythm, changeCnt: 2, detectionCnt: 3, proportion: 0.666667";
   EXPECT_TRUE(HasLine(lines, 'D', "D", "SnippetSceneDetection", message));
   EXPECT_TRUE(HasLine(lines, 'D', "D", "VideoWholeSceneDetection", message));
+}
+
+// With the log off the pass feeds the rhythm detector counts only (no
+// direction tracking): the results and the non-debug lines are the same.
+TEST_F(ClipScene, RhythmTrackingOffWithTheLogGivesTheSameResult) {
+  std::vector<FrameTag> tags(40, MakeTag({{kFood, 0.95f}}));
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    tags[i].themeFrameTag.gyroX = (i % 3 == 0) ? -0.7f : 0.6f;
+    tags[i].themeFrameTag.gyroY = 0.1f * static_cast<float>(i % 5);
+  }
+  tags[7].themeFrameTag.gyroZ = 200.0f;  // refused
+  tags[9].themeFrameTag.gyroX = 0.0f;    // still
+  tags[9].themeFrameTag.gyroY = 0.0f;
+  auto run = [&](bool logOn) {
+    if (logOn) {
+      vt_test::SetSwitch("vendor.qvVimoraTag.enableLog", "1");
+      QVVimoraTag::ReadSwitches();
+    }
+    LogCapture log;
+    Generate(tags);
+    vt_test::ClearSwitches();
+    QVVimoraTag::ReadSwitches();
+    std::vector<std::string> kept;
+    for (const auto& line : log.Lines()) {
+      if (line.rfind("D/", 0) != 0) kept.push_back(line);
+    }
+    return std::make_pair(state.mTagTheme, kept);
+  };
+  const auto quiet = run(false);
+  const auto logged = run(true);
+  EXPECT_EQ(quiet.first.clipScene, logged.first.clipScene);
+  EXPECT_EQ(quiet.first.themeScene, logged.first.themeScene);
+  EXPECT_EQ(quiet.second, logged.second);
+  EXPECT_EQ(quiet.second.size(), 4u);  // the refused and the still sample, two lines each
+  EXPECT_EQ(state.mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 39);
 }
 
 TEST_F(ClipScene, RecallEdgeCases) {

@@ -13,6 +13,8 @@
 #include "core/frame_tag.h"
 #include "tests/test_support.h"
 #include "theme/hue_kernels.h"
+#include "theme/main_hue_detection.h"
+#include "theme/scene_names.h"
 #include "theme/theme_state.h"
 
 namespace {
@@ -78,18 +80,47 @@ TEST_F(ThemeFrame, CopiesCountsGyroPersonsAndScenes) {
   EXPECT_EQ(int32_t{block.animalCnt}, 2);  // packed: by value
 }
 
-TEST_F(ThemeFrame, CropsTheCentreIntoTheFrameBuffer) {
+TEST_F(ThemeFrame, SamplesTheCentreAsTheCopiedCropWould) {
+  // The centre is read in place; its hues must be those of the copied crop
+  // (CropNV12Rect, then the detector on the packed buffer), bit for bit.
   TestFrame frame;
   frame.image.assign(704 * 480 * 3 / 2, 0);
-  for (std::size_t i = 0; i < frame.image.size(); ++i) frame.image[i] = static_cast<uint8_t>(i % 251);
+  uint32_t seed = 99;
+  for (auto& px : frame.image) {
+    seed = seed * 1664525u + 1013904223u;
+    px = static_cast<uint8_t>(seed >> 24);
+  }
   frame.info.image.data = frame.image.data();
   frame.info.image.stridew = 704;  // rows padded beyond the width
   ASSERT_EQ(Run(frame), 0);
-  const uint8_t* crop = state.mInFrameBuffer;
-  EXPECT_EQ(0, std::memcmp(crop, frame.image.data() + 96 * 704 + 128, 384));
-  EXPECT_EQ(0, std::memcmp(crop + 287 * 384, frame.image.data() + 383 * 704 + 128, 384));
-  EXPECT_EQ(0, std::memcmp(crop + 288 * 384, frame.image.data() + (480 + 48) * 704 + 128, 384));
-  EXPECT_EQ(0, std::memcmp(crop + 431 * 384, frame.image.data() + (480 + 48 + 143) * 704 + 128, 384));
+
+  std::vector<uint8_t> crop(384 * 288 * 3 / 2);
+  ASSERT_EQ(QVVimoraTag::CropNV12Rect(crop.data(), frame.image.data(), 96, 128, 704, 480, 384, 288), 0);
+  ThemeState reference;
+  ASSERT_EQ(QVVimoraTag::ThemeAlgoInit(reference), 0);
+  ThemeFrameTag expected = {};
+  auto* base = reinterpret_cast<uint8_t*>(&expected);
+  ASSERT_TRUE(reference.mMainHueDetection.FillHueContinueProcess(
+      crop.data(), 384, 288, 384, base + offsetof(ThemeFrameTag, hueHistClip),
+      base + offsetof(ThemeFrameTag, hueHistTheme)));
+  EXPECT_EQ(0, std::memcmp(&block.hueHistClip, &expected.hueHistClip, sizeof(expected.hueHistClip)));
+  EXPECT_EQ(0, std::memcmp(&block.hueHistTheme, &expected.hueHistTheme, sizeof(expected.hueHistTheme)));
+  float total = 0.0f;
+  for (int bin = 0; bin < 256; ++bin) total += ClipBin(block, bin) > 0.0f ? 1.0f : 0.0f;
+  EXPECT_GT(total, 10.0f);  // a coloured frame: many bins hit
+}
+
+TEST_F(ThemeFrame, StrideNarrowerThanTheCropFailsLikeTheCopy) {
+  TestFrame frame;
+  frame.info.image.stridew = 500;  // left 128 + crop 384 > 500
+  LogCapture log;
+  EXPECT_EQ(Run(frame), -1);
+  const auto lines = log.Lines();
+  EXPECT_TRUE(
+      HasLine(lines, 'E', "E", "CropNV12Rect",
+              "Invalid crop: top(96) left(128) width(384) height(288) src_stride(500) src_height(480)"));
+  EXPECT_TRUE(HasLine(lines, 'E', "E", "GetTheme", "CropNV12Rect failed."));
+  EXPECT_EQ(ClipBin(block, 255), 0.0f);
 }
 
 TEST_F(ThemeFrame, HistogramsRunAcrossFramesAndReset) {
@@ -173,15 +204,17 @@ TEST(ThemeBuffers, InitDeinitAndMissingBuffer) {
   EXPECT_EQ(state.mInFrameBuffer, nullptr);
 }
 
-TEST(ThemeClear, ResetsCountersAndFillsBothMaps) {
+TEST(ThemeClear, ResetsCountersOfEveryName) {
   ThemeState state;
   state.mFrameCnt = 4;
   state.mVideoTimeAddUp = 2;
   state.mSnippetTimeAddUp = 3;
   state.mFirstScene = false;
-  state.mSnippetTagCnt["Cat"] = 5;
-  state.mSnippetTagCnt["Unlisted"] = 2;
-  state.mVideoTagCnt["Nature"] = 1;
+  const QVVimoraTag::SceneVocabulary& names = QVVimoraTag::SceneVocabulary::Get();
+  for (int32_t i = 0; i < QVVimoraTag::kMaxSceneNames; ++i) {
+    state.mSnippetTagCnt.counts[i] = 5 + i;
+    state.mVideoTagCnt.counts[i] = 1 + i;
+  }
   state.mTagTheme = {0, 11, 122};
   state.mMainHueDetection.mClipHist[3] = 1.0f;
   state.mMainHueDetection.mThemeHist[3] = 1.0f;
@@ -191,10 +224,17 @@ TEST(ThemeClear, ResetsCountersAndFillsBothMaps) {
   EXPECT_EQ(state.mVideoTimeAddUp, 0);
   EXPECT_EQ(state.mSnippetTimeAddUp, 0);
   EXPECT_TRUE(state.mFirstScene);
-  EXPECT_EQ(state.mVideoTagCnt.size(), 13u);
-  EXPECT_EQ(state.mSnippetTagCnt.size(), 27u);  // 26 class names, and the name that was already there
-  for (const auto& entry : state.mSnippetTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
-  for (const auto& entry : state.mVideoTagCnt) EXPECT_EQ(entry.second, 0) << entry.first;
+  // The 13 theme names and the 26 class names, each with its counter at 0.
+  ASSERT_EQ(names.themes.count, 13);
+  ASSERT_EQ(names.classes.count, 26);
+  for (int32_t i = 0; i < names.classes.count; ++i) {
+    EXPECT_EQ(QVVimoraTag::ClassCount(state.mSnippetTagCnt, names.classes.names[i]), 0)
+        << names.classes.names[i];
+  }
+  for (int32_t i = 0; i < names.themes.count; ++i) {
+    EXPECT_EQ(QVVimoraTag::ThemeCount(state.mVideoTagCnt, names.themes.names[i]), 0) << names.themes.names[i];
+  }
+  EXPECT_EQ(QVVimoraTag::ClassCount(state.mSnippetTagCnt, "Unlisted"), -1);
   EXPECT_EQ(state.mMainHueDetection.mClipHist[3], 0.0f);
   EXPECT_EQ(state.mMainHueDetection.mThemeHist[3], 0.0f);
   EXPECT_EQ(state.mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 0);

@@ -16,8 +16,8 @@ namespace vimoratag_tool {
 constexpr uint64_t kDumpBufferBytes = 640ull * 480ull;
 
 // One frame record as a session line, with `image` (a JSON value) as its
-// image.data. Only fields that are not zero are written: the reader takes
-// omitted fields as zero.
+// image.data. Only fields that are not zero are written (the session
+// writer's rule): the reader takes omitted fields as zero.
 std::string FrameSessionLine(const FrameInputInfo& frame, const std::string& image, uint8_t heatEscape);
 std::string TagSessionLine(const TagInputInfo& tag);
 

@@ -18,6 +18,8 @@
 #include "tools/vimoratag/replay_library.h"
 #include "tools/vimoratag/replay_output.h"
 #include "tools/vimoratag/session.h"
+#include "tools/vimoratag/video_progress.h"
+#include "tools/vimoratag/video_source.h"
 
 namespace vimoratag_tool {
 
@@ -40,6 +42,8 @@ struct ReplayOptions {
   int32_t clipEvery = 90;
   std::string compare;  // a capture to line the results up with
   int32_t run = 0;      // its run, from 1
+  bool clipEveryGiven = false;
+  VideoOptions video;
 };
 
 // The library writes each log line with one write() to fd 2. With --log, fd 2
@@ -82,13 +86,21 @@ class LibraryLog {
 class Progress {
  public:
   explicit Progress(bool enabled) : mEnabled(enabled), mStdoutIsTerminal(isatty(STDOUT_FILENO) != 0) {}
-  void Update(int64_t line, int64_t frames, int64_t tags) {
+  void Update(const EventSource& source, int64_t line, int64_t frames, int64_t tags) {
     if (!mEnabled) return;
     const auto now = std::chrono::steady_clock::now();
     if (mShown && now - mLast < std::chrono::milliseconds(200)) return;
+    if (!mShown) mStart = now;
     mLast = now;
-    std::fprintf(stderr, "\r\033[Kreplay: line %lld, %lld frames, %lld tag requests",
-                 static_cast<long long>(line), static_cast<long long>(frames), static_cast<long long>(tags));
+    int64_t done = 0;
+    int64_t total = 0;
+    if (source.Position(done, total)) {
+      std::fprintf(stderr, "\r\033[K%s", VideoProgressLine(done, total, now - mStart).c_str());
+    } else {
+      std::fprintf(stderr, "\r\033[Kreplay: line %lld, %lld frames, %lld tag requests",
+                   static_cast<long long>(line), static_cast<long long>(frames),
+                   static_cast<long long>(tags));
+    }
     std::fflush(stderr);
     mShown = true;
   }
@@ -107,6 +119,7 @@ class Progress {
   bool mStdoutIsTerminal;
   bool mShown = false;
   std::chrono::steady_clock::time_point mLast{};
+  std::chrono::steady_clock::time_point mStart{};
 };
 
 // Time spent inside one exported function.
@@ -166,9 +179,13 @@ class Replayer {
       }
       ++events;
       Replay(event);
-      mProgress.Update(event.line, mCounters.frames, mCounters.tags);
+      mProgress.Update(source, event.line, mCounters.frames, mCounters.tags);
     }
     mProgress.Clear();
+    if (!source.Finish()) {
+      std::fprintf(stderr, "vimoratag replay: %s\n", source.Error().c_str());
+      if (status == 0) status = kExitSession;
+    }
     std::fflush(stdout);
     Call(nullptr, [&] { return mApi.Deinit(&mHandle); });
     const auto wall = std::chrono::steady_clock::now() - start;
@@ -176,7 +193,7 @@ class Replayer {
       std::fprintf(stderr, "vimoratag replay: warning: the session holds no events\n");
     }
     if (mOptions.timing) PrintTiming(wall);
-    PrintSummary();
+    PrintSummary(source.DroppedFrames());
     if (status == 0 && mOptions.failOnError && mCounters.Failures() > 0) status = kExitLibrary;
     return status;
   }
@@ -255,13 +272,16 @@ class Replayer {
   }
 
   // The one line every replay ends with.
-  void PrintSummary() const {
+  // A video adds the frames it could not decode.
+  void PrintSummary(int64_t dropped) const {
+    const std::string droppedText =
+        dropped < 0 ? std::string() : "; dropped " + std::to_string(dropped) + " (undecodable)";
     std::fprintf(stderr,
                  "vimoratag replay: frames %lld, refused %lld (-1); tag requests %lld, failed %lld; "
-                 "resets %lld\n",
+                 "resets %lld%s\n",
                  static_cast<long long>(mCounters.frames), static_cast<long long>(mCounters.refusedFrames),
                  static_cast<long long>(mCounters.tags), static_cast<long long>(mCounters.failedTags),
-                 static_cast<long long>(mCounters.resets));
+                 static_cast<long long>(mCounters.resets), droppedText.c_str());
   }
 
   const ReplayOptions& mOptions;
@@ -292,6 +312,12 @@ bool CheckVideoSize(FrameSize size, std::string& error) {
 }
 
 std::unique_ptr<EventSource> OpenSource(const ReplayOptions& options, std::string& error) {
+  if (!options.video.path.empty()) {
+    VideoOptions video = options.video;
+    video.size = options.size;
+    video.clipEvery = options.clipEvery;
+    return OpenVideoSource(video, error);
+  }
   if (!options.nv12.empty()) {
     Nv12Options video;
     video.path = options.nv12;
@@ -317,9 +343,31 @@ std::unique_ptr<EventSource> OpenSource(const ReplayOptions& options, std::strin
   return source;
 }
 
+// The options that only one input takes.
+std::string MisplacedVideoOption(const ReplayOptions& options) {
+  const bool video = !options.video.path.empty();
+  if (!video && !options.video.clips.empty()) return "--clips needs --video";
+  if (!video && options.video.detect) return "--detect needs --video";
+  if (!video && !options.video.saveSession.empty()) return "--save-session needs --video";
+  if (!video && options.video.threads != 0) return "--detect-threads needs --video --detect";
+  if (video && options.video.threads != 0 && !options.video.detect) return "--detect-threads needs --detect";
+  if (options.nv12.empty() && !video && !options.size.empty()) return "--size needs --nv12 or --video";
+  if (options.nv12.empty() && !video && options.clipEveryGiven) return "--clip-every needs --nv12 or --video";
+  if (options.video.threads < 0) return "--detect-threads must not be negative";
+  return "";
+}
+
 int RunReplay(const ReplayOptions& options) {
-  if (options.session.empty() == options.nv12.empty()) {
-    std::fprintf(stderr, "vimoratag replay: give either a SESSION file or --nv12 FILE --size WxH\n");
+  const int inputs = !options.session.empty() + !options.nv12.empty() + !options.video.path.empty();
+  if (inputs != 1) {
+    std::fprintf(stderr,
+                 "vimoratag replay: give either a SESSION file, --nv12 FILE --size WxH or --video FILE\n");
+    PrintUsage("replay");
+    return kExitSession;
+  }
+  const std::string misplaced = MisplacedVideoOption(options);
+  if (!misplaced.empty()) {
+    std::fprintf(stderr, "vimoratag replay: %s\n", misplaced.c_str());
     PrintUsage("replay");
     return kExitSession;
   }
@@ -349,7 +397,7 @@ int RunReplay(const ReplayOptions& options) {
     return kExitLibrary;
   }
   Replayer replayer(options, api, log);
-  const int status = replayer.Run(*source, options.nv12.empty());
+  const int status = replayer.Run(*source, options.session.size() > 0);
   return compared.Finish(status);
 }
 
@@ -375,7 +423,10 @@ void RegisterReplay(CLI::App& app) {
   cmd->add_flag("--fail-on-error", options->failOnError, "exit 1 when any library call returned -1");
   CLI::Option* nv12 = cmd->add_option(
       "--nv12", options->nv12, "raw NV12 video to replay instead of a session; - reads standard input");
-  CLI::Option* size = cmd->add_option("--size", options->size, "frame size of the --nv12 video, WxH");
+  CLI::Option* size = cmd->add_option(
+      "--size", options->size,
+      "frame size of the --nv12 video, WxH; for --video the size to scale to (default: the source's, or the "
+      "largest of its aspect the library takes)");
   CLI::Option* fps =
       cmd->add_option("--fps", options->fps, "frame rate of the --nv12 video")->capture_default_str();
   CLI::Option* clip =
@@ -387,10 +438,12 @@ void RegisterReplay(CLI::App& app) {
   cmd->add_option("--run", options->run, "the run (from 1) of a --compare capture of several runs")
       ->needs(compare);
   nv12->needs(size);
-  size->needs(nv12);
   fps->needs(nv12);
-  clip->needs(nv12);
-  cmd->callback([options]() { SetExitCode(RunReplay(*options)); });
+  RegisterVideoOptions(*cmd, options->video, clip);
+  cmd->callback([options, clip]() {
+    options->clipEveryGiven = clip->count() > 0;
+    SetExitCode(RunReplay(*options));
+  });
 }
 
 }  // namespace vimoratag_tool

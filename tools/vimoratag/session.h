@@ -36,6 +36,17 @@ class EventSource {
   // The next event; on kError, Error() says what is wrong and where.
   virtual ReadStatus Next(SessionEvent& event) = 0;
   const std::string& Error() const { return mError; }
+  // Frames a video source could not decode; -1 for sources without such a count.
+  virtual int64_t DroppedFrames() const { return -1; }
+  // Frames read so far and the frames expected in all (0 when unknown); false
+  // when the source cannot tell.
+  virtual bool Position(int64_t& done, int64_t& total) const {
+    done = total = 0;
+    return false;
+  }
+  // After the last event: prints the source's warnings, completes what it
+  // writes; false with Error() when that fails.
+  virtual bool Finish() { return true; }
 
  protected:
   std::string mError;

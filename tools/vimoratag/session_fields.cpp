@@ -376,6 +376,118 @@ bool ParseRecord(const json& object, const RecordDesc& desc, uint8_t* base, cons
   return true;
 }
 
+// The writer's side of the tables: only the bytes that are not zero are
+// written, since omitted fields read back as zero.
+bool AllZero(const uint8_t* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+size_t FieldSize(const Field& field);
+
+size_t RecordSize(const RecordDesc& desc) {
+  const Field& last = desc.fields[desc.size - 1];
+  return last.offset + FieldSize(last);
+}
+
+size_t FieldSize(const Field& field) {
+  switch (field.kind) {
+    case Kind::kByte:
+      return 1;
+    case Kind::kBytes:
+      return field.count;
+    case Kind::kI32:
+    case Kind::kU32:
+    case Kind::kF32:
+      return 4;
+    case Kind::kI32Array:
+      return 4 * field.count;
+    case Kind::kI64:
+    case Kind::kU64:
+    case Kind::kF64:
+    case Kind::kImageData:
+      return 8;
+    case Kind::kRecord:
+      return RecordSize(*field.record);
+    case Kind::kRecordArray:
+      return field.count * field.stride;
+  }
+  return 0;
+}
+
+template <typename T>
+T Load(const uint8_t* base, size_t offset) {
+  T value;
+  std::memcpy(&value, base + offset, sizeof value);
+  return value;
+}
+
+json RealValue(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return value;
+}
+
+json WriteScalar(Kind kind, const uint8_t* base, size_t offset) {
+  switch (kind) {
+    case Kind::kByte:
+      return Load<uint8_t>(base, offset);
+    case Kind::kI32:
+      return Load<int32_t>(base, offset);
+    case Kind::kU32:
+      return Load<uint32_t>(base, offset);
+    case Kind::kI64:
+      return Load<int64_t>(base, offset);
+    case Kind::kU64:
+      return Load<uint64_t>(base, offset);
+    case Kind::kF32:
+      return RealValue(Load<float>(base, offset));
+    case Kind::kF64:
+      return RealValue(Load<double>(base, offset));
+    default:
+      return nullptr;
+  }
+}
+
+json WriteRecord(const RecordDesc& desc, const uint8_t* base) {
+  json object = json::object();
+  for (size_t i = 0; i < desc.size; ++i) {
+    const Field& field = desc.fields[i];
+    const uint8_t* at = base + field.offset;
+    if (field.kind == Kind::kImageData || AllZero(at, FieldSize(field))) continue;
+    switch (field.kind) {
+      case Kind::kRecord:
+        object[field.name] = WriteRecord(*field.record, at);
+        break;
+      case Kind::kRecordArray:
+      case Kind::kBytes:
+      case Kind::kI32Array: {
+        const size_t width = field.kind == Kind::kRecordArray ? field.stride
+                             : field.kind == Kind::kBytes     ? 1
+                                                              : 4;
+        size_t used = field.count;
+        while (used > 0 && AllZero(at + (used - 1) * width, width)) --used;
+        json array = json::array();
+        for (size_t k = 0; k < used; ++k) {
+          if (field.kind == Kind::kRecordArray) {
+            array.push_back(WriteRecord(*field.record, at + k * width));
+          } else {
+            array.push_back(
+                WriteScalar(field.kind == Kind::kBytes ? Kind::kByte : Kind::kI32, at, k * width));
+          }
+        }
+        object[field.name] = array;
+        break;
+      }
+      default:
+        object[field.name] = WriteScalar(field.kind, base, field.offset);
+    }
+  }
+  return object;
+}
+
 }  // namespace
 
 std::string WhereKeyBelongs(const std::string& name) {
@@ -418,6 +530,14 @@ bool ParseFrameRecord(const json& object, FrameInputInfo& frame, FrameImageReque
 bool ParseTagRecord(const json& object, TagInputInfo& tag, FieldError& error) {
   tag = TagInputInfo{};
   return ParseRecord(object, kTag, reinterpret_cast<uint8_t*>(&tag), "", nullptr, error);
+}
+
+json WriteFrameRecord(const FrameInputInfo& frame) {
+  return WriteRecord(kFrame, reinterpret_cast<const uint8_t*>(&frame));
+}
+
+json WriteTagRecord(const TagInputInfo& tag) {
+  return WriteRecord(kTag, reinterpret_cast<const uint8_t*>(&tag));
 }
 
 }  // namespace vimoratag_tool

@@ -29,6 +29,12 @@ struct FrameImageRequest {
 bool ParseFrameRecord(const nlohmann::json& object, FrameInputInfo& frame, FrameImageRequest& image,
                       FieldError& error);
 bool ParseTagRecord(const nlohmann::json& object, TagInputInfo& tag, FieldError& error);
+// The inverse of the readers: a JSON object of every field whose bytes are
+// not all zero (the image pointer left out), which the readers turn back into
+// the same bytes.
+nlohmann::json WriteFrameRecord(const FrameInputInfo& frame);
+nlohmann::json WriteTagRecord(const TagInputInfo& tag);
+
 // The hint added to an "unknown key" error when a key of that name exists
 // elsewhere: "; it belongs in frame.object", or "" when it exists nowhere.
 std::string WhereKeyBelongs(const std::string& name);

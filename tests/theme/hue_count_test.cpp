@@ -1,0 +1,76 @@
+// The per-frame hue count: every form against the plain one, on frames of
+// random, grey and saturated content, widths with and without a partial
+// group of blocks at the end of a row, and row pitches beyond the width.
+#include "theme/hue_count.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "theme/hue_kernels.h"
+
+namespace {
+
+using QVVimoraTag::Nv12Rows;
+
+struct CountForm {
+  const char* name;
+  void (*count)(const Nv12Rows&, int32_t, int32_t, int32_t, const uint8_t*, uint32_t (&)[256]);
+};
+
+const CountForm kForms[] = {
+    {"CountSampledHues", QVVimoraTag::CountSampledHues},
+#if VT_HAS_SSE2
+    {"CountSampledHues_SSE2", QVVimoraTag::CountSampledHues_SSE2},
+#endif
+#if VT_HAS_NEON
+    {"CountSampledHues_NEON", QVVimoraTag::CountSampledHues_NEON},
+#endif
+};
+
+TEST(HueCount, EveryFormCountsLikeThePlainOne) {
+  const QVVimoraTag::HsvDivisors div;
+  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
+  QVVimoraTag::FillHueByDifference(table.data(), div);
+  std::mt19937 rng(77);
+  const struct {
+    int32_t width, height, pitch;
+  } sizes[] = {{384, 288, 384}, {384, 288, 448}, {64, 16, 64},    {72, 18, 80},    {8, 2, 8},
+               {2, 2, 2},       {130, 40, 130},  {614, 462, 614}, {800, 800, 800}, {126, 9, 130}};
+  for (const auto& s : sizes) {
+    for (int pattern = 0; pattern < 3; ++pattern) {
+      std::vector<uint8_t> frame(static_cast<std::size_t>(s.pitch) * (s.height + s.height / 2 + 1));
+      for (auto& px : frame) {
+        const uint32_t r = rng();
+        px = pattern == 0   ? static_cast<uint8_t>(r)
+             : pattern == 1 ? 128
+                            : static_cast<uint8_t>((r & 1) * 255);
+      }
+      const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), s.height, s.pitch);
+      uint32_t plain[256];
+      QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 8, table.data(), plain);
+      uint32_t total = 0;
+      for (uint32_t c : plain) total += c;
+      EXPECT_EQ(total, static_cast<uint32_t>(4 * ((s.width + 7) / 8) * ((s.height - 1 + 7) / 8)));
+      for (const CountForm& form : kForms) {
+        uint32_t fast[256];
+        form.count(rows, s.width, s.height, 8, table.data(), fast);
+        for (int h = 0; h < 256; ++h) {
+          ASSERT_EQ(fast[h], plain[h]) << form.name << " " << s.width << "x" << s.height << " hue " << h;
+        }
+      }
+      // Another sampling step takes the plain path in every form.
+      uint32_t plain4[256];
+      QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 4, table.data(), plain4);
+      for (const CountForm& form : kForms) {
+        uint32_t fast4[256];
+        form.count(rows, s.width, s.height, 4, table.data(), fast4);
+        for (int h = 0; h < 256; ++h) ASSERT_EQ(fast4[h], plain4[h]) << form.name;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The SSE2 form of the per-frame hue count: eight blocks at a time, their
+// lumas and chroma pairs picked out of the source rows with shuffles, the
+// conversion in 16-bit lanes, the difference-table index in 32-bit lanes.
+#include "core/simd.h"
+
+#if VT_HAS_SSE2
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "theme/hue_count.h"
+
+namespace QVVimoraTag {
+
+namespace {
+
+constexpr int32_t kGroupBlocks = 8;
+constexpr int32_t kSampleStep = 8;  // the only step the vector form takes
+constexpr int32_t kGroupBytes = kGroupBlocks * kSampleStep;
+
+// Bytes 0 and 1 of each of the eight 8-byte groups at p, as eight 16-bit
+// lanes: first byte in the low half of each lane.
+inline __m128i FirstPairs(const uint8_t* p) {
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i a = _mm_shuffle_epi32(_mm_loadu_si128(q), _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i b = _mm_shuffle_epi32(_mm_loadu_si128(q + 1), _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i c = _mm_shuffle_epi32(_mm_loadu_si128(q + 2), _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i d = _mm_shuffle_epi32(_mm_loadu_si128(q + 3), _MM_SHUFFLE(3, 1, 2, 0));
+  // Dwords 0 and 2 of each load hold the pairs of its two blocks; keep their
+  // low words, sign-extended so that the signed pack is exact.
+  const __m128i ab = _mm_srai_epi32(_mm_slli_epi32(_mm_unpacklo_epi64(a, b), 16), 16);
+  const __m128i cd = _mm_srai_epi32(_mm_slli_epi32(_mm_unpacklo_epi64(c, d), 16), 16);
+  return _mm_packs_epi32(ab, cd);
+}
+
+inline __m128i Low(__m128i pairs) { return _mm_and_si128(pairs, _mm_set1_epi16(0x00FF)); }
+inline __m128i High(__m128i pairs) { return _mm_srli_epi16(pairs, 8); }
+
+inline __m128i Clamp(__m128i v) {
+  return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+struct Offsets {
+  __m128i r;
+  __m128i g;
+  __m128i b;
+};
+
+// RedOffset, GreenOffset and BlueOffset of eight chroma pairs (centred).
+inline Offsets OffsetsOf(__m128i u, __m128i v) {
+  Offsets o;
+  o.r = _mm_add_epi16(v, _mm_srai_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(205)), 9));
+  o.b = _mm_add_epi16(_mm_add_epi16(u, u), _mm_srai_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(-235)), 10));
+  const __m128i weights = _mm_set_epi16(-727, -348, -727, -348, -727, -348, -727, -348);
+  const __m128i lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(u, v), weights), 10);
+  const __m128i hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(u, v), weights), 10);
+  o.g = _mm_packs_epi32(lo, hi);
+  return o;
+}
+
+// HueByDifferenceIndex of eight pixels, into index[0..8).
+inline void IndexPixels(__m128i luma, const Offsets& o, int32_t* index) {
+  const __m128i r = Clamp(_mm_add_epi16(luma, o.r));
+  const __m128i g = Clamp(_mm_add_epi16(luma, o.g));
+  const __m128i b = Clamp(_mm_add_epi16(luma, o.b));
+  const __m128i bias = _mm_set1_epi16(255);
+  const __m128i rg = _mm_add_epi16(_mm_sub_epi16(r, g), bias);
+  const __m128i gb = _mm_add_epi16(_mm_sub_epi16(g, b), bias);
+  // (rg << 9) + gb as one multiply-add of the interleaved pair.
+  const __m128i scale = _mm_set_epi16(1 << kHueDifferenceShift, 1, 1 << kHueDifferenceShift, 1,
+                                      1 << kHueDifferenceShift, 1, 1 << kHueDifferenceShift, 1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(_mm_unpacklo_epi16(gb, rg), scale));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 4), _mm_madd_epi16(_mm_unpackhi_epi16(gb, rg), scale));
+}
+
+// One block the plain way: the blocks after the last whole group of a row.
+inline void CountBlock(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x,
+                       const uint8_t* table, uint32_t (&counts)[4][256]) {
+  const int16_t u = static_cast<int16_t>(chroma[x] - 128);
+  const int16_t v = static_cast<int16_t>(chroma[x + 1] - 128);
+  const int16_t offR = RedOffset(v);
+  const int16_t offG = GreenOffset(u, v);
+  const int16_t offB = BlueOffset(u);
+  const uint8_t lumas[4] = {luma0[x], luma0[x + 1], luma1[x], luma1[x + 1]};
+  for (int32_t i = 0; i < 4; ++i) {
+    const int16_t r = ClampByte(static_cast<int16_t>(lumas[i] + offR));
+    const int16_t g = ClampByte(static_cast<int16_t>(lumas[i] + offG));
+    const int16_t b = ClampByte(static_cast<int16_t>(lumas[i] + offB));
+    ++counts[i][table[HueByDifferenceIndex(r, g, b)]];
+  }
+}
+
+}  // namespace
+
+void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+  if (step != kSampleStep) {
+    CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+    return;
+  }
+  uint32_t counts[4][256] = {};
+  const __m128i centre = _mm_set1_epi16(128);
+  for (int32_t y = 0; y < height - 1; y += kSampleStep) {
+    const uint8_t* const luma0 = image.luma + image.pitch * y;
+    const uint8_t* const luma1 = luma0 + image.pitch;
+    const uint8_t* const chroma = image.chroma + image.pitch * (y / 2);
+    int32_t x = 0;
+    // Whole groups only: every byte of the 64 loaded lies inside the row.
+    for (; x + kGroupBytes <= width; x += kGroupBytes) {
+      const __m128i top = FirstPairs(luma0 + x);
+      const __m128i bottom = FirstPairs(luma1 + x);
+      const __m128i uv = FirstPairs(chroma + x);
+      const Offsets o = OffsetsOf(_mm_sub_epi16(Low(uv), centre), _mm_sub_epi16(High(uv), centre));
+      alignas(16) int32_t index[4][kGroupBlocks];
+      IndexPixels(Low(top), o, index[0]);
+      IndexPixels(High(top), o, index[1]);
+      IndexPixels(Low(bottom), o, index[2]);
+      IndexPixels(High(bottom), o, index[3]);
+      for (int32_t k = 0; k < kGroupBlocks; ++k) {
+        ++counts[0][hueByDifference[index[0][k]]];
+        ++counts[1][hueByDifference[index[1][k]]];
+        ++counts[2][hueByDifference[index[2][k]]];
+        ++counts[3][hueByDifference[index[3][k]]];
+      }
+    }
+    for (; x < width; x += kSampleStep) {
+      CountBlock(luma0, luma1, chroma, x, hueByDifference, counts);
+    }
+  }
+  for (int32_t hue = 0; hue < 256; ++hue) {
+    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
+  }
+}
+
+}  // namespace QVVimoraTag
+
+#endif  // VT_HAS_SSE2

@@ -1,0 +1,58 @@
+# The --video input (ffmpeg's libavformat, libavcodec, libswscale, libavutil)
+# and the --detect detectors (OpenCV's objdetect and imgproc, the cascades of
+# opencv-data) are built when found; a build without them (the ARM cross
+# build) keeps every other command, and --video / --detect say what is
+# missing. Sets VIMORATAG_VIDEO_LIBRARIES, _INCLUDE_DIRS, _DEFINITIONS and
+# trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS for the tests.
+set(video_sources video_decoder video_source)
+set(detector_sources detectors)
+
+find_path(VIMORATAG_AVFORMAT_INCLUDE libavformat/avformat.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
+foreach(lib avformat avcodec swscale avutil)
+  find_library(VIMORATAG_${lib}_LIBRARY ${lib})
+endforeach()
+find_path(VIMORATAG_OPENCV_INCLUDE opencv2/objdetect.hpp PATH_SUFFIXES opencv4)
+foreach(lib opencv_objdetect opencv_imgproc opencv_core)
+  find_library(VIMORATAG_${lib}_LIBRARY ${lib})
+endforeach()
+find_path(VIMORATAG_CASCADE_DIR haarcascade_frontalface_default.xml
+  PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades NO_CMAKE_FIND_ROOT_PATH)
+
+set(VIMORATAG_HAVE_VIDEO OFF)
+if(VIMORATAG_AVFORMAT_INCLUDE AND VIMORATAG_avformat_LIBRARY AND VIMORATAG_avcodec_LIBRARY
+   AND VIMORATAG_swscale_LIBRARY AND VIMORATAG_avutil_LIBRARY)
+  set(VIMORATAG_HAVE_VIDEO ON)
+endif()
+set(VIMORATAG_HAVE_DETECTORS OFF)
+if(VIMORATAG_HAVE_VIDEO AND VIMORATAG_OPENCV_INCLUDE AND VIMORATAG_opencv_objdetect_LIBRARY
+   AND VIMORATAG_opencv_imgproc_LIBRARY AND VIMORATAG_opencv_core_LIBRARY AND VIMORATAG_CASCADE_DIR)
+  set(VIMORATAG_HAVE_DETECTORS ON)
+endif()
+
+set(VIMORATAG_VIDEO_LIBRARIES "")
+set(VIMORATAG_VIDEO_INCLUDE_DIRS "")
+set(VIMORATAG_VIDEO_DEFINITIONS "")
+set(drop "")
+if(VIMORATAG_HAVE_VIDEO)
+  list(APPEND drop video_source_none)
+  list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_AVFORMAT_INCLUDE})
+  list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_avformat_LIBRARY} ${VIMORATAG_avcodec_LIBRARY}
+       ${VIMORATAG_swscale_LIBRARY} ${VIMORATAG_avutil_LIBRARY} Threads::Threads)
+  find_package(Threads REQUIRED)
+else()
+  list(APPEND drop ${video_sources})
+endif()
+if(VIMORATAG_HAVE_DETECTORS)
+  list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_OPENCV_INCLUDE})
+  list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_opencv_objdetect_LIBRARY} ${VIMORATAG_opencv_imgproc_LIBRARY}
+       ${VIMORATAG_opencv_core_LIBRARY})
+  list(APPEND VIMORATAG_VIDEO_DEFINITIONS VIMORATAG_HAVE_DETECTORS VIMORATAG_CASCADE_DIR="${VIMORATAG_CASCADE_DIR}")
+else()
+  list(APPEND drop ${detector_sources})
+endif()
+foreach(name ${drop})
+  list(REMOVE_ITEM VIMORATAG_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
+endforeach()
+message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}")
+set(VIMORATAG_HAVE_VIDEO ${VIMORATAG_HAVE_VIDEO} PARENT_SCOPE)
+set(VIMORATAG_HAVE_DETECTORS ${VIMORATAG_HAVE_DETECTORS} PARENT_SCOPE)
