@@ -7,6 +7,7 @@ fuzz_options() {
     # A program of a few hundred operations; longer ones only repeat.
     process_fuzzer) echo "-dict=$root/fuzz/process.dict -max_len=4096" ;;
     session_fuzzer) echo "-dict=$root/fuzz/session.dict -max_len=16384" ;;
+    capture_fuzzer) echo "-dict=$root/fuzz/capture.dict -max_len=16384" ;;
     *) echo "" ;;
   esac
 }
