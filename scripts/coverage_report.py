@@ -11,6 +11,7 @@ reported, so the list stays true. Exits 1 below the floor.
 """
 import json
 import os
+import subprocess
 import sys
 
 # Of the branches the six functions can reach, the corpora must reach this share.
@@ -21,9 +22,10 @@ BRANCH_FLOOR = 90.0
 LIBRARY = ("api", "analyzer", "tag", "score", "similarity", "transition", "theme", "diag", "config", "log",
            "bounded", "platform", "core", "include")
 
-# (file, line, condition, reason): the unreached outcomes of the conditions on
-# that line whose text contains `condition` ("" for every condition of the
-# line) are left out of the floor.
+# (file, scope, condition, reason): the unreached outcomes of the branches in
+# scope (a line, a (first, last) range of lines, or a function: every function
+# whose name contains the text) whose condition reads exactly `condition`
+# ("" for any) are left out of the floor.
 # Reasons, named once.
 COPY = "fixed-size copy between the analyzer's own records: memcpy_s cannot fail"
 ALWAYS0 = "the step always returns 0"
@@ -87,11 +89,6 @@ EXCLUDED = [
     ("diag/dump.cpp", 94, "", "both folder names have the same length, so the first name fails first"),
     ("diag/dump.cpp", 116, "", "the copy before has shown the plane fits"),
     ("diag/dump.cpp", 117, "planeFits", "the copy before has shown the plane fits"),
-    ("diag/dump.cpp", 133, "", "InitHandle passes a null root, never this step"),
-    ("log/switches.cpp", 25, "value != nullptr", "the caller passes its own buffer"),
-    ("log/vt_log.cpp", 33, "", "every level is named in the switch"),
-    ("log/vt_log.cpp", 44, "", "snprintf of a fixed format with a function name cannot fail"),
-    ("log/vt_log.cpp", 47, "", "the prefix (a function name and a line) is far below 4096 bytes"),
     ("platform/platform_host.cpp", 23, "", "every priority the library logs with is named in the switch"),
     ("platform/platform_host.cpp", 44, "", "a log text is at most 4095 bytes, less than the line's room"),
     ("score/best_frame.cpp", 48, "kSliceTransitionType4", "slices hold types 3 and 4 only"),
@@ -117,62 +114,74 @@ EXCLUDED = [
     ("tag/tag_output.cpp", 16, "", "a copy of at most 45 slots into the 45-slot result cannot fail"),
     ("transition/trans_clip.cpp", 23, "", "CheckProcessParam refuses other angles"),
     ("transition/trans_clip.cpp", 44, "", COPY),
-    ("similarity/ahash.cpp", 14, "src == nullptr", "CheckProcessParam refuses a null image"),
-    ("similarity/ahash.cpp", (54, 60), "", TESTONLY),
-    ("similarity/ahash_blocks.h", 174, "", "the C form's instance fails (tests only); the SSE2 one is reached"),
-    ("similarity/feature.cpp", 21, "", COPY),
-    ("similarity/hash_distance.cpp", (38, 50), "", "the plain distance, used only when a hash cell is not 0 or 1"),
-    ("similarity/hash_distance.cpp", (116, 125), "", "the plain distance, used only when a hash cell is not 0 or 1"),
-    ("similarity/hash_distance.cpp", 130, "", "Binarize makes every hash cell 0 or 1"),
-    ("similarity/similarity.cpp", 37, "b.isJump", "the rule before returns when the two jump flags differ"),
-    ("theme/clip_scene.cpp", 31, "", "at most five scene names and one people name per frame: six places"),
-    ("theme/clip_scene.cpp", 52, "", "ThemeClearData puts every name into both count maps"),
-    ("theme/clip_scene.cpp", 114, "", "the caller passes the frame tag's person array"),
-    ("theme/clip_scene.cpp", 126, "", "the caller passes the frame tag's person array"),
-    ("theme/clip_scene.cpp", 144, "", "the window holds pointers into the queue"),
-    ("theme/clip_scene.cpp", 149, "", COPY),
-    ("theme/clip_scene.cpp", 236, "VT_LOGD", LOGGED),
-    ("theme/hue_kernels.cpp", (29, 44), "", TESTONLY),
-    ("theme/hue_kernels.cpp", 99, "", "the divisor tables are built from constants: every analyzer takes the "
-     "same path"),
-    ("theme/hue_kernels.cpp", (121, 126), "", TESTONLY),
-    ("theme/hue_kernels.cpp", 131, "", "a hue bin at which 0.001 no longer counts holds over 16000: some 16 "
-     "million samples of one hue in one stream, hours of frames"),
-    ("theme/hue_kernels.cpp", 134, "value < 0.0f", "hue bins start at 0 and only grow"),
-    ("theme/hue_kernels.h", 115, "d == 0", "the table passes the spread as the largest channel, never 0 here"),
-    ("theme/hue_kernels.h", (128, 146), "", "saturation and the HSV pixel serve NV12toHSV, called by the tests "
-     "only"),
-    ("theme/main_hue_detection.cpp", 23, "", COPY),
-    ("theme/main_hue_detection.cpp", 52, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
-    ("theme/main_hue_detection.cpp", 60, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
-    ("theme/main_hue_detection.cpp", 75, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
-    ("theme/main_hue_detection.cpp", 78, "", "the int32 instance of the walk serves NV12toHSV (tests only)"),
-    ("theme/main_hue_detection.cpp", (95, 160), "", "the conversion into HSV planes serves NV12toHSV (tests only)"),
-    ("theme/main_hue_detection.cpp", (233, 240), "", "GetTheme passes a crop inside the image"),
-    ("theme/main_hue_detection.cpp", 246, "", COPY),
-    ("theme/main_hue_detection.cpp", 250, "", "the hash has refused frames under 12 rows, so crops have 8 or more"),
-    ("theme/main_hue_detection.cpp", 256, "", COPY),
-    ("theme/main_hue_detection.cpp", (279, 288), "", ALLOC),
-    ("theme/main_hue_detection.cpp", (296, 323), "", "NV12toHSV is called by the tests only"),
-    ("theme/main_hue_detection.cpp", 335, "", COPY),
-    ("theme/main_hue_detection.cpp", 338, "", COPY),
-    ("theme/main_hue_detection.cpp", 351, "", COPY),
-    ("theme/main_hue_detection.cpp", 354, "", COPY),
-    ("theme/main_hue_detection.cpp", 366, "", COPY),
-    ("theme/main_hue_detection.cpp", 367, "", COPY),
-    ("theme/main_hue_detection.cpp", 382, "", "the callers ask for 0 (clip) or 1 (theme)"),
-    ("theme/main_hue_detection.cpp", 423, "", "the caller passes five places"),
-    ("theme/main_hue_detection.cpp", 426, "", "the caller passes five places"),
-    ("theme/theme_frame.cpp", 52, "", LOGGED),
-    ("theme/theme_frame.cpp", 54, "VIMORATAG_MAX_OBJECTS", CHECKED + " (more than ten persons)"),
-    ("theme/theme_frame.cpp", 56, "", LOGGED),
-    ("theme/theme_frame.cpp", 61, "VIMORATAG_MAX_SCENES", CHECKED + " (more than five scenes)"),
-    ("theme/theme_frame.cpp", 62, "", LOGGED),
-    ("theme/theme_frame.cpp", 81, "", COPY),
-    ("theme/theme_frame.cpp", 84, "", COPY),
-    ("theme/theme_frame.cpp", 91, "", "the crop length is the constant 5"),
-    ("theme/theme_frame.cpp", 108, "", "the crop is computed inside the image, so CropNV12Rect cannot fail"),
-    ("theme/theme_frame.cpp", (123, 131), "", ALLOC),
+    ("log/fast_format.cpp", "TextSink::Finish", "size > 0", "every caller passes its buffer's size"),
+    ("log/vt_log.cpp", "InfoOf", "default", "every level is named in the switch"),
+    ("log/vt_log.cpp", "AppendPadded", "at < cap", "the prefix (a function name, a line) always fits"),
+    ("log/vt_log.cpp", "FormatPrefix", "line < 0", "__LINE__ is positive"),
+    ("log/vt_log.cpp", "VtLog", "line >= 0", "__LINE__ is positive"),
+    ("log/vt_log.cpp", "VtLog", "len < 0", "the prefix is written without a call that can fail"),
+    ("log/vt_log.cpp", "VtLog", "len < kLogTextMax", "the prefix always fits the 4096-byte text"),
+    ("similarity/ahash.cpp", "CheckPlane", "src == nullptr", CHECKED + " (a null image)"),
+    ("similarity/ahash.cpp", "AHash12x12BlockValues_C", "", TESTONLY),
+    ("similarity/ahash_blocks.h", "HashFromBlockValues<&QVVimoraTag::AHash12x12BlockValues_C", "", TESTONLY),
+    ("similarity/feature.cpp", "GetFeature", "err != 0", COPY),
+    ("similarity/hash_bits.h", "", "", "the portable bit form of the distance; x86 uses its SSE2 form"),
+    ("similarity/hash_distance.cpp", "", "", "the plain and bit forms of the distance; x86 uses its SSE2 form"),
+    ("similarity/hash_distance_sse2.cpp", "ShiftedHashDistance_SSE2", "PackCellsSse2",
+     "Binarize makes every hash cell 0 or 1, so the plain fallback never runs"),
+    ("similarity/similarity.cpp", "GetSimilarity", "b.isJump", "the rule before returns when the two jump flags "
+     "differ"),
+    ("theme/clip_scene.cpp", "FrameNames", "count < kMaxFrameNames", "at most five scene names and one people "
+     "name per frame: six places"),
+    ("theme/clip_scene.cpp", "ChildDetection", "persons == nullptr", "the caller passes the frame tag's persons"),
+    ("theme/clip_scene.cpp", "HumanResDetection", "persons == nullptr", "the caller passes the frame tag's persons"),
+    ("theme/clip_scene.cpp", "GenerateVMTTheme", "tag == nullptr", "the window holds pointers into the queue"),
+    ("theme/clip_scene.cpp", "ThemeProcess", "VT_LOGD", LOGGED),
+    ("theme/hue_kernels.cpp", "HsvFromRgb_C", "", TESTONLY),
+    ("theme/hue_kernels.cpp", "HsvDivisors::HsvDivisors", "", "the divisor tables are built from constants: "
+     "every analyzer takes the same path"),
+    ("theme/hue_kernels.cpp", "AddThousandths_C", "", TESTONLY),
+    ("theme/hue_kernels.cpp", "AddThousandths(", "next == value", "a hue bin at which 0.001 no longer counts "
+     "holds over 16000: some 16 million samples of one hue in one stream, hours of frames"),
+    ("theme/hue_kernels.cpp", "AddThousandths(", "value < 0.0f", "hue bins start at 0 and only grow"),
+    ("theme/hue_kernels.h", "HueByteFromSpread", "d == 0", "the table passes the largest channel as the spread, "
+     "never 0 here"),
+    ("theme/hue_kernels.h", "SatByteFromSpread", "", "saturation serves NV12toHSV, called by the tests only"),
+    ("theme/hue_kernels.h", "HsvFromRgbSpread", "", "the HSV pixel serves NV12toHSV, called by the tests only"),
+    ("theme/hue_count_sse2.cpp", "CountSampledHues_SSE2", "step != kSampleStep", "the analyzer samples at the "
+     "fixed step"),
+    ("theme/main_hue_detection.cpp", "CopyRow", "err != 0", COPY),
+    ("theme/main_hue_detection.cpp", "GatherBlocks<int>", "", "the int32 walk serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", "ForEachBlockChunk<int", "", "the int32 walk serves NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", "ConvertBlocks", "", "the HSV planes serve NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", "StoreBlocks", "", "the HSV planes serve NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", "ValidHsvParams", "", "NV12toHSV is called by the tests only"),
+    ("theme/main_hue_detection.cpp", "IndexHueBlocks", "", "the HSV planes serve NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", "Clamp255", "", "the HSV planes serve NV12toHSV (tests only)"),
+    ("theme/main_hue_detection.cpp", "CountSampledHues_C", "", TESTONLY),
+    ("theme/main_hue_detection.cpp", "CropRectInside", "", "GetTheme passes a crop inside the image"),
+    ("theme/main_hue_detection.cpp", "CropNV12Rect", "", "GetTheme passes a crop inside the image of at least "
+     "8 rows (the hash refuses fewer than 12); its row copies stay in the crop buffer"),
+    ("theme/main_hue_detection.cpp", "CheckNV12Crop", "", "GetTheme passes a crop inside the image"),
+    ("theme/main_hue_detection.cpp", "MainHueDetectionInit", "", ALLOC),
+    ("theme/main_hue_detection.cpp", "NV12toHSV", "", "NV12toHSV is called by the tests only"),
+    ("theme/main_hue_detection.cpp", "FillHueContinueProcess", "CheckHueInput", "GetTheme passes its crop buffer "
+     "with the crop's even sizes"),
+    ("theme/main_hue_detection.cpp", "CheckHueInput", "pHsvBuffer == nullptr", "allocated at Init, or Init failed"),
+    ("theme/main_hue_detection.cpp", "AddFrameHues", "err", COPY),
+    ("theme/main_hue_detection.cpp", "AccumulateHue", "", COPY),
+    ("theme/main_hue_detection.cpp", "ClassifyHue", "which == 1", "the callers ask for 0 (clip) or 1 (theme)"),
+    ("theme/main_hue_detection.cpp", "GetClipHueProportions", "", "the caller passes five places"),
+    ("theme/scene_names.cpp", "", "", "the name tables are built once from the built-in maps: every process "
+     "takes the same path"),
+    ("theme/theme_frame.cpp", "LogThemeInput", "VT_LOGD_AS", LOGGED),
+    ("theme/theme_frame.cpp", "LogThemeInput", "VIMORATAG_MAX_OBJECTS", CHECKED + " (more than ten persons)"),
+    ("theme/theme_frame.cpp", "LogThemeInput", "VIMORATAG_MAX_SCENES", CHECKED + " (more than five scenes)"),
+    ("theme/theme_frame.cpp", "GetTheme", "err", COPY),
+    ("theme/theme_frame.cpp", "GetTheme", "cropLength == 0", "the crop length is the constant 5"),
+    ("theme/theme_frame.cpp", "GetTheme", "VT_RETURN_IF_FAILED", "the crop is computed inside the image, so "
+     "CropNV12Rect cannot fail"),
+    ("theme/theme_frame.cpp", "ThemeAlgoInit", "", ALLOC),
 ]
 
 
@@ -199,11 +208,46 @@ def branch_outcomes(file_entry, source):
             yield site[0], text, b[5] > 0
 
 
-def excluded_by(rel, line, text):
-    """Index of the EXCLUDED entry that covers this outcome, or None."""
-    for i, (f, lines, cond, _) in enumerate(EXCLUDED):
-        first, last = lines if isinstance(lines, tuple) else (lines, lines)
-        if f == rel and first <= line <= last and cond in text:
+def function_spans(data, root):
+    """{file: [(first line, last line, demangled name)]} of every function."""
+    functions = data["data"][0].get("functions", [])
+    mangled = [f["name"] for f in functions]
+    try:
+        names = subprocess.run(["c++filt"], input="\n".join(mangled), capture_output=True, text=True,
+                               check=True).stdout.splitlines()
+    except (OSError, subprocess.CalledProcessError):
+        names = mangled
+    spans = {}
+    for f, name in zip(functions, names):
+        own = [r for r in f["regions"] if r[5] == 0]
+        if not own or not f["filenames"]:
+            continue
+        path = os.path.realpath(f["filenames"][0])
+        if not path.startswith(root):
+            continue
+        rel = path[len(root):]
+        spans.setdefault(rel, []).append((min(r[0] for r in own), max(r[2] for r in own), name))
+    return spans
+
+
+def functions_at(spans, rel, line):
+    return [name for first, last, name in spans.get(rel, []) if first <= line <= last]
+
+
+def excluded_by(spans, rel, line, text):
+    """Index of the EXCLUDED entry that covers this outcome, or None. An entry's
+    scope is a line, a (first, last) range, or a function name: the innermost
+    function around the line whose name contains it."""
+    for i, (f, scope, cond, _) in enumerate(EXCLUDED):
+        if f != rel or cond not in text:
+            continue
+        if isinstance(scope, str):
+            around = functions_at(spans, rel, line)
+            if any(scope in name for name in around):
+                return i
+            continue
+        first, last = scope if isinstance(scope, tuple) else (scope, scope)
+        if first <= line <= last:
             return i
     return None
 
@@ -216,6 +260,7 @@ def line_counts(file_entry):
 def main():
     data = json.load(open(sys.argv[1]))
     root = os.path.realpath(sys.argv[2]) + "/"
+    spans = function_spans(data, root)
     folders = {}
     missed = []
     reached_excluded = set()
@@ -235,7 +280,7 @@ def main():
             source = f.read()
         for line, text, reached in branch_outcomes(entry, source):
             stats["br"] += 1
-            rule = excluded_by(rel, line, text)
+            rule = excluded_by(spans, rel, line, text)
             if reached:
                 stats["br_hit"] += 1
                 if rule is not None:
@@ -268,11 +313,14 @@ def main():
         if i not in used_excluded:
             note = "  [every outcome reached now: drop it]" if i in reached_excluded else "  [matches nothing]"
         where = "%d-%d" % lines if isinstance(lines, tuple) else str(lines)
+        if isinstance(lines, str):
+            where = "in " + lines
         print("  %s:%s %s\n      %s%s" % (f, where, cond, reason, note))
     lib_missed = [m for m in missed if m[0].split("/")[0] in LIBRARY]
     print("\nlibrary branch outcomes not reached (%d):" % len(lib_missed))
     for f, line, text in sorted(set(lib_missed)):
-        print("  %s:%d  %s" % (f, line, text))
+        inner = functions_at(spans, f, line)
+        print("  %s:%d  %s   (in %s)" % (f, line, text, inner[-1][:60] if inner else "?"))
     if share < BRANCH_FLOOR:
         print("\nFAILED: library branch coverage %.1f%% is below the floor of %.1f%%" % (share, BRANCH_FLOOR))
         return 1
