@@ -10,8 +10,10 @@
 #   -out DIR     where the corpora, logs and findings stay between runs
 #                (default build-fuzz/long); a run resumes from DIR/TARGET/corpus
 #   -build DIR   the build folder of the targets (default build-fuzz)
-#   -seeds       afterwards, replace fuzz/corpus/TARGET by the minimised
-#                corpus (the hand-made seed_* files stay)
+#   -seeds       afterwards, replace fuzz/corpus/TARGET by the smallest inputs
+#                that reach the same edges, at most -seed-kb KB of them (default
+#                300, smallest first); the hand-made seed_* files and the
+#                regress_* inputs of fixed findings stay
 #   TARGET       config_fuzzer, process_fuzzer, session_fuzzer, ... (default:
 #                every target fuzz/CMakeLists.txt builds); targets run side by side;
 #                TARGET:N gives that target N jobs
@@ -30,6 +32,7 @@ budget=3600
 out=build-fuzz/long
 build=build-fuzz
 update_seeds=0
+seed_kb=300
 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -39,6 +42,7 @@ while [ $# -gt 0 ]; do
     -out) out=$2; shift 2 ;;
     -build) build=$2; shift 2 ;;
     -seeds) update_seeds=1; shift ;;
+    -seed-kb) seed_kb=$2; shift 2 ;;
     -h|--help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
@@ -119,6 +123,31 @@ summary() {
   return $found
 }
 
+# Edges only (no hit counts): the fewest inputs that reach what the corpus
+# reaches; then the smallest of them up to the size budget.
+refresh_seeds() {
+  local name=$1
+  local seeds=fuzz/corpus/$name
+  local tmp=$out/$name/seeds
+  rm -rf "$tmp"
+  mkdir -p "$tmp/edges" "$tmp/kept"
+  find "$seeds" -type f \( -name 'seed_*' -o -name 'regress_*' \) -exec cp {} "$tmp/kept/" \;
+  "$build/fuzz/$name" -merge=1 -use_counters=0 -close_fd_mask=3 "$tmp/edges" "$tmp/kept" "$out/$name/corpus" \
+    > "$out/$name/logs/seeds.txt" 2>&1
+  find "$seeds" -type f ! -name 'seed_*' ! -name 'regress_*' -delete
+  local budget=$((seed_kb * 1024)) used size file
+  used=$(cat "$tmp/kept/"* 2> /dev/null | wc -c)
+  local kept_sums
+  kept_sums=$(sha1sum "$tmp/kept/"* 2> /dev/null | cut -d' ' -f1)
+  while read -r size file; do
+    [ $((used + size)) -le "$budget" ] || break
+    grep -qx "$(basename "$file")" <<< "$kept_sums" && continue
+    cp "$file" "$seeds/"
+    used=$((used + size))
+  done < <(find "$tmp/edges" -type f -printf '%s %p\n' | sort -n)
+  echo "                 $seeds: $(find "$seeds" -type f | wc -l) inputs, $used bytes"
+}
+
 names=()
 for target in "${targets[@]}"; do
   name=${target%%:*}
@@ -136,16 +165,7 @@ echo "== fuzz/run-long.sh: ${budget}s per job"
 for name in "${names[@]}"; do
   summary "$name" || status=1
   if [ "$update_seeds" -eq 1 ]; then
-    find "fuzz/corpus/$name" -type f ! -name 'seed_*' -delete
-    cp -n "$out/$name/corpus/"* "fuzz/corpus/$name/" 2>/dev/null || true
-    # The hand-made seeds stay under their names; drop merged copies of them.
-    for seed in "fuzz/corpus/$name"/seed_*; do
-      [ -e "$seed" ] || continue
-      hash=$(sha1sum "$seed" | cut -d' ' -f1)
-      rm -f "fuzz/corpus/$name/$hash"
-    done
-    echo "                 fuzz/corpus/$name: $(find "fuzz/corpus/$name" -type f | wc -l) inputs," \
-      "$(du -sb "fuzz/corpus/$name" | cut -f1) bytes"
+    refresh_seeds "$name"
   fi
 done
 exit $status
