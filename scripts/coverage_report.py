@@ -33,6 +33,10 @@ ALLOC = "allocation failure (non-throwing new of a fixed size)"
 LOGGED = "a [D] line inside a block that runs only while the log switch is on"
 CHECKED = "refused earlier by CheckProcessParam"
 TESTONLY = "a plain C or test-only form: the six functions use the SSE2 form or never call it"
+FORMATS = ("decided by the library's own constant formats, which use no flag, width, %i or %% (the prefix's "
+           "'-' and widths are written without the formatter)")
+RHYTHM = ("a clip window holds at most 120 frame tags, fewer than the 200 samples before the rhythm detector "
+          "decides")
 
 EXCLUDED = [
     ("analyzer/lux.cpp", 19, "VT_LOGD", LOGGED),
@@ -114,6 +118,22 @@ EXCLUDED = [
     ("tag/tag_output.cpp", 16, "", "a copy of at most 45 slots into the 45-slot result cannot fail"),
     ("transition/trans_clip.cpp", 23, "", "CheckProcessParam refuses other angles"),
     ("transition/trans_clip.cpp", 44, "", COPY),
+    ("core/fixed_ring.h", "FixedRing<int, 5ul>::push_back", "mSize >= N", "the light history drops its oldest "
+     "entry before it pushes"),
+    ("log/fast_format.cpp", "ParseConversion", "", FORMATS),
+    ("log/fast_format.cpp", "FormatInteger", "", FORMATS),
+    ("log/fast_format.cpp", "PutField", "", FORMATS),
+    ("log/fast_format.cpp", "FormatWithSubset", "case '%'", FORMATS),
+    ("log/fast_format.cpp", "FormatWithSubset", "s == nullptr", "no log line passes a null string"),
+    ("score/frame_score.cpp", "LogScoreLine", "VT_LOGI_AS", "the score line is written only for frames without "
+     "heat escape"),
+    ("theme/clip_scene.cpp", "GenerateVMTTheme", "minFrames", RHYTHM),
+    ("theme/clip_scene.cpp", "SnippetSceneDetection", "rhythm == 2", RHYTHM),
+    ("theme/clip_scene.cpp", "VideoWholeSceneDetection", "rhythm == 2", RHYTHM),
+    ("theme/clip_scene.cpp", "GetSceneByClassRecall(", "", "the string form serves the analyzer's adaptor, "
+     "called by the tests only"),
+    ("theme/dynamic_rhythm_detection.cpp", "Classify", "", RHYTHM),
+    ("theme/dynamic_rhythm_detection.cpp", "Sample<false>", "kTrack", "the template's constant"),
     ("log/fast_format.cpp", "TextSink::Finish", "size > 0", "every caller passes its buffer's size"),
     ("log/vt_log.cpp", "InfoOf", "default", "every level is named in the switch"),
     ("log/vt_log.cpp", "AppendPadded", "at < cap", "the prefix (a function name, a line) always fits"),
