@@ -6,7 +6,8 @@
 #   -jobs N      fuzzing processes per target (default 4); each runs for the
 #                whole time budget
 #   -workers N   of those, how many run at once (default: -jobs)
-#   -time S      time budget per job in seconds (default 3600)
+#   -time S      time budget per job in seconds (default 3600); 0 fuzzes
+#                nothing and only merges (with -seeds: refreshes the seeds)
 #   -out DIR     where the corpora, logs and findings stay between runs
 #                (default build-fuzz/long); a run resumes from DIR/TARGET/corpus
 #   -build DIR   the build folder of the targets (default build-fuzz)
@@ -80,7 +81,7 @@ run_target() {
   local opts
   read -r -a opts <<< "$(fuzz_options "$name")"
   # -jobs writes one log per job into the current folder.
-  (cd "$dir/logs" && "$build/fuzz/$name" -jobs="$jobs" -workers="$workers" \
+  [ "$budget" -gt 0 ] && (cd "$dir/logs" && "$build/fuzz/$name" -jobs="$jobs" -workers="$workers" \
     -max_total_time="$budget" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/" "${opts[@]}" \
     "$dir/corpus" "$root/fuzz/corpus/$name" > "$dir/logs/driver.txt" 2>&1) || true
@@ -97,7 +98,7 @@ summary() {
   local name=$1
   local dir=$out/$name
   # A job's inputs: its final count, or the last status line of a job that
-  # was stopped.
+  # was stopped; every run into this folder so far.
   awk -v name="$name" '
     FNR == 1 { if (file != "") flush(); file = FILENAME; last = 0; final = -1; rate = 0 }
     /^#[0-9]+/ { n = substr($1, 2) + 0; if (n > last) last = n }
@@ -108,7 +109,7 @@ summary() {
       if (file != "") flush()
       if (jobs == 0) { printf "%-16s no job ran\n", name; exit }
       printf "%-16s %d jobs  %d inputs  %d inputs/s per job (finished jobs)\n", name, jobs, units, rates / jobs
-    }' "$dir"/logs/fuzz-*.log
+    }' $(find "$dir/logs" -name 'fuzz-*.log' | sort)
   local files bytes
   files=$(find "$dir/corpus" -type f | wc -l)
   bytes=$(du -sb "$dir/corpus" | cut -f1)
