@@ -135,6 +135,9 @@ def main():
         # hash blocks beyond the band sums, of odd height, and beyond exact integer sums
         "hash_blocks": header() + sum((frame(geometry=192 + g, seed=g) for g in (18, 19, 20)), [])
         + tag_recent(2),
+        # a smile the detector could not grade (0.49), children, and persons without a usable face area
+        "faces": header() + frame(persons=[person(1, flags=0x5F, smile=F_049), person(2, flags=0x4B)])
+        + frame(persons=[person(1, area=0), person(2, area=0, flags=0x13)]) + frames(3) + tag_recent(4),
         # a reset and a re-init between clips
         "reset_reinit": header() + frame() + frames(10) + [RESET] + tag_recent(0) + frames(10) + [REINIT]
         + header(mode=0x02) + frame() + frames(10) + tag_recent(9),

@@ -125,6 +125,7 @@ EXCLUDED = [
     ("log/fast_format.cpp", "PutField", "", FORMATS),
     ("log/fast_format.cpp", "FormatWithSubset", "case '%'", FORMATS),
     ("log/fast_format.cpp", "FormatWithSubset", "s == nullptr", "no log line passes a null string"),
+    ("score/face_score.cpp", "GetFaceScore", "face.person_isValidPeople != 0", "only valid persons become faces"),
     ("score/frame_score.cpp", "LogScoreLine", "VT_LOGI_AS", "the score line is written only for frames without "
      "heat escape"),
     ("theme/clip_scene.cpp", "GenerateVMTTheme", "minFrames", RHYTHM),
