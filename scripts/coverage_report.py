@@ -17,8 +17,8 @@ import sys
 # Of the branches the six functions can reach, the corpora must reach this share.
 BRANCH_FLOOR = 90.0
 
-# The library's folders; everything else reported (the tool's session reader)
-# is shown but has no floor.
+# The library's folders; everything else reported (the tool's session reader
+# and capture parser) is shown but has no floor.
 LIBRARY = ("api", "analyzer", "tag", "score", "similarity", "transition", "theme", "diag", "config", "log",
            "bounded", "platform", "core", "include")
 
@@ -273,6 +273,15 @@ def excluded_by(spans, rel, line, text):
     return None
 
 
+def tool_part(parts):
+    """The tool's files by the reader they belong to: session reader, capture parser."""
+    base = parts[-1]
+    for prefix in ("session", "capture"):
+        if base.startswith(prefix):
+            return "tools:" + prefix
+    return "tools:other"
+
+
 def line_counts(file_entry):
     summary = file_entry["summary"]["lines"]
     return summary["count"], summary["covered"]
@@ -292,7 +301,7 @@ def main():
             continue
         rel = name[len(root):]
         parts = rel.split("/")
-        folder = "/".join(parts[:2]) if parts[0] == "tools" else parts[0]
+        folder = tool_part(parts) if parts[0] == "tools" else parts[0]
         stats = folders.setdefault(folder, {"lines": 0, "lines_hit": 0, "br": 0, "br_hit": 0, "br_excl": 0})
         count, covered = line_counts(entry)
         stats["lines"] += count
