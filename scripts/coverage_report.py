@@ -35,6 +35,8 @@ CHECKED = "refused earlier by CheckProcessParam"
 TESTONLY = "a plain C or test-only form: the six functions use the SSE2 form or never call it"
 FORMATS = ("decided by the library's own constant formats, which use no flag, width, %i or %% (the prefix's "
            "'-' and widths are written without the formatter)")
+HUGE = ("reachable only with a frame of more than 26 million pixels (a 40 MB buffer); the frame fuzzer's "
+        "images stop at 16 MB")
 RHYTHM = ("a clip window holds at most 120 frame tags, fewer than the 200 samples before the rhythm detector "
           "decides")
 
@@ -80,7 +82,6 @@ EXCLUDED = [
     ("diag/draw_box.cpp", 39, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
     ("diag/draw_box.cpp", 43, "", "the dump draws only on a plane of positive size"),
     ("diag/draw_box.cpp", 55, "", "the box sides checked by drawRectangle give strips of positive length"),
-    ("diag/draw_box.cpp", 58, "", "the dump draws only on a plane of positive size"),
     ("diag/draw_box.cpp", 70, "", "thickness 1 or 2 against a row of at least 2 pixels: strips never overlap"),
     ("diag/draw_box.cpp", 75, "", "strips never overlap (above)"),
     ("diag/draw_box.cpp", 79, "", "strips never overlap (above)"),
@@ -144,6 +145,8 @@ EXCLUDED = [
     ("log/vt_log.cpp", "VtLog", "len < kLogTextMax", "the prefix always fits the 4096-byte text"),
     ("similarity/ahash.cpp", "CheckPlane", "src == nullptr", CHECKED + " (a null image)"),
     ("similarity/ahash.cpp", "AHash12x12BlockValues_C", "", TESTONLY),
+    ("similarity/ahash.cpp", "BlockValuesPlain", "", HUGE),
+    ("similarity/ahash_blocks.h", "BlockValuesIntegerSums", "kExactBlockPixels", HUGE),
     ("similarity/ahash_blocks.h", "HashFromBlockValues<&QVVimoraTag::AHash12x12BlockValues_C", "", TESTONLY),
     ("similarity/feature.cpp", "GetFeature", "err != 0", COPY),
     ("similarity/hash_bits.h", "", "", "the portable bit form of the distance; x86 uses its SSE2 form"),
