@@ -57,7 +57,10 @@ int UnsignedDigits(uint64_t v, char* buf) {
     v /= 10;
   } while (v != 0);
   const int n = static_cast<int>(buf + 24 - p);
-  std::memmove(buf, p, static_cast<std::size_t>(n));
+  // At most 20 digits: a loop is cheaper than a call.
+  for (int i = 0; i < n; ++i) {
+    buf[i] = p[i];
+  }
   return n;
 }
 
