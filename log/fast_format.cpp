@@ -29,6 +29,9 @@ class TextSink {
     mLen += n;
   }
   void Pad(std::size_t n) {
+    if (n == 0) {
+      return;  // most fields have no padding: no call
+    }
     if (mLen < mCap) {
       const std::size_t room = mCap - mLen;
       std::memset(mOut + mLen, ' ', n < room ? n : room);
