@@ -26,6 +26,22 @@ struct BestFrameOutputs {
   SimFeature feature = {};
 };
 
+// Whether a frame time lies inside a slice of type 3 or 4, slice by slice.
+bool InTransition(int64_t frameTime, const TransSlice* slices, int32_t count);
+
+// The same slices as disjoint spans sorted by start, for many frame times:
+// a time lies in a slice of type 3 or 4 exactly when it lies in a span.
+struct TransitionSpans {
+  static constexpr int32_t kCapacity = VIMORATAG_MAX_TRANS_SLICES;
+  int64_t start[kCapacity];
+  int64_t end[kCapacity];
+  int32_t count = 0;
+};
+
+// False (spans unusable) when there are more slices than spans can hold.
+bool MergeTransitionSpans(const TransSlice* slices, int32_t count, TransitionSpans& spans);
+bool InTransitionSpans(int64_t frameTime, const TransitionSpans& spans);
+
 // Chooses the window's best frame, fills the clip's similarity feature from
 // it and sets the clip score. 0, or -1 when the hash cannot be copied.
 [[nodiscard]] int32_t GenerateVMTScore(const FrameTagWindow& window, const BestFrameInputs& in,
