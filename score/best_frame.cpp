@@ -163,15 +163,27 @@ bool InTransitionSpans(int64_t frameTime, const TransitionSpans& spans) {
   return lo > 0 && frameTime <= spans.end[lo - 1];
 }
 
+bool TransitionSpanCursor::Contains(int64_t frameTime) {
+  if (frameTime < mLast) {
+    mAfter = 0;
+  }
+  while (mAfter < mSpans.count && mSpans.start[mAfter] <= frameTime) {
+    ++mAfter;
+  }
+  mLast = frameTime;
+  return mAfter > 0 && frameTime <= mSpans.end[mAfter - 1];
+}
+
 int32_t GenerateVMTScore(const FrameTagWindow& window, const BestFrameInputs& in, BestFrameOutputs& out) {
   Candidates cand;
   cand.count = 0;
   TransitionSpans spans;
   const bool useSpans = MergeTransitionSpans(in.slices, in.sliceCount, spans);
+  TransitionSpanCursor cursor(spans);
   for (std::size_t i = 0; i < window.count; ++i) {
     const int64_t frameTime = window.tags[i]->frameTime;
     const bool inside =
-        useSpans ? InTransitionSpans(frameTime, spans) : InTransition(frameTime, in.slices, in.sliceCount);
+        useSpans ? cursor.Contains(frameTime) : InTransition(frameTime, in.slices, in.sliceCount);
     if (!inside) {
       cand.tags[cand.count++] = window.tags[i];
     }

@@ -2,6 +2,7 @@
 #ifndef VIMORATAG_SCORE_BEST_FRAME_H
 #define VIMORATAG_SCORE_BEST_FRAME_H
 
+#include <climits>
 #include <cstdint>
 
 #include "QvVimoraTag.h"
@@ -41,6 +42,20 @@ struct TransitionSpans {
 // False (spans unusable) when there are more slices than spans can hold.
 bool MergeTransitionSpans(const TransSlice* slices, int32_t count, TransitionSpans& spans);
 bool InTransitionSpans(int64_t frameTime, const TransitionSpans& spans);
+
+// InTransitionSpans for a run of frame times: while the times do not go
+// back it walks forward from the span of the last one, so a window in time
+// order costs one pass over the spans; a time that goes back starts over.
+class TransitionSpanCursor {
+ public:
+  explicit TransitionSpanCursor(const TransitionSpans& spans) : mSpans(spans) {}
+  bool Contains(int64_t frameTime);
+
+ private:
+  const TransitionSpans& mSpans;
+  int32_t mAfter = 0;  // spans [0, mAfter) start at or before mLast
+  int64_t mLast = INT64_MIN;
+};
 
 // Chooses the window's best frame, fills the clip's similarity feature from
 // it and sets the clip score. 0, or -1 when the hash cannot be copied.

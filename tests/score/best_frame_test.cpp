@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -257,6 +258,16 @@ TEST(TransitionSpans, AnswerLikeTheSlicesOneByOne) {
     for (const int64_t t : times) {
       EXPECT_EQ(QVVimoraTag::InTransitionSpans(t, spans), QVVimoraTag::InTransition(t, slices, count))
           << "round " << round << " time " << t;
+    }
+    // The cursor in the order given (times going back and forth), then in
+    // time order as a window usually comes.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) std::sort(times.begin(), times.end());
+      QVVimoraTag::TransitionSpanCursor cursor(spans);
+      for (const int64_t t : times) {
+        EXPECT_EQ(cursor.Contains(t), QVVimoraTag::InTransition(t, slices, count))
+            << "round " << round << " pass " << pass << " time " << t;
+      }
     }
   }
   TransSlice many[VIMORATAG_MAX_TRANS_SLICES + 1] = {};
