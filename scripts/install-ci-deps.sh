@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what CI needs beyond the README's dependencies: clang with its
 # sanitizer and libFuzzer runtimes, the 64-bit ARM cross compiler, qemu's user
-# mode emulator and the ARM builds of the libraries the tests link.
+# mode emulator, the ARM builds of the libraries the tests link, and Chromium
+# for the test that renders the report (skipped where it is missing).
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format python3
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
+  chromium
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
 )

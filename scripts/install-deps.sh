@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev
   libcli11-dev
   nlohmann-json3-dev
+  libpng-dev libjs-dygraphs
   binutils
   # vimoratag replay --video (the ffmpeg libraries; the command-line tool makes the test clips)
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

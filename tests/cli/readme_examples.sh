@@ -17,11 +17,12 @@ ln -s "$src/samples" "$work/samples"
 ln -s "$src/data" "$work/data"
 cd "$work"
 
-# A block that mentions ffmpeg needs ffmpeg and a clip of one's own: skipped.
+# A block that mentions ffmpeg needs ffmpeg and a clip of one's own, one that
+# mentions adb a phone and its capture: skipped.
 examples=$(awk '
   /^```sh/ { inside = 1; block = ""; skip = 0; next }
   /^```/ { if (inside && !skip) printf "%s", block; inside = 0; next }
-  inside && /ffmpeg/ { skip = 1 }
+  inside && /ffmpeg|adb / { skip = 1 }
   inside && (pending != "" || /^build\/tools\/vimoratag/) {
     line = $0
     sub(/[ \t]+#.*$/, "", line)

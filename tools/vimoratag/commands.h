@@ -17,9 +17,10 @@ constexpr const char* kExitCodesHelp =
     "Exit codes:\n"
     "  0  success (an empty session too)\n"
     "  1  the library could not be loaded or initialised, a configuration is invalid,\n"
-    "     a library call returned -1 under --fail-on-error, a warning under --strict\n"
-    "  2  usage error (unknown option, missing argument), or a faulty session, video\n"
-    "     or frame size";
+    "     a library call returned -1 under --fail-on-error, a warning under --strict,\n"
+    "     results that differ from the capture under --compare\n"
+    "  2  usage error (unknown option, missing argument), or a faulty session, video,\n"
+    "     frame size or capture";
 
 // Exit code chosen by the subcommand that ran.
 int ExitCode();
@@ -30,6 +31,8 @@ void PrintUsage(const std::string& command);
 
 void RegisterCheckConfig(CLI::App& app);
 void RegisterReplay(CLI::App& app);
+void RegisterImport(CLI::App& app);
+void RegisterReport(CLI::App& app);
 
 }  // namespace vimoratag_tool
 

@@ -35,7 +35,9 @@ std::string ParsedCommand(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vimoratag: check configurations and replay streams through libQvVimoraTag"};
+  CLI::App app{
+      "vimoratag: check configurations, replay streams through libQvVimoraTag, import device captures, "
+      "report"};
   app.footer(vimoratag_tool::kExitCodesHelp);
   app.require_subcommand(0, 1);
   bool version = false;
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
 
   vimoratag_tool::RegisterCheckConfig(app);
   vimoratag_tool::RegisterReplay(app);
+  vimoratag_tool::RegisterImport(app);
+  vimoratag_tool::RegisterReport(app);
 
   try {
     app.parse(argc, argv);

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "tools/vimoratag/commands.h"
+#include "tools/vimoratag/compare.h"
+#include "tools/vimoratag/dump_dirs.h"
 #include "tools/vimoratag/frame_size.h"
 #include "tools/vimoratag/install_paths.h"
 #include "tools/vimoratag/replay_library.h"
@@ -38,6 +40,8 @@ struct ReplayOptions {
   std::string size;
   double fps = 30.0;
   int32_t clipEvery = 90;
+  std::string compare;  // a capture to line the results up with
+  int32_t run = 0;      // its run, from 1
   bool clipEveryGiven = false;
   VideoOptions video;
 };
@@ -378,13 +382,23 @@ int RunReplay(const ReplayOptions& options) {
     std::fprintf(stderr, "vimoratag replay: %s\n", api.Error().c_str());
     return kExitLibrary;
   }
+  if (!PrepareDumpDirs(error)) {
+    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    return kExitLibrary;
+  }
+  ComparedReplay compared;
+  if (!compared.Prepare(options.compare, options.run, options.log, error)) {
+    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    return kExitSession;
+  }
   LibraryLog log;
-  if (!log.Open(options.log, error)) {
+  if (!log.Open(compared.LogPath(options.log), error)) {
     std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
     return kExitLibrary;
   }
   Replayer replayer(options, api, log);
-  return replayer.Run(*source, options.session.size() > 0);
+  const int status = replayer.Run(*source, options.session.size() > 0);
+  return compared.Finish(status);
 }
 
 }  // namespace
@@ -418,6 +432,11 @@ void RegisterReplay(CLI::App& app) {
   CLI::Option* clip =
       cmd->add_option("--clip-every", options->clipEvery, "frames per tag request of the --nv12 video")
           ->capture_default_str();
+  CLI::Option* compare = cmd->add_option(
+      "--compare", options->compare,
+      "line the results up with a device capture's score and tag summary lines; exit 1 when they differ");
+  cmd->add_option("--run", options->run, "the run (from 1) of a --compare capture of several runs")
+      ->needs(compare);
   nv12->needs(size);
   fps->needs(nv12);
   RegisterVideoOptions(*cmd, options->video, clip);

@@ -1,0 +1,29 @@
+// Thumbnails of NV12 frames for the report, as PNG data URIs.
+#ifndef VIMORATAG_TOOLS_REPORT_IMAGE_H
+#define VIMORATAG_TOOLS_REPORT_IMAGE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vimoratag_tool {
+
+// A small RGB picture.
+struct Thumbnail {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgb;
+  bool Empty() const { return rgb.empty(); }
+};
+
+// Scales an NV12 image (h luma rows and h/2 chroma rows of `stride` bytes,
+// `bytes` long) down to `width` pixels wide; empty when the sizes do not fit.
+Thumbnail MakeThumbnail(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_t h, uint32_t stride,
+                        int32_t width);
+
+// "data:image/png;base64,..." or "" when no PNG encoder was built in.
+std::string PngDataUri(const Thumbnail& picture);
+
+}  // namespace vimoratag_tool
+
+#endif  // VIMORATAG_TOOLS_REPORT_IMAGE_H
