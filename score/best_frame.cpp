@@ -148,21 +148,6 @@ bool MergeTransitionSpans(const TransSlice* slices, int32_t count, TransitionSpa
   return true;
 }
 
-bool InTransitionSpans(int64_t frameTime, const TransitionSpans& spans) {
-  // The last span starting at or before the time is the only one that can hold it.
-  int32_t lo = 0;
-  int32_t hi = spans.count;
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (spans.start[mid] <= frameTime) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo > 0 && frameTime <= spans.end[lo - 1];
-}
-
 bool TransitionSpanCursor::Contains(int64_t frameTime) {
   if (frameTime < mLast) {
     mAfter = 0;

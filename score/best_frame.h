@@ -41,11 +41,10 @@ struct TransitionSpans {
 
 // False (spans unusable) when there are more slices than spans can hold.
 bool MergeTransitionSpans(const TransSlice* slices, int32_t count, TransitionSpans& spans);
-bool InTransitionSpans(int64_t frameTime, const TransitionSpans& spans);
-
-// InTransitionSpans for a run of frame times: while the times do not go
-// back it walks forward from the span of the last one, so a window in time
-// order costs one pass over the spans; a time that goes back starts over.
+// Whether frame times lie in a span, asked one after the other: while the
+// times do not go back it walks forward from the span of the last one, so a
+// window in time order costs one pass over the spans; a time that goes back
+// starts over.
 class TransitionSpanCursor {
  public:
   explicit TransitionSpanCursor(const TransitionSpans& spans) : mSpans(spans) {}

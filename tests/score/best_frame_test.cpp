@@ -255,10 +255,6 @@ TEST(TransitionSpans, AnswerLikeTheSlicesOneByOne) {
     for (int i = 0; i < 40; ++i) times.push_back(small(rng));
     QVVimoraTag::TransitionSpans spans;
     ASSERT_TRUE(QVVimoraTag::MergeTransitionSpans(slices, count, spans));
-    for (const int64_t t : times) {
-      EXPECT_EQ(QVVimoraTag::InTransitionSpans(t, spans), QVVimoraTag::InTransition(t, slices, count))
-          << "round " << round << " time " << t;
-    }
     // The cursor in the order given (times going back and forth), then in
     // time order as a window usually comes.
     for (int pass = 0; pass < 2; ++pass) {
