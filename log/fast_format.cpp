@@ -29,6 +29,9 @@ class TextSink {
     mLen += n;
   }
   void Pad(std::size_t n) {
+    if (n == 0) {
+      return;  // most fields have no padding: no call
+    }
     if (mLen < mCap) {
       const std::size_t room = mCap - mLen;
       std::memset(mOut + mLen, ' ', n < room ? n : room);
@@ -57,7 +60,10 @@ int UnsignedDigits(uint64_t v, char* buf) {
     v /= 10;
   } while (v != 0);
   const int n = static_cast<int>(buf + 24 - p);
-  std::memmove(buf, p, static_cast<std::size_t>(n));
+  // At most 20 digits: a loop is cheaper than a call.
+  for (int i = 0; i < n; ++i) {
+    buf[i] = p[i];
+  }
   return n;
 }
 

@@ -48,31 +48,64 @@ std::size_t AppendPadded(char* out, std::size_t at, std::size_t cap, const char*
   return at;
 }
 
-// "%s%-35s : %-5d [%s] " with the level prefix, the function name, the line
-// and the tag, written directly; the line of every logging statement is
-// positive. Returns the length (the prefix always fits the text buffer).
-int FormatPrefix(char* out, std::size_t size, const char* level, const char* func, int line) {
-  char digits[16];
-  std::size_t n = 0;
-  unsigned value = line < 0 ? 0u : static_cast<unsigned>(line);
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  char number[16];
-  for (std::size_t i = 0; i < n; ++i) {
-    number[i] = digits[n - 1 - i];
-  }
+constexpr std::size_t kFuncWidth = 35;
+constexpr std::size_t kLineWidth = 5;
+
+// The prefix one byte at a time, cut at the end of the buffer.
+int FormatPrefixBounded(char* out, std::size_t size, const char* level, const char* func, const char* number,
+                        std::size_t digits) {
   const std::size_t cap = size - 1;
   std::size_t at = AppendPadded(out, 0, cap, level, std::strlen(level), 0);
-  at = AppendPadded(out, at, cap, func, std::strlen(func), 35);
+  at = AppendPadded(out, at, cap, func, std::strlen(func), kFuncWidth);
   at = AppendPadded(out, at, cap, " : ", 3, 0);
-  at = AppendPadded(out, at, cap, number, n, 5);
+  at = AppendPadded(out, at, cap, number, digits, kLineWidth);
   at = AppendPadded(out, at, cap, " [", 2, 0);
   at = AppendPadded(out, at, cap, kTag, std::strlen(kTag), 0);
   at = AppendPadded(out, at, cap, "] ", 2, 0);
   out[at] = '\0';
   return static_cast<int>(at);
+}
+
+// Appends n bytes of s and blanks up to width; the caller has checked the room.
+char* PutPadded(char* p, const char* s, std::size_t n, std::size_t width) {
+  std::memcpy(p, s, n);
+  p += n;
+  if (n < width) {
+    std::memset(p, ' ', width - n);
+    p += width - n;
+  }
+  return p;
+}
+
+// "%s%-35s : %-5d [%s] " with the level prefix, the function name, the line
+// and the tag, written directly; the line of every logging statement is
+// positive. Returns the length (the prefix always fits the text buffer).
+int FormatPrefix(char* out, std::size_t size, const char* level, const char* func, int line) {
+  char number[16];
+  char* const numberEnd = number + sizeof(number);
+  char* first = numberEnd;
+  unsigned value = line < 0 ? 0u : static_cast<unsigned>(line);
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const std::size_t digits = static_cast<std::size_t>(numberEnd - first);
+  static constexpr char kTagPart[] = " [VimoraTag] ";
+  constexpr std::size_t kTagPartLen = sizeof(kTagPart) - 1;
+  const std::size_t levelLen = std::strlen(level);
+  const std::size_t funcLen = std::strlen(func);
+  const std::size_t total = levelLen + (funcLen < kFuncWidth ? kFuncWidth : funcLen) + 3 +
+                            (digits < kLineWidth ? kLineWidth : digits) + kTagPartLen;
+  if (total >= size) {
+    return FormatPrefixBounded(out, size, level, func, first, digits);
+  }
+  char* p = PutPadded(out, level, levelLen, 0);
+  p = PutPadded(p, func, funcLen, kFuncWidth);
+  p = PutPadded(p, " : ", 3, 0);
+  p = PutPadded(p, first, digits, kLineWidth);
+  p = PutPadded(p, kTagPart, kTagPartLen, 0);
+  *p = '\0';
+  return static_cast<int>(p - out);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // with a Gaussian over its neighbours unless a jump frame was chosen.
 #include "score/best_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,17 +42,6 @@ struct BestFrame {
   bool firstPerson = true;
   bool firstOther = true;
 };
-
-bool InTransition(int64_t frameTime, const TransSlice* slices, int32_t count) {
-  for (int32_t s = 0; s < count; ++s) {
-    const int32_t type = slices[s].transType;
-    if ((type == kSliceTransitionType3 || type == kSliceTransitionType4) &&
-        slices[s].transFrameStartTime <= frameTime && frameTime <= slices[s].transFrameEndTime) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // Visits one candidate; the order of the tests is the priority of the kinds.
 void VisitCandidate(BestFrame& best, int32_t i, const FrameTag& tag, int64_t captureTime) {
@@ -110,11 +100,76 @@ float DynamicWeightCal(int32_t halfWidth) {
 
 }  // namespace
 
+bool InTransition(int64_t frameTime, const TransSlice* slices, int32_t count) {
+  for (int32_t s = 0; s < count; ++s) {
+    const int32_t type = slices[s].transType;
+    if ((type == kSliceTransitionType3 || type == kSliceTransitionType4) &&
+        slices[s].transFrameStartTime <= frameTime && frameTime <= slices[s].transFrameEndTime) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MergeTransitionSpans(const TransSlice* slices, int32_t count, TransitionSpans& spans) {
+  spans.count = 0;
+  if (count > TransitionSpans::kCapacity) {
+    return false;
+  }
+  // The slices that can hold a time, sorted by start (insertion: few slices).
+  for (int32_t s = 0; s < count; ++s) {
+    const int32_t type = slices[s].transType;
+    const int64_t start = slices[s].transFrameStartTime;
+    const int64_t end = slices[s].transFrameEndTime;
+    if ((type != kSliceTransitionType3 && type != kSliceTransitionType4) || start > end) {
+      continue;
+    }
+    int32_t at = spans.count++;
+    while (at > 0 && spans.start[at - 1] > start) {
+      spans.start[at] = spans.start[at - 1];
+      spans.end[at] = spans.end[at - 1];
+      --at;
+    }
+    spans.start[at] = start;
+    spans.end[at] = end;
+  }
+  // Overlapping slices become one span.
+  int32_t merged = 0;
+  for (int32_t s = 0; s < spans.count; ++s) {
+    if (merged > 0 && spans.start[s] <= spans.end[merged - 1]) {
+      spans.end[merged - 1] = std::max(spans.end[merged - 1], spans.end[s]);
+    } else {
+      spans.start[merged] = spans.start[s];
+      spans.end[merged] = spans.end[s];
+      ++merged;
+    }
+  }
+  spans.count = merged;
+  return true;
+}
+
+bool TransitionSpanCursor::Contains(int64_t frameTime) {
+  if (frameTime < mLast) {
+    mAfter = 0;
+  }
+  while (mAfter < mSpans.count && mSpans.start[mAfter] <= frameTime) {
+    ++mAfter;
+  }
+  mLast = frameTime;
+  return mAfter > 0 && frameTime <= mSpans.end[mAfter - 1];
+}
+
 int32_t GenerateVMTScore(const FrameTagWindow& window, const BestFrameInputs& in, BestFrameOutputs& out) {
   Candidates cand;
   cand.count = 0;
+  TransitionSpans spans;
+  const bool useSpans = MergeTransitionSpans(in.slices, in.sliceCount, spans);
+  TransitionSpanCursor cursor(spans);
   for (std::size_t i = 0; i < window.count; ++i) {
-    if (!InTransition(window.tags[i]->frameTime, in.slices, in.sliceCount)) {
+    const int64_t frameTime = window.tags[i]->frameTime;
+    const bool inside =
+        useSpans ? cursor.Contains(frameTime) : InTransition(frameTime, in.slices, in.sliceCount);
+    if (!inside) {
       cand.tags[cand.count++] = window.tags[i];
     }
   }

@@ -7,8 +7,11 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
+#include "core/constants.h"
 #include "similarity/ahash.h"
 #include "similarity/ahash_blocks.h"
 
@@ -100,9 +103,75 @@ struct BlockSumSse2 {
   }
 };
 
+// The twelve blocks of one grid row summed together, each image row of the
+// band read once from left to right, the twelve running sums in registers:
+// the loop over the rows is paid once per band, not once per block.
+template <int kChunks, bool kTail, std::size_t... kBlock>
+void BandSums(const uint8_t* band, std::size_t pitch, int32_t bw, int32_t bh, uint32_t* sums,
+              std::index_sequence<kBlock...>) {
+  const __m128i keep = BlockSumSse2::KeepMask(bw);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes[sizeof...(kBlock)] = {((void)kBlock, zero)...};
+  const std::size_t width = static_cast<std::size_t>(bw);
+  for (int32_t y = 0; y < bh; ++y, band += pitch) {
+    ((lanes[kBlock] = _mm_add_epi64(
+          lanes[kBlock], BlockSumSse2::Row<kChunks, kTail>(band + kBlock * width, bw, keep, zero))),
+     ...);
+  }
+  ((sums[kBlock] = BlockSumSse2::Total(lanes[kBlock])), ...);
+}
+
+using GridColumns = std::make_index_sequence<kHashGridSide>;
+
+// Blocks 16 to 79 pixels wide (one to four chunks and a masked tail).
+constexpr int32_t kBandMaxWidth = 80;
+
+void BandSumsAny(const uint8_t* band, std::size_t pitch, int32_t bw, int32_t bh, uint32_t* sums) {
+  switch ((bw / 16) * 2 + (bw % 16 != 0 ? 1 : 0)) {
+    case 2:
+      return BandSums<1, false>(band, pitch, bw, bh, sums, GridColumns{});
+    case 3:
+      return BandSums<1, true>(band, pitch, bw, bh, sums, GridColumns{});
+    case 4:
+      return BandSums<2, false>(band, pitch, bw, bh, sums, GridColumns{});
+    case 5:
+      return BandSums<2, true>(band, pitch, bw, bh, sums, GridColumns{});
+    case 6:
+      return BandSums<3, false>(band, pitch, bw, bh, sums, GridColumns{});
+    case 7:
+      return BandSums<3, true>(band, pitch, bw, bh, sums, GridColumns{});
+    case 8:
+      return BandSums<4, false>(band, pitch, bw, bh, sums, GridColumns{});
+    default:
+      return BandSums<4, true>(band, pitch, bw, bh, sums, GridColumns{});
+  }
+}
+
+void BlockValuesByBands(const uint8_t* src, int32_t width, const ahash_blocks::HashGrid& g, int32_t* values) {
+  const int64_t count = ahash_blocks::PixelsPerBlock(g);
+  const std::size_t pitch = static_cast<std::size_t>(width);
+  for (int32_t r = 0; r < kHashGridSide; ++r) {
+    const int64_t y0 = static_cast<int64_t>(g.top) + static_cast<int64_t>(r) * g.blockH;
+    uint32_t sums[kHashGridSide];
+    BandSumsAny(ahash_blocks::RowAt(src, width, y0) + g.left, pitch, g.blockW, g.blockH, sums);
+    for (int32_t c = 0; c < kHashGridSide; ++c) {
+      values[r * kHashGridSide + c] = ahash_blocks::BlockValue(static_cast<float>(sums[c]), count);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t AHash12x12BlockValues_SSE2(const uint8_t* src, int32_t width, int32_t height, int32_t* values) {
+  if (!ahash_blocks::CheckPlane(src, width, height)) {
+    return -1;
+  }
+  const ahash_blocks::HashGrid grid = ahash_blocks::GridOf(width, height);
+  if (ahash_blocks::PixelsPerBlock(grid) <= ahash_blocks::kExactBlockPixels && grid.blockW >= 16 &&
+      grid.blockW < kBandMaxWidth) {
+    BlockValuesByBands(src, width, grid, values);
+    return 0;
+  }
   return ahash_blocks::BlockValuesIntegerSums<ChunkSumSse2, BlockSumSse2>(src, width, height, values);
 }
 

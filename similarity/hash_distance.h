@@ -4,12 +4,13 @@
 //
 // ShiftedHashDistance is the entry point, used in the tag request; it runs
 // the fastest form this build has. ShiftedHashDistance_C is the plain form
-// (144 - k absolute differences per shift and direction). The other forms pack
+// (144 - k absolute differences per shift and direction). The bit forms pack
 // the cells into bits and count mismatches with XOR and a population count:
-// ShiftedHashDistanceBits in portable C, _SSE2 both directions of a shift at
-// once in the two halves of a vector register (hash_distance_sse2.cpp), _NEON
-// with the processor's own count (hash_distance_neon.cpp). All give the same
-// result for every input; the tests compare each with the plain form.
+// ShiftedHashDistanceBits in portable C, _NEON with the processor's own count
+// (hash_distance_neon.cpp). _SSE2 (the x86-64 baseline has no population
+// count) takes the mismatches from the correlation of the two hashes, all
+// shifts in one pass over the set cells (hash_distance_sse2.cpp). All give the
+// same result for every input; the tests compare each with the plain form.
 #ifndef VIMORATAG_SIMILARITY_HASH_DISTANCE_H
 #define VIMORATAG_SIMILARITY_HASH_DISTANCE_H
 

@@ -1,12 +1,20 @@
-// The SSE2 form of ShiftedHashDistance: the cells packed with byte masks,
-// and both directions of a shift counted at once, one in each 64-bit half of
-// a vector register, with the byte sums of the sum-of-absolute-differences
-// instruction finishing the population count.
+// The SSE2 form of ShiftedHashDistance, by correlation. For 0/1 cells the
+// mismatches of a shift are the set cells of both overlaps less twice the
+// cells set in both:
+//   d1(k) = sum a[j + k] + sum b[j] - 2 X(k),  d2(k) = sum b[j + k] + sum a[j] - 2 X(-k)
+// over j = 0 .. 143 - k, with X(m) = sum over i of a[i] b[i - m]. All 143
+// values of X come from one pass over the set cells of a: each adds the
+// window of b around it to 143 byte counters, 16 at a time. The distance is
+// the same with a and b swapped (d1 and d2 trade places), so the hash with
+// fewer set cells is the one walked.
 #include "core/simd.h"
 
 #if VT_HAS_SSE2
 
 #include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
 
 #include "core/constants.h"
 #include "similarity/hash_bits.h"
@@ -16,104 +24,207 @@ namespace QVVimoraTag {
 
 namespace {
 
-// Cell j of 16 consecutive cells to bit j: the cells are first narrowed to
-// bytes (exact for 0 and 1), their bit 0 moved to the sign of each byte.
-inline uint32_t PackSixteen(const int32_t* cells, __m128i& others) {
-  const __m128i* p = reinterpret_cast<const __m128i*>(cells);
-  const __m128i c0 = _mm_loadu_si128(p);
-  const __m128i c1 = _mm_loadu_si128(p + 1);
-  const __m128i c2 = _mm_loadu_si128(p + 2);
-  const __m128i c3 = _mm_loadu_si128(p + 3);
+constexpr int kChunks = 9;                     // 144 cells as bytes, 16 at a time
+constexpr int kLag = kHashDistanceShifts - 1;  // X(m) for m = -71 .. 71 at counter 71 - m
+constexpr int kPad = 80;                       // zero bytes before and after the cells
+constexpr int kPaddedBytes = kPad + kHashCellCount + kPad;
+
+// A hash as bytes, with zeros around it so that every window of 144 bytes
+// starting from cell -71 up to cell 72 can be loaded whole.
+struct PaddedCells {
+  alignas(16) uint8_t bytes[kPaddedBytes];
+  uint32_t setMask[kChunks];  // bit j of mask g: cell 16 g + j is set
+  int ones;
+  const uint8_t* Cells() const { return bytes + kPad; }
+};
+
+// Narrows the cells to bytes (exact for 0 and 1); false when some cell is
+// neither (c & ~1 is 0 exactly for those).
+bool PadCells(const int32_t* cells, PaddedCells& out) {
+  const __m128i zero = _mm_setzero_si128();
   const __m128i notOne = _mm_set1_epi32(~1);
-  others =
-      _mm_or_si128(others, _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), notOne));
-  const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
-}
-
-// Packs the cells when every one is 0 or 1 (c & ~1 is 0 exactly for those).
-bool PackCellsSse2(const int32_t* cells, hash_bits::HashBits& bits) {
-  __m128i others = _mm_setzero_si128();
-  uint64_t g[9];
-  for (int i = 0; i < 9; ++i) {
-    g[i] = PackSixteen(cells + 16 * i, others);
+  for (int i = 0; i < kPad; i += 16) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.bytes + i), zero);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.bytes + kPad + kHashCellCount + i), zero);
   }
-  bits.w[0] = g[0] | (g[1] << 16) | (g[2] << 32) | (g[3] << 48);
-  bits.w[1] = g[4] | (g[5] << 16) | (g[6] << 32) | (g[7] << 48);
-  bits.w[2] = g[8];
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(others, _mm_setzero_si128())) == 0xFFFF;
+  __m128i others = zero;
+  __m128i ones = zero;
+  for (int g = 0; g < kChunks; ++g) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(cells + 16 * g);
+    const __m128i c0 = _mm_loadu_si128(p);
+    const __m128i c1 = _mm_loadu_si128(p + 1);
+    const __m128i c2 = _mm_loadu_si128(p + 2);
+    const __m128i c3 = _mm_loadu_si128(p + 3);
+    others =
+        _mm_or_si128(others, _mm_and_si128(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), notOne));
+    const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.bytes + kPad + 16 * g), bytes);
+    out.setMask[g] = static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 7)));
+    ones = _mm_add_epi64(ones, _mm_sad_epu8(bytes, zero));
+  }
+  out.ones = _mm_cvtsi128_si32(ones) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(ones, ones));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(others, zero)) == 0xFFFF;
 }
 
-// Set bits of each 64-bit half of a, b and c together.
-inline __m128i PopCountHalves(__m128i a, __m128i b, __m128i c) {
-  const __m128i m1 = _mm_set1_epi8(0x55);
-  const __m128i m2 = _mm_set1_epi8(0x33);
-  const __m128i m4 = _mm_set1_epi8(0x0F);
-  a = _mm_sub_epi64(a, _mm_and_si128(_mm_srli_epi64(a, 1), m1));
-  b = _mm_sub_epi64(b, _mm_and_si128(_mm_srli_epi64(b, 1), m1));
-  c = _mm_sub_epi64(c, _mm_and_si128(_mm_srli_epi64(c, 1), m1));
-  a = _mm_add_epi64(_mm_and_si128(a, m2), _mm_and_si128(_mm_srli_epi64(a, 2), m2));
-  b = _mm_add_epi64(_mm_and_si128(b, m2), _mm_and_si128(_mm_srli_epi64(b, 2), m2));
-  c = _mm_add_epi64(_mm_and_si128(c, m2), _mm_and_si128(_mm_srli_epi64(c, 2), m2));
-  // Each nibble now counts at most 4 bits; three of them still fit (12),
-  // and so do the two nibbles of a byte side by side (24).
-  const __m128i sum = _mm_add_epi64(_mm_add_epi64(a, b), c);
-  const __m128i bytes = _mm_add_epi64(_mm_and_si128(sum, m4), _mm_and_si128(_mm_srli_epi64(sum, 4), m4));
-  return _mm_sad_epu8(bytes, _mm_setzero_si128());
+inline __m128i Window(const uint8_t* w, int chunk) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 16 * chunk));
 }
 
-inline int Low(__m128i v) { return _mm_cvtsi128_si32(v); }
-inline int High(__m128i v) { return _mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v)); }
+// Counter u = sum over the set cells i of first of second[i + u - 71], for
+// u = 0 .. 143 (143 is not used). A counter reaches at most 144: bytes hold
+// it. The nine vectors of counters are named one by one so that they stay in
+// registers through the whole pass.
+void Correlate(const PaddedCells& first, const PaddedCells& second, uint8_t* counters) {
+  __m128i x0 = _mm_setzero_si128();
+  __m128i x1 = x0;
+  __m128i x2 = x0;
+  __m128i x3 = x0;
+  __m128i x4 = x0;
+  __m128i x5 = x0;
+  __m128i x6 = x0;
+  __m128i x7 = x0;
+  __m128i x8 = x0;
+  const uint8_t* const windows = second.Cells() - kLag;
+  for (int g = 0; g < kChunks; ++g) {
+    for (uint32_t m = first.setMask[g]; m != 0; m &= m - 1) {
+      const uint8_t* const w = windows + 16 * g + __builtin_ctz(m);
+      x0 = _mm_add_epi8(x0, Window(w, 0));
+      x1 = _mm_add_epi8(x1, Window(w, 1));
+      x2 = _mm_add_epi8(x2, Window(w, 2));
+      x3 = _mm_add_epi8(x3, Window(w, 3));
+      x4 = _mm_add_epi8(x4, Window(w, 4));
+      x5 = _mm_add_epi8(x5, Window(w, 5));
+      x6 = _mm_add_epi8(x6, Window(w, 6));
+      x7 = _mm_add_epi8(x7, Window(w, 7));
+      x8 = _mm_add_epi8(x8, Window(w, 8));
+    }
+  }
+  const __m128i all[kChunks] = {x0, x1, x2, x3, x4, x5, x6, x7, x8};
+  for (int j = 0; j < kChunks; ++j) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counters + 16 * j), all[j]);
+  }
+}
+
+// Shifts are taken 16 at a time: 5 groups cover the 72 shifts, the 8 lanes
+// past them are forced to a count that cannot win.
+constexpr int kShiftGroups = 5;
+constexpr int kShiftLanes = 16 * kShiftGroups;
+
+struct LaneScale {
+  alignas(16) float f[kShiftLanes];
+};
+
+// hash_bits::kScale for the shifts, 1 for the lanes past them.
+constexpr LaneScale MakeLaneScale() {
+  LaneScale t{};
+  for (int k = 0; k < kShiftLanes; ++k) {
+    t.f[k] = k < kHashDistanceShifts ? 144.0f / static_cast<float>(kHashCellCount - k) : 1.0f;
+  }
+  return t;
+}
+
+inline constexpr LaneScale kLaneScale = MakeLaneScale();
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bytes 15 .. 0 of v as bytes 0 .. 15.
+inline __m128i Reverse(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// The 16 bytes that end at p[15], in reverse order: lane t holds p[15 - t].
+inline __m128i LoadReversed(const uint8_t* p) { return Reverse(Load(p)); }
+
+// Running byte sums within the vector: lane t = v[0] + ... + v[t].
+inline __m128i InclusiveSums(__m128i v) {
+  v = _mm_add_epi8(v, _mm_slli_si128(v, 1));
+  v = _mm_add_epi8(v, _mm_slli_si128(v, 2));
+  v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+  return _mm_add_epi8(v, _mm_slli_si128(v, 8));
+}
+
+// Byte 15 of v in every lane.
+inline __m128i LastLane(__m128i v) {
+  v = _mm_unpackhi_epi8(v, v);
+  v = _mm_unpackhi_epi16(v, v);
+  return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The scaled counts of 16 shifts from their mismatch counts (bytes), folded
+// into the running smallest (16-bit lanes).
+inline __m128i FoldScaled(__m128i best, __m128i counts, const float* scale) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words[2] = {_mm_unpacklo_epi8(counts, zero), _mm_unpackhi_epi8(counts, zero)};
+  for (int h = 0; h < 2; ++h) {
+    const __m128 lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(words[h], zero));
+    const __m128 hi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(words[h], zero));
+    const __m128i e0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_load_ps(scale + 8 * h), lo));
+    const __m128i e1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_load_ps(scale + 8 * h + 4), hi));
+    best = _mm_min_epi16(best, _mm_packs_epi32(e0, e1));
+  }
+  return best;
+}
+
+// The smallest scaled mismatch count over both directions of every shift,
+// with first = a and second = b: X(k) at counter 71 - k, X(-k) at 71 + k.
+// For shift k, lane k: the set cells of both overlaps are all set cells less
+// those of a[0..k) and b[144-k..144) (forward), or of b[0..k) and
+// a[144-k..144) (backward): running sums of a with b reversed, and of b with
+// a reversed. Every value stays in 0 .. 144, so byte arithmetic is exact.
+int32_t SmallestScaledFromCorrelation(const PaddedCells& first, const PaddedCells& second,
+                                      const uint8_t* counters) {
+  const uint8_t* const a = first.Cells();
+  const uint8_t* const b = second.Cells();
+  const __m128i total = _mm_set1_epi8(static_cast<char>(first.ones + second.ones));
+  __m128i forwardBefore = _mm_setzero_si128();  // set cells left out by the shifts of earlier groups
+  __m128i backwardBefore = forwardBefore;
+  __m128i best = _mm_set1_epi16(kHashCellCount);
+  for (int q = 0; q < kShiftGroups; ++q) {
+    const int t0 = 16 * q;
+    // Lane t: a[t] + b[143 - t], and b[t] + a[143 - t].
+    const __m128i forwardCells = _mm_add_epi8(Load(a + t0), LoadReversed(b + kHashCellCount - 16 - t0));
+    const __m128i backwardCells = _mm_add_epi8(Load(b + t0), LoadReversed(a + kHashCellCount - 16 - t0));
+    const __m128i forwardUpTo = _mm_add_epi8(forwardBefore, InclusiveSums(forwardCells));
+    const __m128i backwardUpTo = _mm_add_epi8(backwardBefore, InclusiveSums(backwardCells));
+    // Left out before shift t: the sums up to t less cell t itself.
+    const __m128i forwardSet = _mm_add_epi8(_mm_sub_epi8(total, forwardUpTo), forwardCells);
+    const __m128i backwardSet = _mm_add_epi8(_mm_sub_epi8(total, backwardUpTo), backwardCells);
+    const __m128i both = LoadReversed(counters + kLag - 15 - t0);  // lane t: X(t)
+    const __m128i other = Load(counters + kLag + t0);              // lane t: X(-t)
+    const __m128i forward = _mm_sub_epi8(forwardSet, _mm_add_epi8(both, both));
+    const __m128i backward = _mm_sub_epi8(backwardSet, _mm_add_epi8(other, other));
+    __m128i counts = _mm_min_epu8(forward, backward);
+    if (q == kShiftGroups - 1) {
+      // Lanes 72 .. 79 are no shifts: 255 scaled by 1 exceeds any distance.
+      counts = _mm_or_si128(counts, _mm_set_epi32(-1, -1, 0, 0));
+    }
+    best = FoldScaled(best, counts, kLaneScale.f + t0);
+    forwardBefore = LastLane(forwardUpTo);
+    backwardBefore = LastLane(backwardUpTo);
+  }
+  best = _mm_min_epi16(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+  best = _mm_min_epi16(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  best = _mm_min_epi16(best, _mm_shufflelo_epi16(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<int16_t>(_mm_cvtsi128_si32(best) & 0xFFFF);
+}
 
 }  // namespace
 
 int32_t ShiftedHashDistance_SSE2(const int32_t* a, const int32_t* b) {
-  hash_bits::HashBits bitsA;
-  hash_bits::HashBits bitsB;
-  if (!PackCellsSse2(a, bitsA) || !PackCellsSse2(b, bitsB)) {
+  PaddedCells cellsA;
+  PaddedCells cellsB;
+  if (!PadCells(a, cellsA) || !PadCells(b, cellsB)) {
     return ShiftedHashDistance_C(a, b);
   }
-  // Low halves: a moved against b; high halves: b moved against a.
-  const __m128i x0 = _mm_set_epi64x(static_cast<int64_t>(bitsB.w[0]), static_cast<int64_t>(bitsA.w[0]));
-  const __m128i x1 = _mm_set_epi64x(static_cast<int64_t>(bitsB.w[1]), static_cast<int64_t>(bitsA.w[1]));
-  const __m128i x2 = _mm_set_epi64x(static_cast<int64_t>(bitsB.w[2]), static_cast<int64_t>(bitsA.w[2]));
-  const __m128i y0 = _mm_shuffle_epi32(x0, _MM_SHUFFLE(1, 0, 3, 2));
-  const __m128i y1 = _mm_shuffle_epi32(x1, _MM_SHUFFLE(1, 0, 3, 2));
-  const __m128i y2 = _mm_shuffle_epi32(x2, _MM_SHUFFLE(1, 0, 3, 2));
-  // As in the bit form: the moved hash is clear beyond the overlap, so the
-  // full words mismatch in the set bits of the other hash past it (tails).
-  int tailB = 0;  // set bits of b past the overlap
-  int tailA = 0;
-  int32_t d = kHashCellCount;
-  auto take = [&](int k, __m128i counts) {
-    const int forward = Low(counts) - tailB;
-    const int backward = High(counts) - tailA;
-    const int m = forward < backward ? forward : backward;
-    const int32_t e = static_cast<int32_t>(hash_bits::kScale.f[k] * static_cast<float>(m));
-    d = e < d ? e : d;
-  };
-  take(0, PopCountHalves(_mm_xor_si128(x0, y0), _mm_xor_si128(x1, y1), _mm_xor_si128(x2, y2)));
-  for (int k = 1; k < 64; ++k) {
-    tailB += hash_bits::Bit(bitsB, kHashCellCount - k);
-    tailA += hash_bits::Bit(bitsA, kHashCellCount - k);
-    const __m128i right = _mm_cvtsi32_si128(k);
-    const __m128i left = _mm_cvtsi32_si128(64 - k);
-    const __m128i s0 = _mm_or_si128(_mm_srl_epi64(x0, right), _mm_sll_epi64(x1, left));
-    const __m128i s1 = _mm_or_si128(_mm_srl_epi64(x1, right), _mm_sll_epi64(x2, left));
-    const __m128i s2 = _mm_srl_epi64(x2, right);
-    take(k, PopCountHalves(_mm_xor_si128(s0, y0), _mm_xor_si128(s1, y1), _mm_xor_si128(s2, y2)));
-  }
-  for (int k = 64; k < kHashDistanceShifts; ++k) {
-    tailB += hash_bits::Bit(bitsB, kHashCellCount - k);
-    tailA += hash_bits::Bit(bitsA, kHashCellCount - k);
-    const int r = k - 64;
-    const __m128i right = _mm_cvtsi32_si128(r);
-    const __m128i left = _mm_cvtsi32_si128(64 - r);  // 64 when r is 0: shifts every bit out
-    const __m128i s0 = _mm_or_si128(_mm_srl_epi64(x1, right), _mm_sll_epi64(x2, left));
-    const __m128i s1 = _mm_srl_epi64(x2, right);
-    take(k, PopCountHalves(_mm_xor_si128(s0, y0), _mm_xor_si128(s1, y1), y2));
-  }
-  return d;
+  const PaddedCells& first = cellsA.ones <= cellsB.ones ? cellsA : cellsB;
+  const PaddedCells& second = cellsA.ones <= cellsB.ones ? cellsB : cellsA;
+  // The counters with 16 bytes of room on either side for the shift groups'
+  // loads past counters 0 and 143 (lanes that are forced out).
+  alignas(16) uint8_t counters[16 + 16 * kChunks + 16] = {};
+  Correlate(first, second, counters + 16);
+  return SmallestScaledFromCorrelation(first, second, counters + 16);
 }
 
 }  // namespace QVVimoraTag

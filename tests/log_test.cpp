@@ -1,6 +1,7 @@
 // The switches and the log line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ TEST(LogLine, PadsTheNameAndTheLineNumber) {
       "D/VimoraTag: [D] AFunctionNameLongerThanThirtyFiveChars : 123456 [VimoraTag] x",
   };
   EXPECT_EQ(lines, expected);
+}
+
+TEST(LogLine, APrefixLongerThanTheTextBufferIsCutAsPrintfCutsIt) {
+  const std::string name(5000, 'n');
+  const auto lines = CaptureLines([&] { VtLog(LogLevel::kInfo, name.c_str(), 42, "value %d", 5); });
+  char expected[4096];
+  std::snprintf(expected, sizeof(expected), "[I] %-35s : %-5d [VimoraTag] ", name.c_str(), 42);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "I/VimoraTag: " + std::string(expected));
+  EXPECT_EQ(lines[0].size(), std::string("I/VimoraTag: ").size() + 4095);
 }
 
 TEST(LogLine, DebugLinesFollowTheLogSwitch) {

@@ -123,6 +123,26 @@ void LogRhythmCounts(const char* decision, const RhythmCounts& counts) {
   }
 }
 
+// The configuration does not check mFrameBlock; a period of 0 or less
+// would divide by zero, so it processes every frame tag, like 1.
+int32_t FrameBlockOf(const ThemeConfig& config) { return config.mFrameBlock > 0 ? config.mFrameBlock : 1; }
+
+// Index in the window of the last tag that the decimation processes (the
+// 1st, (B + 1)th, ... tag present), or count when there is none.
+std::size_t LastProcessedTag(const FrameTagWindow& window, std::size_t count, int32_t frameBlock) {
+  std::size_t last = count;
+  int64_t present = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (window.tags[i] != nullptr) {
+      if (present % frameBlock == 0) {
+        last = i;
+      }
+      ++present;
+    }
+  }
+  return last;
+}
+
 int32_t IdOf(const NameIdMap& ids, const char* name) {
   const auto it = ids.find(name);
   return it == ids.end() ? 0 : it->second;
@@ -163,37 +183,40 @@ int32_t GenerateVMTTheme(ThemeState& state, ThemeRecall& recall, const ThemeConf
   // below minFrames samples no classification is decided, and the change
   // counts appear only in debug lines, so unless those are written the
   // direction tracking would be work nobody reads.
-  const bool trackRhythm =
-      IsLogOn() || static_cast<int64_t>(count) >= state.mDynamicRhythmDetection.minFrames;
+  const bool logOn = IsLogOn();
+  const bool trackRhythm = logOn || static_cast<int64_t>(count) >= state.mDynamicRhythmDetection.minFrames;
+  // Each processed tag decides anew over all tags so far; with the log off
+  // only the last decision can be read, so only the last processed tag
+  // decides.
+  const std::size_t lastProcessed = LastProcessedTag(window, count, FrameBlockOf(config));
   for (std::size_t i = 0; i < count; ++i) {
     const FrameTag* tag = window.tags[i];
     if (tag == nullptr) {
       continue;
     }
     // Read in place: the pass only reads the queued tag.
-    (void)ThemeProcess(state, recall, config, tag->themeFrameTag, trackRhythm);
+    (void)ThemeProcess(state, recall, config, tag->themeFrameTag,
+                       ThemeTagMode{trackRhythm, logOn || i == lastProcessed});
   }
   return 0;
 }
 
 int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
                      const ThemeFrameTag& block) {
-  return ThemeProcess(state, recall, config, block, true);
+  return ThemeProcess(state, recall, config, block, ThemeTagMode{true, true});
 }
 
 int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
-                     const ThemeFrameTag& block, bool trackRhythm) {
+                     const ThemeFrameTag& block, const ThemeTagMode& mode) {
   // The rhythm detector sees every frame tag, decimated or not.
   DynamicRhythmDetection& rhythm = state.mDynamicRhythmDetection;
-  const int32_t fed = trackRhythm ? rhythm.Process(block.gyroX, block.gyroY, block.gyroZ)
-                                  : rhythm.CountSample(block.gyroX, block.gyroY, block.gyroZ);
+  const int32_t fed = mode.trackRhythm ? rhythm.Process(block.gyroX, block.gyroY, block.gyroZ)
+                                       : rhythm.CountSample(block.gyroX, block.gyroY, block.gyroZ);
   if (fed != 0) {
     VT_LOGE("VimoraTheme Enter,mDynamicRhythmDetection.Process() failed!");
   }
   VT_LOGD("VimoraTheme Enter, mFrameCnt:%d, mFrameBlock:%d", state.mFrameCnt, config.mFrameBlock);
-  // The configuration does not check mFrameBlock; a period of 0 or less
-  // would divide by zero here, so it processes every frame tag, like 1.
-  const int32_t frameBlock = config.mFrameBlock > 0 ? config.mFrameBlock : 1;
+  const int32_t frameBlock = FrameBlockOf(config);
   if (state.mFrameCnt % frameBlock != 0) {
     ++state.mFrameCnt;
     return 0;
@@ -268,20 +291,32 @@ int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& 
     }
   }
 
-  (void)SnippetSceneDetection(state, recall, block);
-  (void)VideoWholeSceneDetection(state, recall);
+  (void)SnippetSceneDetection(state, recall, block, mode.decide);
+  (void)VideoWholeSceneDetection(state, recall, mode.decide);
   return 0;
 }
 
 int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, const ThemeFrameTag& block) {
+  return SnippetSceneDetection(state, recall, block, true);
+}
+
+int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, const ThemeFrameTag& block,
+                              bool decide) {
   const SceneVocabulary& vocabulary = SceneVocabulary::Get();
   ++state.mSnippetTimeAddUp;
-  ScenePair pairs[kMaxSceneNames + 1];
-  std::size_t count = 0;
   state.mSnippetTagTotal = 0;
   for (int32_t i = 0; i < vocabulary.classes.count; ++i) {
-    pairs[count++] = {vocabulary.classes.names[i], state.mSnippetTagCnt.counts[i]};
     state.mSnippetTagTotal = WrapAdd32(state.mSnippetTagTotal, state.mSnippetTagCnt.counts[i]);
+  }
+  if (!decide) {
+    state.mMainHueDetection.AccumulateHue(HueHistBytes(block, offsetof(ThemeFrameTag, hueHistClip)),
+                                          HueHistBytes(block, offsetof(ThemeFrameTag, hueHistTheme)));
+    return 0;
+  }
+  ScenePair pairs[kMaxSceneNames + 1];
+  std::size_t count = 0;
+  for (int32_t i = 0; i < vocabulary.classes.count; ++i) {
+    pairs[count++] = {vocabulary.classes.names[i], state.mSnippetTagCnt.counts[i]};
   }
   // Frame tags that produced no name; negative when frames produced several.
   pairs[count++] = {OTHERS_NAME, WrapSub32(state.mSnippetTimeAddUp, state.mSnippetTagTotal)};
@@ -321,8 +356,15 @@ int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall, cons
 }
 
 int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall) {
+  return VideoWholeSceneDetection(state, recall, true);
+}
+
+int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall, bool decide) {
   const SceneVocabulary& vocabulary = SceneVocabulary::Get();
   ++state.mVideoTimeAddUp;
+  if (!decide) {
+    return 0;
+  }
   ScenePair pairs[kMaxSceneNames];
   std::size_t count = 0;
   for (int32_t i = 0; i < vocabulary.themes.count; ++i) {

@@ -30,17 +30,31 @@ struct SceneCount {
 [[nodiscard]] int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
                                    const ThemeFrameTag& block);
 
-// ThemeProcess as the pass runs it; without trackRhythm the rhythm detector
-// only counts the sample (DynamicRhythmDetection::CountSample).
+// How the pass runs one frame tag. Without trackRhythm the rhythm detector
+// only counts the sample (DynamicRhythmDetection::CountSample). Without
+// decide a processed tag updates the counts, the processed-tag counters and
+// the hue accumulators, but neither decision runs: with the log off nothing
+// reads a decision that a later processed tag of the pass overwrites.
+struct ThemeTagMode {
+  bool trackRhythm;
+  bool decide;
+};
+
+// ThemeProcess as the pass runs it.
 [[nodiscard]] int32_t ThemeProcess(ThemeState& state, ThemeRecall& recall, const ThemeConfig& config,
-                                   const ThemeFrameTag& block, bool trackRhythm);
+                                   const ThemeFrameTag& block, const ThemeTagMode& mode);
 
 // The class decision over the counts so far; sets mTagTheme.clipScene. Always 0.
 [[nodiscard]] int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall,
                                             const ThemeFrameTag& block);
+// With decide false: only the counter, the tag total and the hue accumulation.
+[[nodiscard]] int32_t SnippetSceneDetection(ThemeState& state, const ThemeRecall& recall,
+                                            const ThemeFrameTag& block, bool decide);
 
 // The theme decision over the counts so far; sets mTagTheme.themeScene. Always 0.
 [[nodiscard]] int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall);
+// With decide false: only the counter.
+[[nodiscard]] int32_t VideoWholeSceneDetection(ThemeState& state, const ThemeRecall& recall, bool decide);
 
 // The name that the sorted pairs recall out of n processed tags: the first
 // candidate among the names above mAIClassRecallH, else the top name when it

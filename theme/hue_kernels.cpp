@@ -62,6 +62,17 @@ double PowerOfTwo(int e) {
   return value;
 }
 
+// Whether x >= 0 has the fraction 1/2: 2x is an odd integer. From 2^52 on
+// every double is an integer, so 2x is even.
+bool IsHalfwayMultiple(double x) {
+  if (!(x < 4503599627370496.0)) {
+    return false;
+  }
+  const double twice = x * 2.0;  // exact
+  const int64_t whole = static_cast<int64_t>(twice);
+  return static_cast<double>(whole) == twice && (whole & 1) != 0;
+}
+
 void SetBit(uint64_t* bits, int32_t index) { bits[index >> 6] |= uint64_t{1} << (index & 63); }
 
 int32_t Gcd(int32_t a, int32_t b) {
@@ -145,7 +156,7 @@ float AddThousandths(float value, uint32_t count) {
     // power of two ulp is exact: its fraction is 1/2 exactly at a halfway sum.
     const double ulps = (sum - f) / ulp;
     const double step = static_cast<double>(next) - f;  // exact
-    if (static_cast<double>(next) >= top || ulps - std::floor(ulps) == 0.5) {
+    if (static_cast<double>(next) >= top || IsHalfwayMultiple(ulps)) {
       value = next;
       --count;
       continue;

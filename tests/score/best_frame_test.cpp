@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,6 +219,56 @@ TEST_F(BestFrame, SimilarityFeatureDescribesTheWonderFrame) {
   EXPECT_EQ(f.personCnt, 3);
   EXPECT_EQ(f.score, 33.0f);
   EXPECT_EQ(std::memcmp(f.aHash, HalfHash(true).data(), sizeof(f.aHash)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The merged spans answer every frame time as the slice-by-slice test does:
+// slices of all types, empty and reversed ones, overlaps, shared ends and
+// the extremes of int64, asked at every end, one beside it and at random.
+TEST(TransitionSpans, AnswerLikeTheSlicesOneByOne) {
+  std::mt19937_64 rng(99);
+  std::uniform_int_distribution<int64_t> small(-50, 250);
+  std::uniform_int_distribution<int32_t> type(0, 5);
+  std::uniform_int_distribution<int32_t> length(0, VIMORATAG_MAX_TRANS_SLICES);
+  for (int round = 0; round < 400; ++round) {
+    TransSlice slices[VIMORATAG_MAX_TRANS_SLICES] = {};
+    const int32_t count = length(rng);
+    std::vector<int64_t> times = {INT64_MIN, INT64_MAX, 0};
+    for (int32_t s = 0; s < count; ++s) {
+      slices[s].transType = type(rng);
+      slices[s].transFrameStartTime = small(rng);
+      slices[s].transFrameEndTime = slices[s].transFrameStartTime + small(rng) / 5;
+      if (round % 50 == 0 && s == 0) {
+        slices[s].transFrameStartTime = INT64_MIN;
+        slices[s].transFrameEndTime = INT64_MAX;
+        slices[s].transType = 3;
+      }
+      for (const int64_t t : {slices[s].transFrameStartTime, slices[s].transFrameEndTime}) {
+        times.push_back(t);
+        if (t > INT64_MIN) times.push_back(t - 1);
+        if (t < INT64_MAX) times.push_back(t + 1);
+      }
+    }
+    for (int i = 0; i < 40; ++i) times.push_back(small(rng));
+    QVVimoraTag::TransitionSpans spans;
+    ASSERT_TRUE(QVVimoraTag::MergeTransitionSpans(slices, count, spans));
+    // The cursor in the order given (times going back and forth), then in
+    // time order as a window usually comes.
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) std::sort(times.begin(), times.end());
+      QVVimoraTag::TransitionSpanCursor cursor(spans);
+      for (const int64_t t : times) {
+        EXPECT_EQ(cursor.Contains(t), QVVimoraTag::InTransition(t, slices, count))
+            << "round " << round << " pass " << pass << " time " << t;
+      }
+    }
+  }
+  TransSlice many[VIMORATAG_MAX_TRANS_SLICES + 1] = {};
+  QVVimoraTag::TransitionSpans spans;
+  EXPECT_FALSE(QVVimoraTag::MergeTransitionSpans(many, VIMORATAG_MAX_TRANS_SLICES + 1, spans));
 }
 
 }  // namespace

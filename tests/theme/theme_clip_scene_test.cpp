@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -328,6 +329,48 @@ TEST_F(ClipScene, RhythmTrackingOffWithTheLogGivesTheSameResult) {
   EXPECT_EQ(quiet.second, logged.second);
   EXPECT_EQ(quiet.second.size(), 4u);  // the refused and the still sample, two lines each
   EXPECT_EQ(state.mDynamicRhythmDetection.GetSnippetCounts().detectionCnt, 39);
+}
+
+// With the log off only the last processed tag of the pass decides: for
+// every window length, with a missing tag that shifts the decimation and
+// names that change the decision from tag to tag, the results, counters and
+// hue accumulators are those of the pass that decides at every processed tag.
+TEST_F(ClipScene, OnlyTheLastProcessedTagDecidesWithTheLogOff) {
+  frameBlock = 3;
+  std::vector<FrameTag> tags;
+  const int32_t scenes[] = {kFood, kNight, kSandBeach, kCat, kOldOrChinese};
+  for (int i = 0; i < 14; ++i) {
+    tags.push_back(MakeTag({{scenes[i % 5], 0.95f}}, {{1, static_cast<uint8_t>(i % 4 == 0)}}, i % 2));
+    SetHue(tags.back(), (i * 37) % 255, 0.001f * static_cast<float>(i + 1));
+  }
+  for (std::size_t length = 0; length <= tags.size(); ++length) {
+    auto run = [&](bool logOn) {
+      if (logOn) {
+        vt_test::SetSwitch("vendor.qvVimoraTag.enableLog", "1");
+        QVVimoraTag::ReadSwitches();
+      }
+      LogCapture log;
+      FrameTagWindow window;
+      for (std::size_t i = 0; i < length; ++i) {
+        window.tags[i] = i == 4 ? nullptr : &tags[i];
+      }
+      window.count = length;
+      state.mTagTheme = {};
+      EXPECT_EQ(QVVimoraTag::GenerateVMTTheme(state, recall, ThemeConfig{frameBlock, categories}, window), 0);
+      vt_test::ClearSwitches();
+      QVVimoraTag::ReadSwitches();
+      std::vector<float> hues(state.mMainHueDetection.mClipHist, state.mMainHueDetection.mClipHist + 256);
+      hues.insert(hues.end(), state.mMainHueDetection.mThemeHist, state.mMainHueDetection.mThemeHist + 256);
+      return std::make_tuple(state.mTagTheme.clipScene, state.mTagTheme.themeScene, state.mSnippetTimeAddUp,
+                             state.mVideoTimeAddUp, state.mSnippetTagTotal, SnippetCount("Food"),
+                             VideoCount("Nature"), hues);
+    };
+    const auto logged = run(true);
+    const auto quiet = run(false);
+    EXPECT_EQ(quiet, logged) << length;
+  }
+  EXPECT_EQ(state.mSnippetTimeAddUp, 5);  // tags 0, 3, 6, 9, 12 of the 13 present
+  EXPECT_NE(state.mTagTheme.clipScene, 0);
 }
 
 TEST_F(ClipScene, RecallEdgeCases) {
