@@ -123,6 +123,8 @@ def main():
         # a configuration with values replaced: SIM_TIME_MIN "0", simThresh "-1", mFrameBlock "0"
         "odd_config": header(config=130, overrides=[(16, 104), (14, 106), (23, 104)])
         + frame(persons=[person(1)]) + frames(20) + jump(2) + tag_recent(20) + tag_again(0),
+        # a configuration path longer than a log line, with the log on: the line is cut
+        "long_config_path": header(mode=0x01, config=255) + frame(),
         # every kind of faulty call
         "misuse": header() + frame() + sum(([MISUSE, k] for k in range(14)), [])
         + sum(([MISUSE, k + 16 * 7] for k in range(14)), []),

@@ -96,10 +96,6 @@ EXCLUDED = [
     ("diag/dump.cpp", 117, "planeFits", "the copy before has shown the plane fits"),
     ("platform/platform_host.cpp", 23, "", "every priority the library logs with is named in the switch"),
     ("platform/platform_host.cpp", 44, "", "a log text is at most 4095 bytes, less than the line's room"),
-    ("score/best_frame.cpp", 48, "kSliceTransitionType4", "slices hold types 3 and 4 only"),
-    ("score/best_frame.cpp", 154, "sigmaVar", "the weight of a half width of 1 or more is positive"),
-    ("score/best_frame.cpp", 156, "", "the half width is clamped to the window just above"),
-    ("score/best_frame.cpp", 186, "", COPY),
     ("score/composition.cpp", 68, "", "weights are ratios of positive box areas"),
     ("score/composition.cpp", 128, "", COPY),
     ("score/face_score.cpp", 24, "", "called only for frames with persons"),
@@ -136,9 +132,34 @@ EXCLUDED = [
      "called by the tests only"),
     ("theme/dynamic_rhythm_detection.cpp", "Classify", "", RHYTHM),
     ("theme/dynamic_rhythm_detection.cpp", "Sample<false>", "kTrack", "the template's constant"),
+    ("score/best_frame.cpp", "InTransition(", "", "the merged spans always hold the request's at most 45 "
+     "slices, so the slice-by-slice test serves the tests only"),
+    ("score/best_frame.cpp", "MergeTransitionSpans", "count > TransitionSpans::kCapacity", "a request has at "
+     "most 45 slices"),
+    ("score/best_frame.cpp", "MergeTransitionSpans", "type != kSliceTransitionType4", "slices hold types 3 and "
+     "4 only"),
+    ("score/best_frame.cpp", "GenerateVMTScore", "useSpans", "a request has at most 45 slices"),
+    ("score/best_frame.cpp", "GenerateVMTScore", "sigmaVar", "the weight of a half width of 1 or more is "
+     "positive"),
+    ("score/best_frame.cpp", "GenerateVMTScore", "halfWidth", "the half width is clamped to the window just "
+     "above"),
+    ("score/best_frame.cpp", "GenerateVMTScore", "err != 0", COPY),
+    ("log/vt_log.cpp", "FormatPrefix", "funcLen < kFuncWidth", "no logging function has a name of 35 "
+     "characters"),
+    ("log/vt_log.cpp", "FormatPrefix", "digits < kLineWidth", "no source file has 10000 lines"),
+    ("log/vt_log.cpp", "FormatPrefix", "total >= size", "the prefix always fits the 4096-byte text"),
+    ("log/switches.cpp", 25, "value != nullptr", "the caller passes its own buffer"),
+    ("log/fast_format.cpp", "TextSink::Pad", "", FORMATS),
+    ("similarity/ahash_sse2.cpp", "AHash12x12BlockValues_SSE2", "kExactBlockPixels", HUGE),
+    ("similarity/ahash_blocks.h", "BlockValuesIntegerSums", "CheckPlane", "its caller has checked the plane"),
+    ("similarity/hash_distance_sse2.cpp", "ShiftedHashDistance_SSE2", "PadCells", "Binarize makes every hash "
+     "cell 0 or 1, so the plain fallback never runs"),
+    ("theme/clip_scene.cpp", "LastProcessedTag", "window.tags[i] != nullptr", "the window holds pointers into "
+     "the queue"),
     ("log/fast_format.cpp", "TextSink::Finish", "size > 0", "every caller passes its buffer's size"),
     ("log/vt_log.cpp", "InfoOf", "default", "every level is named in the switch"),
-    ("log/vt_log.cpp", "AppendPadded", "at < cap", "the prefix (a function name, a line) always fits"),
+    ("log/vt_log.cpp", "AppendPadded", "", "serves the bounded prefix, which is never needed: the prefix "
+     "always fits the 4096-byte text"),
     ("log/vt_log.cpp", "FormatPrefix", "line < 0", "__LINE__ is positive"),
     ("log/vt_log.cpp", "VtLog", "line >= 0", "__LINE__ is positive"),
     ("log/vt_log.cpp", "VtLog", "len < 0", "the prefix is written without a call that can fail"),
@@ -151,8 +172,6 @@ EXCLUDED = [
     ("similarity/feature.cpp", "GetFeature", "err != 0", COPY),
     ("similarity/hash_bits.h", "", "", "the portable bit form of the distance; x86 uses its SSE2 form"),
     ("similarity/hash_distance.cpp", "", "", "the plain and bit forms of the distance; x86 uses its SSE2 form"),
-    ("similarity/hash_distance_sse2.cpp", "ShiftedHashDistance_SSE2", "PackCellsSse2",
-     "Binarize makes every hash cell 0 or 1, so the plain fallback never runs"),
     ("similarity/similarity.cpp", "GetSimilarity", "b.isJump", "the rule before returns when the two jump flags "
      "differ"),
     ("theme/clip_scene.cpp", "FrameNames", "count < kMaxFrameNames", "at most five scene names and one people "
