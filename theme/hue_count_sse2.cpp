@@ -60,19 +60,52 @@ inline Offsets OffsetsOf(__m128i u, __m128i v) {
   return o;
 }
 
-// HueByDifferenceIndex of eight pixels, into index[0..8).
+// HueByDifferenceIndex(r, g, b) - kIndexBias of eight pixels, into index[0..8).
 inline void IndexPixels(__m128i luma, const Offsets& o, int32_t* index) {
   const __m128i r = Clamp(_mm_add_epi16(luma, o.r));
   const __m128i g = Clamp(_mm_add_epi16(luma, o.g));
   const __m128i b = Clamp(_mm_add_epi16(luma, o.b));
-  const __m128i bias = _mm_set1_epi16(255);
-  const __m128i rg = _mm_add_epi16(_mm_sub_epi16(r, g), bias);
-  const __m128i gb = _mm_add_epi16(_mm_sub_epi16(g, b), bias);
-  // (rg << 9) + gb as one multiply-add of the interleaved pair.
+  const __m128i rg = _mm_sub_epi16(r, g);
+  const __m128i gb = _mm_sub_epi16(g, b);
+  // (rg << 9) + gb as one multiply-add of the interleaved pair; the bias of
+  // both differences is in the table pointer (kIndexBias).
   const __m128i scale = _mm_set_epi16(1 << kHueDifferenceShift, 1, 1 << kHueDifferenceShift, 1,
                                       1 << kHueDifferenceShift, 1, 1 << kHueDifferenceShift, 1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(_mm_unpacklo_epi16(gb, rg), scale));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 4), _mm_madd_epi16(_mm_unpackhi_epi16(gb, rg), scale));
+}
+
+// HueByDifferenceIndex less its value for r - g = g - b = 0.
+constexpr int32_t kIndexBias = (255 << kHueDifferenceShift) + 255;
+
+// The look-ups of block k of a group, one count table per pixel position.
+inline void CountGroupBlock(const int32_t (&index)[4][kGroupBlocks], int32_t k, const uint8_t* centredTable,
+                            uint32_t (&counts)[4][256]) {
+  ++counts[0][centredTable[index[0][k]]];
+  ++counts[1][centredTable[index[1][k]]];
+  ++counts[2][centredTable[index[2][k]]];
+  ++counts[3][centredTable[index[3][k]]];
+}
+
+// The look-ups of a whole group: the indices are read back from memory, one
+// load each (the barrier keeps the compiler from taking them out of the
+// vector registers lane by lane, which costs more), and the eight blocks are
+// written out, since a loop's counter and branch would add a quarter to the
+// three instructions of each look-up.
+inline void CountGroup(const int32_t (&index)[4][kGroupBlocks], const uint8_t* centredTable,
+                       uint32_t (&counts)[4][256]) {
+#if defined(__GNUC__)
+  asm volatile("" : : "r"(&index[0][0]) : "memory");
+#endif
+  static_assert(kGroupBlocks == 8, "eight blocks per group");
+  CountGroupBlock(index, 0, centredTable, counts);
+  CountGroupBlock(index, 1, centredTable, counts);
+  CountGroupBlock(index, 2, centredTable, counts);
+  CountGroupBlock(index, 3, centredTable, counts);
+  CountGroupBlock(index, 4, centredTable, counts);
+  CountGroupBlock(index, 5, centredTable, counts);
+  CountGroupBlock(index, 6, centredTable, counts);
+  CountGroupBlock(index, 7, centredTable, counts);
 }
 
 // One block the plain way: the blocks after the last whole group of a row.
@@ -102,6 +135,7 @@ void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height,
   }
   uint32_t counts[4][256] = {};
   const __m128i centre = _mm_set1_epi16(128);
+  const uint8_t* const centredTable = hueByDifference + kIndexBias;
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
     const uint8_t* const luma1 = luma0 + image.pitch;
@@ -118,12 +152,7 @@ void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height,
       IndexPixels(High(top), o, index[1]);
       IndexPixels(Low(bottom), o, index[2]);
       IndexPixels(High(bottom), o, index[3]);
-      for (int32_t k = 0; k < kGroupBlocks; ++k) {
-        ++counts[0][hueByDifference[index[0][k]]];
-        ++counts[1][hueByDifference[index[1][k]]];
-        ++counts[2][hueByDifference[index[2][k]]];
-        ++counts[3][hueByDifference[index[3][k]]];
-      }
+      CountGroup(index, centredTable, counts);
     }
     for (; x < width; x += kSampleStep) {
       CountBlock(luma0, luma1, chroma, x, hueByDifference, counts);
