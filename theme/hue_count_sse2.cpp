@@ -21,26 +21,24 @@ constexpr int32_t kSampleStep = 8;  // the only step the vector form takes
 constexpr int32_t kGroupBytes = kGroupBlocks * kSampleStep;
 
 // Bytes 0 and 1 of each of the eight 8-byte groups at p, as eight 16-bit
-// lanes: first byte in the low half of each lane.
+// lanes: first byte in the low half of each lane. The lanes hold the groups
+// in the order 0, 2, 1, 3, 4, 6, 5, 7: the same for every row read, so lane
+// k of the lumas and of the chroma still belong to one block, and the
+// counts do not depend on the order of the blocks.
 inline __m128i FirstPairs(const uint8_t* p) {
   const __m128i* q = reinterpret_cast<const __m128i*>(p);
-  const __m128i a = _mm_shuffle_epi32(_mm_loadu_si128(q), _MM_SHUFFLE(3, 1, 2, 0));
-  const __m128i b = _mm_shuffle_epi32(_mm_loadu_si128(q + 1), _MM_SHUFFLE(3, 1, 2, 0));
-  const __m128i c = _mm_shuffle_epi32(_mm_loadu_si128(q + 2), _MM_SHUFFLE(3, 1, 2, 0));
-  const __m128i d = _mm_shuffle_epi32(_mm_loadu_si128(q + 3), _MM_SHUFFLE(3, 1, 2, 0));
-  // Dwords 0 and 2 of each load hold the pairs of its two blocks; keep their
-  // low words, sign-extended so that the signed pack is exact.
-  const __m128i ab = _mm_srai_epi32(_mm_slli_epi32(_mm_unpacklo_epi64(a, b), 16), 16);
-  const __m128i cd = _mm_srai_epi32(_mm_slli_epi32(_mm_unpacklo_epi64(c, d), 16), 16);
-  return _mm_packs_epi32(ab, cd);
+  const __m128i a = _mm_loadu_si128(q);
+  const __m128i b = _mm_loadu_si128(q + 1);
+  const __m128i c = _mm_loadu_si128(q + 2);
+  const __m128i d = _mm_loadu_si128(q + 3);
+  // Words 0 and 4 of each load hold the pairs of its two groups.
+  const __m128i ab = _mm_unpacklo_epi32(_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b));
+  const __m128i cd = _mm_unpacklo_epi32(_mm_unpacklo_epi16(c, d), _mm_unpackhi_epi16(c, d));
+  return _mm_unpacklo_epi64(ab, cd);
 }
 
 inline __m128i Low(__m128i pairs) { return _mm_and_si128(pairs, _mm_set1_epi16(0x00FF)); }
 inline __m128i High(__m128i pairs) { return _mm_srli_epi16(pairs, 8); }
-
-inline __m128i Clamp(__m128i v) {
-  return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
-}
 
 struct Offsets {
   __m128i r;
@@ -60,19 +58,62 @@ inline Offsets OffsetsOf(__m128i u, __m128i v) {
   return o;
 }
 
-// HueByDifferenceIndex of eight pixels, into index[0..8).
-inline void IndexPixels(__m128i luma, const Offsets& o, int32_t* index) {
-  const __m128i r = Clamp(_mm_add_epi16(luma, o.r));
-  const __m128i g = Clamp(_mm_add_epi16(luma, o.g));
-  const __m128i b = Clamp(_mm_add_epi16(luma, o.b));
-  const __m128i bias = _mm_set1_epi16(255);
-  const __m128i rg = _mm_add_epi16(_mm_sub_epi16(r, g), bias);
-  const __m128i gb = _mm_add_epi16(_mm_sub_epi16(g, b), bias);
-  // (rg << 9) + gb as one multiply-add of the interleaved pair.
+// HueByDifferenceIndex(r, g, b) - kIndexBias of eight pixels from their
+// clamped channels, into index[0..8).
+inline void StoreIndices(__m128i r, __m128i g, __m128i b, int32_t* index) {
+  const __m128i rg = _mm_sub_epi16(r, g);
+  const __m128i gb = _mm_sub_epi16(g, b);
+  // (rg << 9) + gb as one multiply-add of the interleaved pair; the bias of
+  // both differences is in the table pointer (kIndexBias).
   const __m128i scale = _mm_set_epi16(1 << kHueDifferenceShift, 1, 1 << kHueDifferenceShift, 1,
                                       1 << kHueDifferenceShift, 1, 1 << kHueDifferenceShift, 1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(_mm_unpacklo_epi16(gb, rg), scale));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(index + 4), _mm_madd_epi16(_mm_unpackhi_epi16(gb, rg), scale));
+}
+
+// The same for two sets of eight pixels (lumas a and b) of the same blocks:
+// the unsigned saturating pack clamps a channel of all sixteen at once.
+inline void IndexPixelPairs(__m128i lumaA, __m128i lumaB, const Offsets& o, int32_t* indexA,
+                            int32_t* indexB) {
+  const __m128i r = _mm_packus_epi16(_mm_add_epi16(lumaA, o.r), _mm_add_epi16(lumaB, o.r));
+  const __m128i g = _mm_packus_epi16(_mm_add_epi16(lumaA, o.g), _mm_add_epi16(lumaB, o.g));
+  const __m128i b = _mm_packus_epi16(_mm_add_epi16(lumaA, o.b), _mm_add_epi16(lumaB, o.b));
+  const __m128i zero = _mm_setzero_si128();
+  StoreIndices(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(g, zero), _mm_unpacklo_epi8(b, zero), indexA);
+  StoreIndices(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(g, zero), _mm_unpackhi_epi8(b, zero), indexB);
+}
+
+// HueByDifferenceIndex less its value for r - g = g - b = 0.
+constexpr int32_t kIndexBias = (255 << kHueDifferenceShift) + 255;
+
+// The look-ups of block k of a group, one count table per pixel position.
+inline void CountGroupBlock(const int32_t (&index)[4][kGroupBlocks], int32_t k, const uint8_t* centredTable,
+                            uint32_t (&counts)[4][256]) {
+  ++counts[0][centredTable[index[0][k]]];
+  ++counts[1][centredTable[index[1][k]]];
+  ++counts[2][centredTable[index[2][k]]];
+  ++counts[3][centredTable[index[3][k]]];
+}
+
+// The look-ups of a whole group: the indices are read back from memory, one
+// load each (the barrier keeps the compiler from taking them out of the
+// vector registers lane by lane, which costs more), and the eight blocks are
+// written out, since a loop's counter and branch would add a quarter to the
+// three instructions of each look-up.
+inline void CountGroup(const int32_t (&index)[4][kGroupBlocks], const uint8_t* centredTable,
+                       uint32_t (&counts)[4][256]) {
+#if defined(__GNUC__)
+  asm volatile("" : : "r"(&index[0][0]) : "memory");
+#endif
+  static_assert(kGroupBlocks == 8, "eight blocks per group");
+  CountGroupBlock(index, 0, centredTable, counts);
+  CountGroupBlock(index, 1, centredTable, counts);
+  CountGroupBlock(index, 2, centredTable, counts);
+  CountGroupBlock(index, 3, centredTable, counts);
+  CountGroupBlock(index, 4, centredTable, counts);
+  CountGroupBlock(index, 5, centredTable, counts);
+  CountGroupBlock(index, 6, centredTable, counts);
+  CountGroupBlock(index, 7, centredTable, counts);
 }
 
 // One block the plain way: the blocks after the last whole group of a row.
@@ -102,6 +143,7 @@ void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height,
   }
   uint32_t counts[4][256] = {};
   const __m128i centre = _mm_set1_epi16(128);
+  const uint8_t* const centredTable = hueByDifference + kIndexBias;
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
     const uint8_t* const luma1 = luma0 + image.pitch;
@@ -114,16 +156,9 @@ void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height,
       const __m128i uv = FirstPairs(chroma + x);
       const Offsets o = OffsetsOf(_mm_sub_epi16(Low(uv), centre), _mm_sub_epi16(High(uv), centre));
       alignas(16) int32_t index[4][kGroupBlocks];
-      IndexPixels(Low(top), o, index[0]);
-      IndexPixels(High(top), o, index[1]);
-      IndexPixels(Low(bottom), o, index[2]);
-      IndexPixels(High(bottom), o, index[3]);
-      for (int32_t k = 0; k < kGroupBlocks; ++k) {
-        ++counts[0][hueByDifference[index[0][k]]];
-        ++counts[1][hueByDifference[index[1][k]]];
-        ++counts[2][hueByDifference[index[2][k]]];
-        ++counts[3][hueByDifference[index[3][k]]];
-      }
+      IndexPixelPairs(Low(top), High(top), o, index[0], index[1]);
+      IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
+      CountGroup(index, centredTable, counts);
     }
     for (; x < width; x += kSampleStep) {
       CountBlock(luma0, luma1, chroma, x, hueByDifference, counts);

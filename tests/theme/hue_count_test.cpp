@@ -73,4 +73,39 @@ TEST(HueCount, EveryFormCountsLikeThePlainOne) {
   }
 }
 
+// Every width from one block to past two groups (odd ones included: the
+// last block then reads one byte past the width, inside the pitch), every
+// height from 2 to 9, on random bytes and on a ramp with a little noise,
+// where some blocks are clamped apart and others not.
+TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
+  const QVVimoraTag::HsvDivisors div;
+  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
+  QVVimoraTag::FillHueByDifference(table.data(), div);
+  std::mt19937 rng(1313);
+  for (int32_t width = 1; width <= 140; ++width) {
+    for (int32_t height = 2; height <= 9; ++height) {
+      const int32_t pitch = width + 3;
+      for (int pattern = 0; pattern < 2; ++pattern) {
+        std::vector<uint8_t> frame(static_cast<std::size_t>(pitch) * (height + height / 2 + 1));
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+          const uint32_t r = rng();
+          const uint32_t x = static_cast<uint32_t>(i % static_cast<std::size_t>(pitch));
+          frame[i] = pattern == 0 ? static_cast<uint8_t>(r) : static_cast<uint8_t>(x * 2 + (r & 7));
+        }
+        const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), height, pitch);
+        uint32_t plain[256];
+        QVVimoraTag::CountSampledHues_C(rows, width, height, 8, table.data(), plain);
+        for (const CountForm& form : kForms) {
+          uint32_t fast[256];
+          form.count(rows, width, height, 8, table.data(), fast);
+          for (int h = 0; h < 256; ++h) {
+            ASSERT_EQ(fast[h], plain[h])
+                << form.name << " " << width << "x" << height << " pattern " << pattern << " hue " << h;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
