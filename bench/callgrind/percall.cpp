@@ -24,6 +24,7 @@
 #include "analyzer/vimora_tag.h"
 #include "similarity/ahash.h"
 #include "similarity/hash_distance.h"
+#include "tests/frame_builders.h"
 
 namespace {
 
@@ -45,31 +46,7 @@ std::vector<uint8_t> MakeNv12(uint32_t width, uint32_t height) {
 }
 
 // The three persons and three scenes of the Process benchmark.
-void AddThreePersons(FrameInputInfo& in) {
-  in.object.personCnt = 3;
-  for (int i = 0; i < 3; ++i) {
-    PersonInfo& p = in.object.person[i];
-    p.person_id = i + 1;
-    p.person_isBodyExist = 1;
-    p.person_isFaceExist = 1;
-    p.person_isSmile = i == 0;
-    p.person_isOpenEye = 1;
-    p.person_isValidPeople = 1;
-    p.person_isMainPeople = i == 0;
-    p.person_smileScore = 0.6f;
-    p.openEyeScore = 0.9f;
-    p.decorousScore = 0.5f;
-    p.faceArea = 0.02 * (i + 1);
-    const int32_t x = 60 + 190 * i;
-    p.person_faceBox = BoxInfo{x + 30, 80, x + 90, 150, 0.9f};
-    p.person_bodyBbox = BoxInfo{x, 60, x + 150, 470, 0.9f};
-    for (int k = 0; k < VIMORATAG_KEYPOINTS; ++k) {
-      p.person_bodyKpts[k] = KeyPoint{static_cast<float>(x + 10 * k), static_cast<float>(100 + 25 * k), 0.8f};
-    }
-  }
-  in.theme.cnt = 3;
-  for (int i = 0; i < 3; ++i) in.theme.theme[i] = SceneConf{i + 1, 0.7f};
-}
+void AddThreePersons(FrameInputInfo& in) { vt_test::AddThreePersonsAndScenes(in, true); }
 
 void* InitHandle() {
   static const std::string config = std::string(VIMORATAG_SOURCE_DIR) + "/data/vimoratag_config.xml";
