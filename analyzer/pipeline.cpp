@@ -23,7 +23,35 @@ static_assert(kSceneBlockBytes == 49, "scene block");
 constexpr int32_t kTransClipResultType = 1;
 constexpr int32_t kLightLevelResultType = 2;
 
+// The recall values of the theme, in the order they are looked up.
+struct RecallKey {
+  const char* name;
+  float ThemeRecall::*field;
+};
+constexpr RecallKey kRecallKeys[] = {{"mConfigParameters", &ThemeRecall::mConfigParameters},
+                                     {"mAIClassRecallH", &ThemeRecall::mAIClassRecallH},
+                                     {"mAIClassRecallL", &ThemeRecall::mAIClassRecallL},
+                                     {"mSceneThdDec", &ThemeRecall::mSceneThdDec},
+                                     {"mOtherClassRecall", &ThemeRecall::mOtherClassRecall}};
+
 }  // namespace
+
+void VimoraTag::CacheRecallValues() {
+  static_assert(sizeof(kRecallKeys) / sizeof(kRecallKeys[0]) == kRecallKeyCount, "one cache entry per key");
+  for (int32_t i = 0; i < kRecallKeyCount; ++i) {
+    const auto it = mSettings.mConfigParamMap.find(kRecallKeys[i].name);
+    mRecallCache[i].found = it != mSettings.mConfigParamMap.end();
+    mRecallCache[i].value = mRecallCache[i].found ? it->second : 0.0f;
+  }
+}
+
+void VimoraTag::RefreshRecallValues() {
+  for (int32_t i = 0; i < kRecallKeyCount; ++i) {
+    mThemeRecall.*kRecallKeys[i].field =
+        mRecallCache[i].found ? mRecallCache[i].value
+                              : GetParamByString(kRecallKeys[i].name, mSettings.mConfigParamMap);
+  }
+}
 
 int32_t VimoraTag::setHeatEscape(uint8_t heatEscape) {
   // The caller reserves the other bits of the byte.
@@ -79,11 +107,7 @@ int32_t VimoraTag::SetInputData(const FrameInputInfo* input) {
   mImgWidth = Wrap32(static_cast<int64_t>(mCurInput.image.w));
   mImgHeight = Wrap32(static_cast<int64_t>(mCurInput.image.h));
 
-  mThemeRecall.mConfigParameters = GetParamByString("mConfigParameters", mSettings.mConfigParamMap);
-  mThemeRecall.mAIClassRecallH = GetParamByString("mAIClassRecallH", mSettings.mConfigParamMap);
-  mThemeRecall.mAIClassRecallL = GetParamByString("mAIClassRecallL", mSettings.mConfigParamMap);
-  mThemeRecall.mSceneThdDec = GetParamByString("mSceneThdDec", mSettings.mConfigParamMap);
-  mThemeRecall.mOtherClassRecall = GetParamByString("mOtherClassRecall", mSettings.mConfigParamMap);
+  RefreshRecallValues();
 
   if (IsDumpOn()) {
     DumpFrame();

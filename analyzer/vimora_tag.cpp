@@ -24,6 +24,7 @@ int32_t VimoraTag::InitHandle(const InitParam* param) {
     return -1;
   }
   mSettings = settings;
+  CacheRecallValues();
   for (int32_t i = 0; i < MAX_CAMERA_NUM; ++i) {
     VT_LOGD("mLightThresh config %d is %d.", i, mSettings.mLightThresh[i]);
   }

@@ -129,7 +129,18 @@ class VimoraTag {
 
   // ---- theme ----
   ThemeRecall mThemeRecall;  // refreshed from mSettings.mConfigParamMap every frame
-  ThemeState mTheme;         // buffers, counters, detectors and mTagTheme
+  // The recall values as the configuration gave them, looked up once by
+  // CacheRecallValues when it is read; a key it lacks is looked up again
+  // every frame, so that its "not found" line still comes with each frame.
+  struct CachedParam {
+    bool found = false;
+    float value = 0.0f;
+  };
+  static constexpr int32_t kRecallKeyCount = 5;
+  CachedParam mRecallCache[kRecallKeyCount];
+  void CacheRecallValues();
+  void RefreshRecallValues();
+  ThemeState mTheme;  // buffers, counters, detectors and mTagTheme
 
   // ---- current frame ----
   FrameInputInfo mCurInput = {};

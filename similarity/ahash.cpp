@@ -38,12 +38,42 @@ void BlockValuesPlain(const uint8_t* src, int32_t width, const HashGrid& g, int3
   }
 }
 
-void Binarize(const int32_t* values, int32_t* out) {
+namespace {
+
+// While every value lies in [0, kExactValueMax], each partial sum of the
+// float loop is an integer below 2^24, which a float holds exactly: the
+// integer sum is the same number.
+constexpr int32_t kExactValueMax = (1 << 24) / kHashCellCount;
+
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+float SumInOrder(const int32_t* values) {
+  int64_t sum = 0;
+  int32_t lowest = values[0];
+  int32_t highest = values[0];
+  for (int32_t i = 0; i < kHashCellCount; ++i) {
+    sum += values[i];
+    lowest = values[i] < lowest ? values[i] : lowest;
+    highest = values[i] > highest ? values[i] : highest;
+  }
+  if (lowest >= 0 && highest <= kExactValueMax) {
+    return static_cast<float>(sum);
+  }
   float total = 0.0f;
   for (int32_t i = 0; i < kHashCellCount; ++i) {
     total += static_cast<float>(values[i]);
   }
-  const float mean = total / 144.0f;
+  return total;
+}
+
+}  // namespace
+
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+void Binarize(const int32_t* values, int32_t* out) {
+  const float mean = SumInOrder(values) / 144.0f;
   for (int32_t i = 0; i < kHashCellCount; ++i) {
     out[i] = (static_cast<float>(values[i]) > mean) ? 1 : 0;
   }
@@ -60,6 +90,11 @@ int32_t AHash12x12BlockValues_C(const uint8_t* src, int32_t width, int32_t heigh
 }
 
 int32_t AHash12x12BlockValues(const uint8_t* src, int32_t width, int32_t height, int32_t* values) {
+#if VT_HAS_AVX2
+  if (CpuHasAvx2()) {
+    return AHash12x12BlockValues_AVX2(src, width, height, values);
+  }
+#endif
 #if VT_HAS_SSE2
   return AHash12x12BlockValues_SSE2(src, width, height, values);
 #elif VT_HAS_NEON

@@ -5,7 +5,7 @@
 // AHash12x12 is the entry point; it runs the fastest form this build has.
 // AHash12x12_C is the plain form, which follows the defining arithmetic
 // (block sums accumulated in single precision, pixel by pixel); the processor
-// forms (_SSE2 in ahash_sse2.cpp, _NEON in ahash_neon.cpp) give the same
+// forms (_SSE2 in ahash_sse2.cpp, _AVX2 in ahash_avx2.cpp, _NEON in ahash_neon.cpp) give the same
 // output bit for bit, and the tests compare each of them with the plain one.
 #ifndef VIMORATAG_SIMILARITY_AHASH_H
 #define VIMORATAG_SIMILARITY_AHASH_H
@@ -38,6 +38,13 @@ namespace QVVimoraTag {
 #if VT_HAS_SSE2
 [[nodiscard]] int32_t AHash12x12_SSE2(const uint8_t* src, int32_t width, int32_t height, int32_t* out);
 [[nodiscard]] int32_t AHash12x12BlockValues_SSE2(const uint8_t* src, int32_t width, int32_t height,
+                                                 int32_t* values);
+#endif
+#if VT_HAS_AVX2
+// Blocks 32 to 159 pixels wide 32 bytes at a time; other sizes take the SSE2
+// form. Only for processors where CpuHasAvx2().
+[[nodiscard]] int32_t AHash12x12_AVX2(const uint8_t* src, int32_t width, int32_t height, int32_t* out);
+[[nodiscard]] int32_t AHash12x12BlockValues_AVX2(const uint8_t* src, int32_t width, int32_t height,
                                                  int32_t* values);
 #endif
 #if VT_HAS_NEON

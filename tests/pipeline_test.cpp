@@ -367,6 +367,7 @@ TEST(PipelineInput, SceneRecallValuesFromTheConfigMap) {
                                  {"mAIClassRecallH", 0.3f},
                                  {"mAIClassRecallL", 0.05f},
                                  {"mOtherClassRecall", 0.6f}};
+  a.CacheRecallValues();  // what Init does once the configuration is read
   TestFrame f;
   vt_test::LogCapture log;
   ASSERT_EQ(a.SetInputData(&f.info), 0);

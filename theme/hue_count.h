@@ -5,7 +5,8 @@
 // CountSampledHues is the entry point; CountSampledHues_C converts a chunk of
 // blocks in 16-bit lanes that the compiler vectorises, CountSampledHues_SSE2
 // and CountSampledHues_NEON gather and convert eight blocks at a time by
-// hand (hue_count_sse2.cpp, hue_count_neon.cpp).
+// hand (hue_count_sse2.cpp, hue_count_neon.cpp), CountSampledHues_AVX2
+// sixteen (hue_count_avx2.cpp).
 // All give the same counts for every frame; the tests compare them.
 //
 // Private to theme/: the detector calls it (main_hue_detection.h).
@@ -28,7 +29,24 @@ void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, in
 #if VT_HAS_SSE2
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+// The blocks of one sampled row pair (step 8) from x on, counted per pixel
+// position of the block: what the wider form leaves at the end of a row.
+void CountSampledRow_SSE2(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x,
+                          int32_t width, const uint8_t* hueByDifference, uint32_t (&counts)[4][256]);
 #endif
+#if VT_HAS_AVX2
+// Sixteen blocks at a time, the table read by gathers. Only for processors
+// where CpuHasAvx2().
+void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+#endif
+
+// The four per-position count tables added into one.
+inline void SumPositionCounts(const uint32_t (&counts)[4][256], uint32_t (&hueCounts)[256]) {
+  for (int32_t hue = 0; hue < 256; ++hue) {
+    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
+  }
+}
 #if VT_HAS_NEON
 void CountSampledHues_NEON(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);

@@ -117,9 +117,7 @@ void CountSampledHues_NEON(const Nv12Rows& image, int32_t width, int32_t height,
       CountBlock(luma0, luma1, chroma, x, hueByDifference, counts);
     }
   }
-  for (int32_t hue = 0; hue < 256; ++hue) {
-    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
-  }
+  SumPositionCounts(counts, hueCounts);
 }
 
 }  // namespace QVVimoraTag

@@ -135,6 +135,26 @@ inline void CountBlock(const uint8_t* luma0, const uint8_t* luma1, const uint8_t
 
 }  // namespace
 
+void CountSampledRow_SSE2(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x,
+                          int32_t width, const uint8_t* hueByDifference, uint32_t (&counts)[4][256]) {
+  const __m128i centre = _mm_set1_epi16(128);
+  const uint8_t* const centredTable = hueByDifference + kIndexBias;
+  // Whole groups only: every byte of the 64 loaded lies inside the row.
+  for (; x + kGroupBytes <= width; x += kGroupBytes) {
+    const __m128i top = FirstPairs(luma0 + x);
+    const __m128i bottom = FirstPairs(luma1 + x);
+    const __m128i uv = FirstPairs(chroma + x);
+    const Offsets o = OffsetsOf(_mm_sub_epi16(Low(uv), centre), _mm_sub_epi16(High(uv), centre));
+    alignas(16) int32_t index[4][kGroupBlocks];
+    IndexPixelPairs(Low(top), High(top), o, index[0], index[1]);
+    IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
+    CountGroup(index, centredTable, counts);
+  }
+  for (; x < width; x += kSampleStep) {
+    CountBlock(luma0, luma1, chroma, x, hueByDifference, counts);
+  }
+}
+
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
   if (step != kSampleStep) {
@@ -142,31 +162,12 @@ void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height,
     return;
   }
   uint32_t counts[4][256] = {};
-  const __m128i centre = _mm_set1_epi16(128);
-  const uint8_t* const centredTable = hueByDifference + kIndexBias;
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
-    const uint8_t* const luma1 = luma0 + image.pitch;
     const uint8_t* const chroma = image.chroma + image.pitch * (y / 2);
-    int32_t x = 0;
-    // Whole groups only: every byte of the 64 loaded lies inside the row.
-    for (; x + kGroupBytes <= width; x += kGroupBytes) {
-      const __m128i top = FirstPairs(luma0 + x);
-      const __m128i bottom = FirstPairs(luma1 + x);
-      const __m128i uv = FirstPairs(chroma + x);
-      const Offsets o = OffsetsOf(_mm_sub_epi16(Low(uv), centre), _mm_sub_epi16(High(uv), centre));
-      alignas(16) int32_t index[4][kGroupBlocks];
-      IndexPixelPairs(Low(top), High(top), o, index[0], index[1]);
-      IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
-      CountGroup(index, centredTable, counts);
-    }
-    for (; x < width; x += kSampleStep) {
-      CountBlock(luma0, luma1, chroma, x, hueByDifference, counts);
-    }
+    CountSampledRow_SSE2(luma0, luma0 + image.pitch, chroma, 0, width, hueByDifference, counts);
   }
-  for (int32_t hue = 0; hue < 256; ++hue) {
-    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
-  }
+  SumPositionCounts(counts, hueCounts);
 }
 
 }  // namespace QVVimoraTag

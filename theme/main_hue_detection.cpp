@@ -205,13 +205,17 @@ void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, in
                                  ++counts[3][hueByDifference[chunk.index[3][k]]];
                                }
                              });
-  for (int32_t hue = 0; hue < 256; ++hue) {
-    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
-  }
+  SumPositionCounts(counts, hueCounts);
 }
 
 void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                       const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+#if VT_HAS_AVX2
+  if (CpuHasAvx2()) {
+    CountSampledHues_AVX2(image, width, height, step, hueByDifference, hueCounts);
+    return;
+  }
+#endif
 #if VT_HAS_SSE2
   CountSampledHues_SSE2(image, width, height, step, hueByDifference, hueCounts);
 #elif VT_HAS_NEON

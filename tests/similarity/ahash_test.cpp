@@ -25,17 +25,33 @@ struct HashForm {
   const char* name;
   HashFn hash;
   HashFn blockValues;
+  bool needsAvx2 = false;
 };
 
-const HashForm kFastForms[] = {
+const HashForm kAllFastForms[] = {
     {"AHash12x12", &AHash12x12, &QVVimoraTag::AHash12x12BlockValues},
 #if VT_HAS_SSE2
     {"AHash12x12_SSE2", &QVVimoraTag::AHash12x12_SSE2, &QVVimoraTag::AHash12x12BlockValues_SSE2},
+#endif
+#if VT_HAS_AVX2
+    {"AHash12x12_AVX2", &QVVimoraTag::AHash12x12_AVX2, &QVVimoraTag::AHash12x12BlockValues_AVX2, true},
 #endif
 #if VT_HAS_NEON
     {"AHash12x12_NEON", &QVVimoraTag::AHash12x12_NEON, &QVVimoraTag::AHash12x12BlockValues_NEON},
 #endif
 };
+
+// The forms this processor can run.
+std::vector<HashForm> FastForms() {
+  std::vector<HashForm> forms;
+  for (const HashForm& form : kAllFastForms) {
+#if VT_HAS_AVX2
+    if (form.needsAvx2 && !QVVimoraTag::CpuHasAvx2()) continue;
+#endif
+    forms.push_back(form);
+  }
+  return forms;
+}
 
 struct Plane {
   int32_t width;
@@ -56,7 +72,7 @@ struct Plane {
 std::vector<int32_t> HashOf(const Plane& p) {
   std::vector<int32_t> plain(kHashCellCount, -7);
   EXPECT_EQ(AHash12x12_C(p.px.data(), p.width, p.height, plain.data()), 0);
-  for (const HashForm& form : kFastForms) {
+  for (const HashForm& form : FastForms()) {
     std::vector<int32_t> fast(kHashCellCount, -7);
     EXPECT_EQ(form.hash(p.px.data(), p.width, p.height, fast.data()), 0) << form.name;
     EXPECT_EQ(plain, fast) << form.name << " " << p.width << "x" << p.height;
@@ -163,7 +179,7 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
   for (const Case& c : {Case{p.px.data(), 11, 480}, Case{p.px.data(), 640, 11}, Case{nullptr, 640, 480},
                         Case{p.px.data(), -5, 480}}) {
     std::vector<HashFn> forms = {&AHash12x12_C, &QVVimoraTag::AHash12x12BlockValues_C};
-    for (const HashForm& form : kFastForms) {
+    for (const HashForm& form : FastForms()) {
       forms.push_back(form.hash);
       forms.push_back(form.blockValues);
     }
@@ -185,15 +201,17 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
 // block values themselves, not only the cells. The sizes reach each way of
 // summing: blocks narrower than 16 (chunk sums and single bytes), blocks of
 // one to four 16-byte chunks with and without a masked tail (320: 16 wide,
-// 340: 17, 640: 32, 660: 33, 960: 48, 1024: 51, 1280: 64, 1300: 65) and wider
-// ones (1920, 3360, 4000), even and odd block heights, empty blocks and very
+// 340: 17, 640: 32, 660: 33, 960: 48, 1024: 51, 1280: 64, 1300: 65), of one to
+// four 32-byte chunks with and without a tail (2000: 100, 2560: 128, 2600: 130,
+// 2660: 133) and wider ones (1920, 3360, 4000), even and odd block heights, empty blocks and very
 // long or very tall blocks (3276 x 1, 1 x 3276).
 TEST(AHash, FastFormMatchesPlainForm) {
   std::mt19937 rng(1234);
   const std::pair<int32_t, int32_t> sizes[] = {
-      {12, 12},    {20, 20},   {37, 53},     {100, 77},  {160, 60},  {239, 181},  {640, 480},  {640, 500},
-      {641, 479},  {480, 640}, {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60},  {4000, 30},  {65536, 20},
-      {20, 65536}, {320, 240}, {340, 250},   {660, 500}, {960, 540}, {1024, 768}, {1280, 720}, {1300, 100}};
+      {12, 12},    {20, 20},    {37, 53},    {100, 77},    {160, 60},  {239, 181}, {640, 480},
+      {640, 500},  {641, 479},  {480, 640},  {1920, 1080}, {3360, 60}, {3380, 24}, {3520, 60},
+      {4000, 30},  {65536, 20}, {20, 65536}, {320, 240},   {340, 250}, {660, 500}, {960, 540},
+      {1024, 768}, {1280, 720}, {1300, 100}, {2000, 50},   {2560, 40}, {2600, 40}, {2660, 30}};
   for (const auto& s : sizes) {
     Plane p(s.first, s.second);
     for (int pattern = 0; pattern < 3; ++pattern) {
@@ -205,7 +223,7 @@ TEST(AHash, FastFormMatchesPlainForm) {
       }
       std::vector<int32_t> plain(144, -1);
       ASSERT_EQ(QVVimoraTag::AHash12x12BlockValues_C(p.px.data(), p.width, p.height, plain.data()), 0);
-      for (const HashForm& form : kFastForms) {
+      for (const HashForm& form : FastForms()) {
         std::vector<int32_t> fast(144, -2);
         ASSERT_EQ(form.blockValues(p.px.data(), p.width, p.height, fast.data()), 0) << form.name;
         EXPECT_EQ(fast, plain) << form.name << " " << s.first << " x " << s.second << " pattern " << pattern;
@@ -238,10 +256,11 @@ void ExpectBlockEdges(HashFn blockValues, int32_t width, int32_t height) {
 }
 
 TEST(AHash, BlockEdgesOfRowSums) {
-  for (auto wh : {std::pair<int32_t, int32_t>{640, 480}, {160, 40}, {3360, 60}, {1024, 768}, {340, 40}}) {
+  for (auto wh :
+       {std::pair<int32_t, int32_t>{640, 480}, {160, 40}, {3360, 60}, {1024, 768}, {340, 40}, {2600, 40}}) {
     SCOPED_TRACE("AHash12x12_C");
     ExpectBlockEdges(&QVVimoraTag::AHash12x12BlockValues_C, wh.first, wh.second);
-    for (const HashForm& form : kFastForms) {
+    for (const HashForm& form : FastForms()) {
       SCOPED_TRACE(form.name);
       ExpectBlockEdges(form.blockValues, wh.first, wh.second);
     }

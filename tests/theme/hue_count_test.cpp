@@ -18,17 +18,33 @@ using QVVimoraTag::Nv12Rows;
 struct CountForm {
   const char* name;
   void (*count)(const Nv12Rows&, int32_t, int32_t, int32_t, const uint8_t*, uint32_t (&)[256]);
+  bool needsAvx2 = false;
 };
 
-const CountForm kForms[] = {
+const CountForm kAllForms[] = {
     {"CountSampledHues", QVVimoraTag::CountSampledHues},
 #if VT_HAS_SSE2
     {"CountSampledHues_SSE2", QVVimoraTag::CountSampledHues_SSE2},
+#endif
+#if VT_HAS_AVX2
+    {"CountSampledHues_AVX2", QVVimoraTag::CountSampledHues_AVX2, true},
 #endif
 #if VT_HAS_NEON
     {"CountSampledHues_NEON", QVVimoraTag::CountSampledHues_NEON},
 #endif
 };
+
+// The forms this processor can run.
+std::vector<CountForm> Forms() {
+  std::vector<CountForm> forms;
+  for (const CountForm& form : kAllForms) {
+#if VT_HAS_AVX2
+    if (form.needsAvx2 && !QVVimoraTag::CpuHasAvx2()) continue;
+#endif
+    forms.push_back(form);
+  }
+  return forms;
+}
 
 TEST(HueCount, EveryFormCountsLikeThePlainOne) {
   const QVVimoraTag::HsvDivisors div;
@@ -54,7 +70,7 @@ TEST(HueCount, EveryFormCountsLikeThePlainOne) {
       uint32_t total = 0;
       for (uint32_t c : plain) total += c;
       EXPECT_EQ(total, static_cast<uint32_t>(4 * ((s.width + 7) / 8) * ((s.height - 1 + 7) / 8)));
-      for (const CountForm& form : kForms) {
+      for (const CountForm& form : Forms()) {
         uint32_t fast[256];
         form.count(rows, s.width, s.height, 8, table.data(), fast);
         for (int h = 0; h < 256; ++h) {
@@ -64,7 +80,7 @@ TEST(HueCount, EveryFormCountsLikeThePlainOne) {
       // Another sampling step takes the plain path in every form.
       uint32_t plain4[256];
       QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 4, table.data(), plain4);
-      for (const CountForm& form : kForms) {
+      for (const CountForm& form : Forms()) {
         uint32_t fast4[256];
         form.count(rows, s.width, s.height, 4, table.data(), fast4);
         for (int h = 0; h < 256; ++h) ASSERT_EQ(fast4[h], plain4[h]) << form.name;
@@ -73,7 +89,7 @@ TEST(HueCount, EveryFormCountsLikeThePlainOne) {
   }
 }
 
-// Every width from one block to past two groups (odd ones included: the
+// Every width from one block to past two groups of sixteen (odd ones included: the
 // last block then reads one byte past the width, inside the pitch), every
 // height from 2 to 9, on random bytes and on a ramp with a little noise,
 // where some blocks are clamped apart and others not.
@@ -82,7 +98,7 @@ TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
   std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
   QVVimoraTag::FillHueByDifference(table.data(), div);
   std::mt19937 rng(1313);
-  for (int32_t width = 1; width <= 140; ++width) {
+  for (int32_t width = 1; width <= 270; ++width) {
     for (int32_t height = 2; height <= 9; ++height) {
       const int32_t pitch = width + 3;
       for (int pattern = 0; pattern < 2; ++pattern) {
@@ -95,7 +111,7 @@ TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
         const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), height, pitch);
         uint32_t plain[256];
         QVVimoraTag::CountSampledHues_C(rows, width, height, 8, table.data(), plain);
-        for (const CountForm& form : kForms) {
+        for (const CountForm& form : Forms()) {
           uint32_t fast[256];
           form.count(rows, width, height, 8, table.data(), fast);
           for (int h = 0; h < 256; ++h) {

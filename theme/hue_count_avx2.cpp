@@ -1,0 +1,193 @@
+// The AVX2 form of the per-frame hue count: sixteen blocks at a time, their
+// lumas and chroma pairs picked out of the source rows with shifts and word
+// blends, the conversion in 16-bit lanes as in the SSE2 form, and the
+// difference table read by gathers, eight pixels per instruction. The blocks
+// after the last whole group of a row take the SSE2 form.
+#include "core/simd.h"
+
+#if VT_HAS_AVX2
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "theme/hue_count.h"
+
+namespace QVVimoraTag {
+
+namespace {
+
+constexpr int32_t kGroupBlocks = 16;
+constexpr int32_t kSampleStep = 8;  // the only step the vector form takes
+constexpr int32_t kGroupBytes = kGroupBlocks * kSampleStep;
+
+// HueByDifferenceIndex less its value for r - g = g - b = 0.
+constexpr int32_t kIndexBias = (255 << kHueDifferenceShift) + 255;
+
+// A gather reads four bytes from each index; the largest index three bytes
+// form, (255 - 0 + 255) * 512 + (0 - 0 + 255), lies far enough from the end
+// of the table, and the smallest, 255, far enough from its start.
+static_assert((510 << kHueDifferenceShift) + 255 + 4 <= kHueByDifferenceBytes, "gathers stay in the table");
+
+}  // namespace
+
+VT_AVX2_BEGIN
+
+namespace {
+
+// Bytes 0 and 1 of each of the sixteen 8-byte groups at p, as sixteen 16-bit
+// lanes, first byte in the low half. Each 32-byte load holds four pairs, at
+// words 0 and 4 of each 128-bit half; shifting the second, third and fourth
+// loads by one, two and three words lines their pairs up beside the first's,
+// and word blends merge them. The lanes hold the groups in the order
+// 0 4 8 12 1 5 9 13 | 2 6 10 14 3 7 11 15: the same for every row read, so
+// lane k of the lumas and of the chroma still belong to one block.
+inline __m256i FirstPairs(const uint8_t* p) {
+  const __m256i* q = reinterpret_cast<const __m256i*>(p);
+  const __m256i a = _mm256_loadu_si256(q);
+  const __m256i b = _mm256_slli_si256(_mm256_loadu_si256(q + 1), 2);
+  const __m256i c = _mm256_slli_si256(_mm256_loadu_si256(q + 2), 4);
+  const __m256i d = _mm256_slli_si256(_mm256_loadu_si256(q + 3), 6);
+  const __m256i ab = _mm256_blend_epi16(a, b, 0x22);
+  const __m256i cd = _mm256_blend_epi16(c, d, 0x88);
+  return _mm256_blend_epi16(ab, cd, 0xCC);
+}
+
+inline __m256i Low(__m256i pairs) { return _mm256_and_si256(pairs, _mm256_set1_epi16(0x00FF)); }
+inline __m256i High(__m256i pairs) { return _mm256_srli_epi16(pairs, 8); }
+
+struct Offsets {
+  __m256i r;
+  __m256i g;
+  __m256i b;
+};
+
+// RedOffset, GreenOffset and BlueOffset of sixteen chroma pairs (centred).
+inline Offsets OffsetsOf(__m256i u, __m256i v) {
+  Offsets o;
+  o.r = _mm256_add_epi16(v, _mm256_srai_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(205)), 9));
+  o.b = _mm256_add_epi16(_mm256_add_epi16(u, u),
+                         _mm256_srai_epi16(_mm256_mullo_epi16(u, _mm256_set1_epi16(-235)), 10));
+  // The unpacks and the pack work within each 128-bit half: the lanes come
+  // back in their order.
+  const __m256i weights = _mm256_set1_epi32(static_cast<int32_t>(
+      (static_cast<uint32_t>(-727 & 0xFFFF) << 16) | static_cast<uint32_t>(-348 & 0xFFFF)));
+  const __m256i lo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(u, v), weights), 10);
+  const __m256i hi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(u, v), weights), 10);
+  o.g = _mm256_packs_epi32(lo, hi);
+  return o;
+}
+
+// HueByDifferenceIndex(r, g, b) - kIndexBias of sixteen pixels, as two sets
+// of eight 32-bit lanes.
+inline void IndicesOf(__m256i r, __m256i g, __m256i b, __m256i* index) {
+  const __m256i rg = _mm256_sub_epi16(r, g);
+  const __m256i gb = _mm256_sub_epi16(g, b);
+  const __m256i scale = _mm256_set1_epi32(static_cast<int32_t>((1u << kHueDifferenceShift) << 16 | 1u));
+  index[0] = _mm256_madd_epi16(_mm256_unpacklo_epi16(gb, rg), scale);
+  index[1] = _mm256_madd_epi16(_mm256_unpackhi_epi16(gb, rg), scale);
+}
+
+// The same for two sets of sixteen pixels (lumas a and b) of the same blocks:
+// the unsigned saturating pack clamps a channel of all thirty-two at once
+// (within each 128-bit half, so a's lanes come back with the low unpack and
+// b's with the high one).
+inline void IndexPixelPairs(__m256i lumaA, __m256i lumaB, const Offsets& o, __m256i* indexA,
+                            __m256i* indexB) {
+  const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(lumaA, o.r), _mm256_add_epi16(lumaB, o.r));
+  const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(lumaA, o.g), _mm256_add_epi16(lumaB, o.g));
+  const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(lumaA, o.b), _mm256_add_epi16(lumaB, o.b));
+  const __m256i zero = _mm256_setzero_si256();
+  IndicesOf(_mm256_unpacklo_epi8(r, zero), _mm256_unpacklo_epi8(g, zero), _mm256_unpacklo_epi8(b, zero),
+            indexA);
+  IndicesOf(_mm256_unpackhi_epi8(r, zero), _mm256_unpackhi_epi8(g, zero), _mm256_unpackhi_epi8(b, zero),
+            indexB);
+}
+
+// Eight hue bytes, each the low byte of a gathered 32-bit word.
+inline void GatherHues(const uint8_t* centredTable, __m256i index, uint32_t* hues) {
+  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(centredTable), index, 1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(hues), words);
+}
+
+// The counts of one pixel position: the gathered words read back from
+// memory, written out, since a loop's counter and branch would add half to
+// the two instructions of each count.
+__attribute__((always_inline)) inline void CountHues(const uint32_t (&hues)[2][8], uint32_t (&counts)[256]) {
+#if defined(__GNUC__)
+  asm volatile("" : : "r"(&hues[0][0]) : "memory");
+#endif
+  ++counts[hues[0][0] & 0xFF];
+  ++counts[hues[0][1] & 0xFF];
+  ++counts[hues[0][2] & 0xFF];
+  ++counts[hues[0][3] & 0xFF];
+  ++counts[hues[0][4] & 0xFF];
+  ++counts[hues[0][5] & 0xFF];
+  ++counts[hues[0][6] & 0xFF];
+  ++counts[hues[0][7] & 0xFF];
+  ++counts[hues[1][0] & 0xFF];
+  ++counts[hues[1][1] & 0xFF];
+  ++counts[hues[1][2] & 0xFF];
+  ++counts[hues[1][3] & 0xFF];
+  ++counts[hues[1][4] & 0xFF];
+  ++counts[hues[1][5] & 0xFF];
+  ++counts[hues[1][6] & 0xFF];
+  ++counts[hues[1][7] & 0xFF];
+}
+
+__attribute__((always_inline)) inline void CountPosition(const uint8_t* centredTable, const __m256i (&index)[2], uint32_t (&counts)[256]) {
+  alignas(32) uint32_t hues[2][8];
+  GatherHues(centredTable, index[0], hues[0]);
+  GatherHues(centredTable, index[1], hues[1]);
+  CountHues(hues, counts);
+}
+
+// One group of sixteen blocks at x: every byte of the 128 read lies inside
+// the row.
+inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma,
+                       const uint8_t* centredTable, uint32_t (&counts)[4][256]) {
+  const __m256i centre = _mm256_set1_epi16(128);
+  const __m256i top = FirstPairs(luma0);
+  const __m256i bottom = FirstPairs(luma1);
+  const __m256i uv = FirstPairs(chroma);
+  const Offsets o = OffsetsOf(_mm256_sub_epi16(Low(uv), centre), _mm256_sub_epi16(High(uv), centre));
+  __m256i index[4][2];
+  IndexPixelPairs(Low(top), High(top), o, index[0], index[1]);
+  IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
+  // Written out: with a loop, each count would add the position's table
+  // offset to its index.
+  CountPosition(centredTable, index[0], counts[0]);
+  CountPosition(centredTable, index[1], counts[1]);
+  CountPosition(centredTable, index[2], counts[2]);
+  CountPosition(centredTable, index[3], counts[3]);
+}
+
+}  // namespace
+
+void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
+                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+  if (step != kSampleStep) {
+    CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+    return;
+  }
+  uint32_t counts[4][256] = {};
+  const uint8_t* const centredTable = hueByDifference + kIndexBias;
+  for (int32_t y = 0; y < height - 1; y += kSampleStep) {
+    const uint8_t* const luma0 = image.luma + image.pitch * y;
+    const uint8_t* const luma1 = luma0 + image.pitch;
+    const uint8_t* const chroma = image.chroma + image.pitch * (y / 2);
+    int32_t x = 0;
+    for (; x + kGroupBytes <= width; x += kGroupBytes) {
+      CountGroup(luma0 + x, luma1 + x, chroma + x, centredTable, counts);
+    }
+    CountSampledRow_SSE2(luma0, luma1, chroma, x, width, hueByDifference, counts);
+  }
+  SumPositionCounts(counts, hueCounts);
+}
+
+VT_AVX2_END
+
+}  // namespace QVVimoraTag
+
+#endif  // VT_HAS_AVX2
