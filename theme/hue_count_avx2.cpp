@@ -111,36 +111,54 @@ inline void GatherHues(const uint8_t* centredTable, __m256i index, uint32_t* hue
   _mm256_store_si256(reinterpret_cast<__m256i*>(hues), words);
 }
 
-// The counts of one pixel position: the gathered words read back from
-// memory, written out, since a loop's counter and branch would add half to
-// the two instructions of each count.
-__attribute__((always_inline)) inline void CountHues(const uint32_t (&hues)[2][8], uint32_t (&counts)[256]) {
+// The counts of eight pixels: the gathered words read back from memory,
+// written out, since a loop's counter and branch would add half to the two
+// instructions of each count.
+template <uint32_t kWeight>
+__attribute__((always_inline)) inline void CountEight(const uint8_t* centredTable, __m256i index,
+                                                      uint32_t (&counts)[256]) {
+  alignas(32) uint32_t hues[8];
+  GatherHues(centredTable, index, hues);
 #if defined(__GNUC__)
-  asm volatile("" : : "r"(&hues[0][0]) : "memory");
+  asm volatile("" : : "r"(&hues[0]) : "memory");
 #endif
-  ++counts[hues[0][0] & 0xFF];
-  ++counts[hues[0][1] & 0xFF];
-  ++counts[hues[0][2] & 0xFF];
-  ++counts[hues[0][3] & 0xFF];
-  ++counts[hues[0][4] & 0xFF];
-  ++counts[hues[0][5] & 0xFF];
-  ++counts[hues[0][6] & 0xFF];
-  ++counts[hues[0][7] & 0xFF];
-  ++counts[hues[1][0] & 0xFF];
-  ++counts[hues[1][1] & 0xFF];
-  ++counts[hues[1][2] & 0xFF];
-  ++counts[hues[1][3] & 0xFF];
-  ++counts[hues[1][4] & 0xFF];
-  ++counts[hues[1][5] & 0xFF];
-  ++counts[hues[1][6] & 0xFF];
-  ++counts[hues[1][7] & 0xFF];
+  counts[hues[0] & 0xFF] += kWeight;
+  counts[hues[1] & 0xFF] += kWeight;
+  counts[hues[2] & 0xFF] += kWeight;
+  counts[hues[3] & 0xFF] += kWeight;
+  counts[hues[4] & 0xFF] += kWeight;
+  counts[hues[5] & 0xFF] += kWeight;
+  counts[hues[6] & 0xFF] += kWeight;
+  counts[hues[7] & 0xFF] += kWeight;
 }
 
-__attribute__((always_inline)) inline void CountPosition(const uint8_t* centredTable, const __m256i (&index)[2], uint32_t (&counts)[256]) {
-  alignas(32) uint32_t hues[2][8];
-  GatherHues(centredTable, index[0], hues[0]);
-  GatherHues(centredTable, index[1], hues[1]);
-  CountHues(hues, counts);
+// Whether the four pixels of each of eight blocks have one index. Where no
+// channel of a block clamps, its pixels differ by their luma alone, which
+// shifts all three channels alike: the differences, and so the index, are
+// the same. Most blocks of a real frame are like that; eight such blocks
+// then take a quarter of the look-ups and counts.
+__attribute__((always_inline)) inline bool SameIndexInEachBlock(__m256i p0, __m256i p1, __m256i p2,
+                                                                __m256i p3) {
+  const __m256i same = _mm256_and_si256(
+      _mm256_cmpeq_epi32(p0, p1), _mm256_and_si256(_mm256_cmpeq_epi32(p0, p2), _mm256_cmpeq_epi32(p0, p3)));
+  return _mm256_movemask_epi8(same) == -1;
+}
+
+// Eight blocks, pixel position i counted into table i (so that successive
+// counts rarely wait for one another), or all four pixels at once into the
+// first table. Written out: with a loop, each count would add the position's
+// table offset to its index.
+__attribute__((always_inline)) inline void CountEightBlocks(const uint8_t* centredTable, __m256i p0,
+                                                            __m256i p1, __m256i p2, __m256i p3,
+                                                            uint32_t (&counts)[4][256]) {
+  if (SameIndexInEachBlock(p0, p1, p2, p3)) {
+    CountEight<4>(centredTable, p0, counts[0]);
+    return;
+  }
+  CountEight<1>(centredTable, p0, counts[0]);
+  CountEight<1>(centredTable, p1, counts[1]);
+  CountEight<1>(centredTable, p2, counts[2]);
+  CountEight<1>(centredTable, p3, counts[3]);
 }
 
 // One group of sixteen blocks at x: every byte of the 128 read lies inside
@@ -155,12 +173,8 @@ inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1, const uint8_t
   __m256i index[4][2];
   IndexPixelPairs(Low(top), High(top), o, index[0], index[1]);
   IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
-  // Written out: with a loop, each count would add the position's table
-  // offset to its index.
-  CountPosition(centredTable, index[0], counts[0]);
-  CountPosition(centredTable, index[1], counts[1]);
-  CountPosition(centredTable, index[2], counts[2]);
-  CountPosition(centredTable, index[3], counts[3]);
+  CountEightBlocks(centredTable, index[0][0], index[1][0], index[2][0], index[3][0], counts);
+  CountEightBlocks(centredTable, index[0][1], index[1][1], index[2][1], index[3][1], counts);
 }
 
 }  // namespace

@@ -136,41 +136,120 @@ float AddThousandths_C(float value, uint32_t count) {
   return value;
 }
 
+namespace {
+
+// One pass of the general walk: some steps from value on, at least one, as
+// many as stay in value's binade. Returns false when no step can change the
+// value any more.
+bool WalkThousandths(float& value, uint32_t& count) {
+  const float next = AddThousandth(value);
+  if (next == value) {
+    return false;  // 0.001 is below half an ulp: no later step changes anything
+  }
+  if (!std::isnormal(value) || value < 0.0f) {
+    value = next;
+    --count;
+    return true;
+  }
+  const int exponent = BinadeTopExponent(value);  // value in [2^(exponent-1), 2^exponent)
+  const double f = value;
+  const double top = PowerOfTwo(exponent);
+  const double ulp = PowerOfTwo(exponent - 24);
+  const double sum = f + 0.001;  // below top when next is
+  // sum - f is exact (both in one binade) and positive, and dividing by the
+  // power of two ulp is exact: its fraction is 1/2 exactly at a halfway sum.
+  const double ulps = (sum - f) / ulp;
+  const double step = static_cast<double>(next) - f;  // exact
+  if (static_cast<double>(next) >= top || IsHalfwayMultiple(ulps)) {
+    value = next;
+    --count;
+    return true;
+  }
+  // Largest n (up to count) whose n-th step still starts from a sum below
+  // top, so every one of the n steps rounds on this binade's grid.
+  const double room = std::max(top - f - 0.001, 0.0);
+  uint64_t n = static_cast<uint64_t>(std::min(room / step, 4294967296.0)) + 1;
+  n = std::min<uint64_t>(std::max<uint64_t>(n, 1), count);
+  while (n > 1 && !(f + static_cast<double>(n - 1) * step + 0.001 < top)) {
+    --n;
+  }
+  value = static_cast<float>(f + static_cast<double>(n) * step);  // exact: on the grid, <= top
+  count -= static_cast<uint32_t>(n);
+  return true;
+}
+
+uint32_t FloatBits(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+}  // namespace
+
 float AddThousandths(float value, uint32_t count) {
+  while (count > 0 && WalkThousandths(value, count)) {
+  }
+  return value;
+}
+
+ThousandthSteps::ThousandthSteps() : kind{}, top{}, step{}, inverseStep{} {
+  // Field 127 is the binade [1, 2); 254 the last finite one.
+  for (int32_t field = 127; field <= 254; ++field) {
+    const int exponent = field - 126;
+    const float first = static_cast<float>(PowerOfTwo(exponent - 1));
+    const float next = AddThousandth(first);
+    if (next == first) {
+      kind[field] = kStalled;
+      continue;
+    }
+    // The double sum of every value of the binade with 0.001 lies the same
+    // distance above the value (the binade's grid is coarser than 0.001's
+    // last bit from 2^-6 on), so the float rounding is the same too, unless
+    // it is a tie.
+    const double f = first;
+    const double ulps = (f + 0.001 - f) / PowerOfTwo(exponent - 24);
+    if (IsHalfwayMultiple(ulps)) {
+      continue;
+    }
+    kind[field] = kUniform;
+    top[field] = PowerOfTwo(exponent);
+    step[field] = static_cast<double>(next) - f;
+    inverseStep[field] = 1.0 / step[field];
+  }
+}
+
+float AddThousandths(float value, uint32_t count, const ThousandthSteps& steps) {
   while (count > 0) {
-    const float next = AddThousandth(value);
-    if (next == value) {
-      return value;  // 0.001 is below half an ulp: no later step changes anything
+    const uint32_t field = FloatBits(value) >> 23;
+    const uint8_t kind = steps.kind[field];
+    if (kind == ThousandthSteps::kStalled) {
+      return value;
     }
-    if (!std::isnormal(value) || value < 0.0f) {
-      value = next;
-      --count;
-      continue;
-    }
-    const int exponent = BinadeTopExponent(value);  // value in [2^(exponent-1), 2^exponent)
     const double f = value;
-    const double top = PowerOfTwo(exponent);
-    const double ulp = PowerOfTwo(exponent - 24);
-    const double sum = f + 0.001;  // below top when next is
-    // sum - f is exact (both in one binade) and positive, and dividing by the
-    // power of two ulp is exact: its fraction is 1/2 exactly at a halfway sum.
-    const double ulps = (sum - f) / ulp;
-    const double step = static_cast<double>(next) - f;  // exact
-    if (static_cast<double>(next) >= top || IsHalfwayMultiple(ulps)) {
-      value = next;
-      --count;
+    const double top = steps.top[field & 0xFFu];
+    // Every step whose start f + k step has its sum with 0.001 below top
+    // adds `step` exactly.
+    if (kind == ThousandthSteps::kGeneral || !(f + 0.001 < top)) {
+      if (!WalkThousandths(value, count)) {
+        return value;
+      }
       continue;
     }
-    // Largest n (up to count) whose n-th step still starts from a sum below
-    // top, so every one of the n steps rounds on this binade's grid.
-    const double room = std::max(top - f - 0.001, 0.0);
-    uint64_t n = static_cast<uint64_t>(std::min(room / step, 4294967296.0)) + 1;
-    n = std::min<uint64_t>(std::max<uint64_t>(n, 1), count);
-    while (n > 1 && !(f + static_cast<double>(n - 1) * step + 0.001 < top)) {
-      --n;
+    const double step = steps.step[field];
+    const double last = static_cast<double>(count - 1);
+    // How many steps fit, to within far less than one step: with a whole
+    // step to spare, the last start's sum is below top whatever the
+    // rounding of the estimate; otherwise the last k is checked.
+    const double fit = (top - f - 0.001) * steps.inverseStep[field];
+    uint64_t k = count - 1;
+    if (!(last + 1.0 < fit)) {
+      k = static_cast<uint64_t>(std::max(std::min(fit, last), 0.0));
+      while (k > 0 && !(f + static_cast<double>(k) * step + 0.001 < top)) {
+        --k;
+      }
     }
-    value = static_cast<float>(f + static_cast<double>(n) * step);  // exact: on the grid, <= top
-    count -= static_cast<uint32_t>(n);
+    value = static_cast<float>(f + static_cast<double>(k + 1) * step);  // exact: on the grid, <= top
+    count -= static_cast<uint32_t>(k + 1);
   }
   return value;
 }

@@ -177,6 +177,26 @@ float AddThousandths_C(float value, uint32_t count);
 // (then ties-to-even depends on the value), which falls back to single steps.
 float AddThousandths(float value, uint32_t count);
 
+// What AddThousandths computes afresh on every call, once per binade: for
+// the binades [2^(e-1), 2^e) from 1 up, the step one AddThousandth takes
+// there (the rounding of the double sum to the float grid, the same for every
+// value of the binade whose sum stays below 2^e), with its reciprocal.
+// Binades below 1, or whose step rounds a tie (then it depends on the value),
+// keep the general walk.
+struct ThousandthSteps {
+  ThousandthSteps();
+  enum Kind : uint8_t { kGeneral = 0, kUniform = 1, kStalled = 2 };
+  // Indexed by the exponent field of the float (bits 23..30; the sign bit
+  // makes negative values general).
+  uint8_t kind[512];
+  double top[256];  // 2^e
+  double step[256];
+  double inverseStep[256];
+};
+
+// Same float bits as AddThousandths_C, with the binades' steps looked up.
+float AddThousandths(float value, uint32_t count, const ThousandthSteps& steps);
+
 }  // namespace QVVimoraTag
 
 #endif  // VIMORATAG_THEME_HUE_KERNELS_H

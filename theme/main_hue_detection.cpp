@@ -395,8 +395,8 @@ bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t
     if (samples[bin] != 0) {
       // The two histograms grow alike, so their bins are usually equal.
       const bool same = std::memcmp(&clip[bin], &theme[bin], sizeof(float)) == 0;
-      clip[bin] = AddThousandths(clip[bin], samples[bin]);
-      theme[bin] = same ? clip[bin] : AddThousandths(theme[bin], samples[bin]);
+      clip[bin] = AddThousandths(clip[bin], samples[bin], mThousandthSteps);
+      theme[bin] = same ? clip[bin] : AddThousandths(theme[bin], samples[bin], mThousandthSteps);
     }
   }
   err = memcpy_s(histClip, kHistBytes, clip, sizeof(clip));

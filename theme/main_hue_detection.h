@@ -82,6 +82,7 @@ class MainHueDetection {
   // on the hue byte alone) and the reciprocals of the fast HSV conversion.
   uint8_t mHueBin[256] = {};
   HsvDivisors mDivisors;
+  ThousandthSteps mThousandthSteps;
   // Hue byte by channel differences (FillHueByDifference), allocated and
   // filled with the HSV buffer; the per-frame path takes its hues from here.
   uint8_t* pHueByDifference = nullptr;

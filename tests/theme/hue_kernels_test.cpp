@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -104,21 +105,42 @@ TEST(HueKernels, FastHsvMatchesPlainEverywhere) {
   }
 }
 
+uint32_t BitsOf(float value) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
 TEST(HueKernels, FastThousandthsMatchPlainBitForBit) {
-  const float starts[] = {0.0f,        0.001f,  0.0009765625f, 0.0019531f, 0.49999997f, 0.5f,
-                          0.99999994f, 1.0f,    1.9995f,       3.14159f,   6.912f,      7.9999995f,
-                          100.0f,      1000.5f, 8191.999f,     16384.0f,   3.0e7f,      1e-40f};
+  const QVVimoraTag::ThousandthSteps steps;
+  const float starts[] = {0.0f,      0.001f,   0.0009765625f, 0.0019531f, 0.49999997f, 0.5f,   0.99999994f,
+                          1.0f,      1.9995f,  3.14159f,      6.912f,     7.9999995f,  100.0f, 1000.5f,
+                          8191.999f, 16384.0f, 3.0e7f,        1e-40f,     1.9999999f,  2.0f,   31.99f,
+                          63.9999f,  4095.99f, 8192.0f,       -1.0f,      -0.0f,       1e-7f};
   const uint32_t counts[] = {0, 1, 2, 3, 17, 512, 1000, 2048, 6912, 20000};
   for (const float start : starts) {
     for (const uint32_t count : counts) {
       const float plain = AddThousandths_C(start, count);
-      const float fast = AddThousandths(start, count);
-      uint32_t plainBits = 0;
-      uint32_t fastBits = 0;
-      std::memcpy(&plainBits, &plain, sizeof(plain));
-      std::memcpy(&fastBits, &fast, sizeof(fast));
-      EXPECT_EQ(plainBits, fastBits) << "start " << start << " count " << count;
+      EXPECT_EQ(BitsOf(AddThousandths(start, count)), BitsOf(plain))
+          << "start " << start << " count " << count;
+      EXPECT_EQ(BitsOf(AddThousandths(start, count, steps)), BitsOf(plain))
+          << "binade steps, start " << start << " count " << count;
     }
+  }
+}
+
+// Histogram bins as frames leave them: random values over the binades a
+// running histogram passes through, random sample counts.
+TEST(HueKernels, BinadeStepsMatchPlainOnRandomBins) {
+  const QVVimoraTag::ThousandthSteps steps;
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> value(0.0f, 40000.0f);
+  std::uniform_int_distribution<uint32_t> count(0, 400);
+  for (int i = 0; i < 4000; ++i) {
+    const float start = i % 4 == 0 ? value(rng) / 4096.0f : value(rng);
+    const uint32_t n = count(rng);
+    EXPECT_EQ(BitsOf(AddThousandths(start, n, steps)), BitsOf(AddThousandths_C(start, n)))
+        << start << " " << n;
   }
 }
 
