@@ -114,7 +114,6 @@ inline void GatherHues(const uint8_t* centredTable, __m256i index, uint32_t* hue
 // The counts of eight pixels: the gathered words read back from memory,
 // written out, since a loop's counter and branch would add half to the two
 // instructions of each count.
-template <uint32_t kWeight>
 __attribute__((always_inline)) inline void CountEight(const uint8_t* centredTable, __m256i index,
                                                       uint32_t (&counts)[256]) {
   alignas(32) uint32_t hues[8];
@@ -122,14 +121,34 @@ __attribute__((always_inline)) inline void CountEight(const uint8_t* centredTabl
 #if defined(__GNUC__)
   asm volatile("" : : "r"(&hues[0]) : "memory");
 #endif
-  counts[hues[0] & 0xFF] += kWeight;
-  counts[hues[1] & 0xFF] += kWeight;
-  counts[hues[2] & 0xFF] += kWeight;
-  counts[hues[3] & 0xFF] += kWeight;
-  counts[hues[4] & 0xFF] += kWeight;
-  counts[hues[5] & 0xFF] += kWeight;
-  counts[hues[6] & 0xFF] += kWeight;
-  counts[hues[7] & 0xFF] += kWeight;
+  ++counts[hues[0] & 0xFF];
+  ++counts[hues[1] & 0xFF];
+  ++counts[hues[2] & 0xFF];
+  ++counts[hues[3] & 0xFF];
+  ++counts[hues[4] & 0xFF];
+  ++counts[hues[5] & 0xFF];
+  ++counts[hues[6] & 0xFF];
+  ++counts[hues[7] & 0xFF];
+}
+
+// Eight blocks of four pixels of one hue each. Neighbouring blocks mostly
+// share their hue too: spread over the four tables, successive additions to
+// one count do not wait for each other.
+__attribute__((always_inline)) inline void CountEightFourTimes(const uint8_t* centredTable, __m256i index,
+                                                               uint32_t (&counts)[4][256]) {
+  alignas(32) uint32_t hues[8];
+  GatherHues(centredTable, index, hues);
+#if defined(__GNUC__)
+  asm volatile("" : : "r"(&hues[0]) : "memory");
+#endif
+  counts[0][hues[0] & 0xFF] += 4;
+  counts[1][hues[1] & 0xFF] += 4;
+  counts[2][hues[2] & 0xFF] += 4;
+  counts[3][hues[3] & 0xFF] += 4;
+  counts[0][hues[4] & 0xFF] += 4;
+  counts[1][hues[5] & 0xFF] += 4;
+  counts[2][hues[6] & 0xFF] += 4;
+  counts[3][hues[7] & 0xFF] += 4;
 }
 
 // Whether the four pixels of each of eight blocks have one index. Where no
@@ -145,20 +164,19 @@ __attribute__((always_inline)) inline bool SameIndexInEachBlock(__m256i p0, __m2
 }
 
 // Eight blocks, pixel position i counted into table i (so that successive
-// counts rarely wait for one another), or all four pixels at once into the
-// first table. Written out: with a loop, each count would add the position's
-// table offset to its index.
+// counts rarely wait for one another), or all four pixels at once. Written out: with a loop, each count would
+// add the position's table offset to its index.
 __attribute__((always_inline)) inline void CountEightBlocks(const uint8_t* centredTable, __m256i p0,
                                                             __m256i p1, __m256i p2, __m256i p3,
                                                             uint32_t (&counts)[4][256]) {
   if (SameIndexInEachBlock(p0, p1, p2, p3)) {
-    CountEight<4>(centredTable, p0, counts[0]);
+    CountEightFourTimes(centredTable, p0, counts);
     return;
   }
-  CountEight<1>(centredTable, p0, counts[0]);
-  CountEight<1>(centredTable, p1, counts[1]);
-  CountEight<1>(centredTable, p2, counts[2]);
-  CountEight<1>(centredTable, p3, counts[3]);
+  CountEight(centredTable, p0, counts[0]);
+  CountEight(centredTable, p1, counts[1]);
+  CountEight(centredTable, p2, counts[2]);
+  CountEight(centredTable, p3, counts[3]);
 }
 
 // One group of sixteen blocks at x: every byte of the 128 read lies inside
