@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "similarity/ahash_blocks.h"
 #include "tests/test_support.h"
 
 using QVVimoraTag::AHash12x12;
@@ -265,6 +266,40 @@ TEST(AHash, BlockEdgesOfRowSums) {
       ExpectBlockEdges(form.blockValues, wh.first, wh.second);
     }
   }
+}
+
+// The mean is a float sum of the block values in index order. Block values
+// of real planes (0..255) sum exactly in integers; values too large for that,
+// where the float sum rounds, must take the float loop itself: around a
+// million, the rounding moves the mean across some of the values.
+TEST(AHash, BinarizeSumsInIndexOrder) {
+  std::mt19937 rng(99);
+  const std::pair<int32_t, int32_t> ranges[] = {
+      {0, 255}, {0, 116508}, {1000000, 1000040}, {-300, 300}, {0, 1 << 30}};
+  int roundingDecides = 0;
+  for (const auto& range : ranges) {
+    std::uniform_int_distribution<int32_t> value(range.first, range.second);
+    for (int round = 0; round < 50; ++round) {
+      int32_t values[144];
+      for (int32_t& v : values) v = value(rng);
+      float total = 0.0f;
+      int64_t exact = 0;
+      for (int32_t v : values) {
+        total += static_cast<float>(v);
+        exact += v;
+      }
+      const float mean = total / 144.0f;
+      const float exactMean = static_cast<float>(exact) / 144.0f;
+      int32_t cells[144];
+      QVVimoraTag::ahash_blocks::Binarize(values, cells);
+      for (int i = 0; i < 144; ++i) {
+        const int32_t expected = static_cast<float>(values[i]) > mean ? 1 : 0;
+        ASSERT_EQ(cells[i], expected) << range.first << ".." << range.second << " cell " << i;
+        roundingDecides += expected != (static_cast<float>(values[i]) > exactMean ? 1 : 0);
+      }
+    }
+  }
+  EXPECT_GT(roundingDecides, 0);
 }
 
 }  // namespace
