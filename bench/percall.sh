@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per call of each scenario under callgrind:
 #   bench/percall.sh BUILD_DIR [SCENARIO...]
+# SCENARIO: process3 process0 process1024 gettag hash hash1024 distance, or
+# process:WxH / hash:WxH (no subjects) at any size.
 # BUILD_DIR holds bench/callgrind/vimoratag_percall (a RelWithDebInfo build).
 set -euo pipefail
 build=$1
@@ -13,7 +15,7 @@ trap 'rm -rf "$out"' EXIT
 for s in "${scenarios[@]}"; do
   case $s in
     distance) n=2000 ;;
-    hash | hash1024) n=200 ;;
+    hash | hash1024 | hash:*) n=200 ;;
     *) n=50 ;;
   esac
   valgrind --tool=callgrind --callgrind-out-file="$out/$s.out" --toggle-collect='*Measured*' \

@@ -1,7 +1,7 @@
 // The AVX2 form of AHash12x12: the twelve blocks of a grid row summed
 // together, 32 bytes at a time with the sum-of-absolute-differences
 // instruction, which reads its unaligned operand straight from the row.
-// Blocks 32 to 159 pixels wide; the others take the SSE2 form.
+// Blocks 16 to 159 pixels wide; the others take the SSE2 form.
 #include "core/simd.h"
 
 #if VT_HAS_AVX2
@@ -29,7 +29,7 @@ alignas(32) constexpr uint8_t kTailKeepMask32[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-constexpr int32_t kMinWidth = 32;
+constexpr int32_t kMinWidth = 16;       // narrower blocks: the SSE2 form
 constexpr int32_t kBandMaxWidth = 160;  // one to four chunks and a masked tail
 
 using GridColumns = std::make_index_sequence<kHashGridSide>;
@@ -49,15 +49,23 @@ inline __m256i Chunk(const uint8_t* p, __m256i zero) {
 // The row's bytes of one block: its chunks added in a tree, then the last
 // bw % 32 bytes through a load that ends at the block's last byte with the
 // bytes counted already masked off, so nothing outside the block is read.
+// A block narrower than 32 bytes is that one masked load, which starts
+// before the block: inside the image row, since the grid starts 20 % of the
+// width in, more than 32 - bw bytes.
 template <int kChunks, bool kTail>
 inline __m256i Row(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero) {
-  __m256i row = Chunk(p, zero);
+  static_assert(kChunks > 0 || kTail, "a block has bytes");
+  __m256i row = zero;
+  if (kChunks > 0) {
+    row = Chunk(p, zero);
+  }
   for (int j = 1; j < kChunks; ++j) {
     row = _mm256_add_epi64(row, Chunk(p + 32 * j, zero));
   }
   if (kTail) {
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + bw - 32));
-    row = _mm256_add_epi64(row, _mm256_sad_epu8(zero, _mm256_and_si256(last, keep)));
+    const __m256i tail = _mm256_sad_epu8(zero, _mm256_and_si256(last, keep));
+    row = kChunks > 0 ? _mm256_add_epi64(row, tail) : tail;
   }
   return row;
 }
@@ -86,6 +94,8 @@ void BandSums(const uint8_t* band, std::size_t pitch, int32_t bw, int32_t bh, ui
 
 void BandSumsAny(const uint8_t* band, std::size_t pitch, int32_t bw, int32_t bh, uint32_t* sums) {
   switch ((bw / 32) * 2 + (bw % 32 != 0 ? 1 : 0)) {
+    case 1:
+      return BandSums<0, true>(band, pitch, bw, bh, sums, GridColumns{});
     case 2:
       return BandSums<1, false>(band, pitch, bw, bh, sums, GridColumns{});
     case 3:

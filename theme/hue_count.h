@@ -29,10 +29,6 @@ void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, in
 #if VT_HAS_SSE2
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
-// The blocks of one sampled row pair (step 8) from x on, counted per pixel
-// position of the block: what the wider form leaves at the end of a row.
-void CountSampledRow_SSE2(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x,
-                          int32_t width, const uint8_t* hueByDifference, uint32_t (&counts)[4][256]);
 #endif
 #if VT_HAS_AVX2
 // Sixteen blocks at a time, the table read by gathers. Only for processors

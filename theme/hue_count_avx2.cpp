@@ -2,7 +2,8 @@
 // lumas and chroma pairs picked out of the source rows with shifts and word
 // blends, the conversion in 16-bit lanes as in the SSE2 form, and the
 // difference table read by gathers, eight pixels per instruction. The blocks
-// after the last whole group of a row take the SSE2 form.
+// after the last whole group of a row are counted as a group padded with
+// zeros.
 #include "core/simd.h"
 
 #if VT_HAS_AVX2
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "theme/hue_count.h"
 
@@ -181,8 +183,9 @@ __attribute__((always_inline)) inline void CountEightBlocks(const uint8_t* centr
 
 // One group of sixteen blocks at x: every byte of the 128 read lies inside
 // the row.
-inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma,
-                       const uint8_t* centredTable, uint32_t (&counts)[4][256]) {
+__attribute__((always_inline)) inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1,
+                                                      const uint8_t* chroma, const uint8_t* centredTable,
+                                                      uint32_t (&counts)[4][256]) {
   const __m256i centre = _mm256_set1_epi16(128);
   const __m256i top = FirstPairs(luma0);
   const __m256i bottom = FirstPairs(luma1);
@@ -193,6 +196,38 @@ inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1, const uint8_t
   IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
   CountEightBlocks(centredTable, index[0][0], index[1][0], index[2][0], index[3][0], counts);
   CountEightBlocks(centredTable, index[0][1], index[1][1], index[2][1], index[3][1], counts);
+}
+
+// The hue byte of a pixel of the zero bytes the last group of a row is
+// padded with: luma 0, both chroma bytes 0.
+int32_t PaddingHue(const uint8_t* hueByDifference) {
+  const int16_t u = -128;
+  const int16_t v = -128;
+  const int16_t r = ClampByte(RedOffset(v));
+  const int16_t g = ClampByte(GreenOffset(u, v));
+  const int16_t b = ClampByte(BlueOffset(u));
+  return hueByDifference[HueByDifferenceIndex(r, g, b)];
+}
+
+// The blocks after the last whole group of a row: their bytes copied into a
+// group of zeros (with the byte past an odd width, as the row's last block
+// reads it), counted as a whole group, and the padding blocks' pixels, all
+// of one hue, taken off again. The counts are modulo 2^32, so taking them
+// off one table whatever tables they went to leaves every sum right.
+void CountRowTail(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x, int32_t width,
+                  const uint8_t* hueByDifference, uint32_t (&counts)[4][256]) {
+  const int32_t bytes = width - x;
+  if (bytes <= 0) {
+    return;
+  }
+  const std::size_t copied = static_cast<std::size_t>(bytes + (bytes & 1));
+  alignas(32) uint8_t rows[3][kGroupBytes] = {};
+  std::memcpy(rows[0], luma0 + x, copied);
+  std::memcpy(rows[1], luma1 + x, copied);
+  std::memcpy(rows[2], chroma + x, copied);
+  CountGroup(rows[0], rows[1], rows[2], hueByDifference + kIndexBias, counts);
+  const int32_t blocks = (bytes + kSampleStep - 1) / kSampleStep;
+  counts[0][PaddingHue(hueByDifference)] -= static_cast<uint32_t>(4 * (kGroupBlocks - blocks));
 }
 
 }  // namespace
@@ -213,7 +248,7 @@ void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height,
     for (; x + kGroupBytes <= width; x += kGroupBytes) {
       CountGroup(luma0 + x, luma1 + x, chroma + x, centredTable, counts);
     }
-    CountSampledRow_SSE2(luma0, luma1, chroma, x, width, hueByDifference, counts);
+    CountRowTail(luma0, luma1, chroma, x, width, hueByDifference, counts);
   }
   SumPositionCounts(counts, hueCounts);
 }

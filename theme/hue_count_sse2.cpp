@@ -133,10 +133,10 @@ inline void CountBlock(const uint8_t* luma0, const uint8_t* luma1, const uint8_t
   }
 }
 
-}  // namespace
-
-void CountSampledRow_SSE2(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x,
-                          int32_t width, const uint8_t* hueByDifference, uint32_t (&counts)[4][256]) {
+// The blocks of one sampled row pair from x on, counted per pixel position
+// of the block.
+void CountSampledRow(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x,
+                     int32_t width, const uint8_t* hueByDifference, uint32_t (&counts)[4][256]) {
   const __m128i centre = _mm_set1_epi16(128);
   const uint8_t* const centredTable = hueByDifference + kIndexBias;
   // Whole groups only: every byte of the 64 loaded lies inside the row.
@@ -155,6 +155,8 @@ void CountSampledRow_SSE2(const uint8_t* luma0, const uint8_t* luma1, const uint
   }
 }
 
+}  // namespace
+
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
   if (step != kSampleStep) {
@@ -165,7 +167,7 @@ void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height,
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
     const uint8_t* const chroma = image.chroma + image.pitch * (y / 2);
-    CountSampledRow_SSE2(luma0, luma0 + image.pitch, chroma, 0, width, hueByDifference, counts);
+    CountSampledRow(luma0, luma0 + image.pitch, chroma, 0, width, hueByDifference, counts);
   }
   SumPositionCounts(counts, hueCounts);
 }

@@ -45,6 +45,23 @@ std::vector<uint8_t> MakeNv12(uint32_t width, uint32_t height) {
   return img;
 }
 
+// The same picture at any size, for how the cost grows with the pixels: a
+// soft ramp (lumas 50 to 200, chroma 100 to 156, a little noise) stretched to
+// the width, whose channels rarely clamp. The ramp of MakeNv12 is no good
+// for this: where its channels clamp depends on the width.
+std::vector<uint8_t> MakeScaledNv12(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> img(static_cast<std::size_t>(width) * height * 3 / 2);
+  const std::size_t lumaBytes = static_cast<std::size_t>(width) * height;
+  uint32_t seed = 12345;
+  for (std::size_t i = 0; i < img.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint32_t x = static_cast<uint32_t>(i % width);
+    const uint32_t ramp = i < lumaBytes ? 50 + x * 150 / width : 100 + x * 56 / width;
+    img[i] = static_cast<uint8_t>(ramp + (seed >> 29));
+  }
+  return img;
+}
+
 // The three persons and three scenes of the Process benchmark.
 void AddThreePersons(FrameInputInfo& in) { vt_test::AddThreePersonsAndScenes(in, true); }
 
@@ -68,7 +85,8 @@ struct ProcessScenario {
   int64_t frame = 0;
   void* handle = nullptr;
 
-  ProcessScenario(uint32_t width, uint32_t height, bool withSubjects) : image(MakeNv12(width, height)) {
+  ProcessScenario(uint32_t width, uint32_t height, bool withSubjects, bool scaled = false)
+      : image(scaled ? MakeScaledNv12(width, height) : MakeNv12(width, height)) {
     handle = InitHandle();
     in.luxIndex = 150.0f;
     in.gyroInfo = GyroInfo{0.1f, 0.2f, 0.05f};
@@ -98,8 +116,8 @@ __attribute__((noinline)) int64_t MeasuredProcess(ProcessScenario& s, int n) {
   return failures;
 }
 
-int RunProcess(int n, uint32_t width, uint32_t height, bool withSubjects) {
-  ProcessScenario s(width, height, withSubjects);
+int RunProcess(int n, uint32_t width, uint32_t height, bool withSubjects, bool scaled = false) {
+  ProcessScenario s(width, height, withSubjects, scaled);
   const int64_t failures = MeasuredProcess(s, n);
   VimoraTagDeinit(&s.handle);
   return failures == 0 ? 0 : 1;
@@ -196,8 +214,10 @@ __attribute__((noinline)) int64_t MeasuredDistance(const int32_t* a, const int32
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s process3|process0|process1024|gettag|hash|hash1024|distance N\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s process3|process0|process1024|gettag|hash|hash1024|distance|process:WxH|hash:WxH N\n",
+        argv[0]);
     return 2;
   }
   const std::string scenario = argv[1];
@@ -219,6 +239,15 @@ int main(int argc, char** argv) {
     RandomHash(rng, a);
     RandomHash(rng, b);
     return MeasuredDistance(a, b, n) < 0 ? 1 : 0;
+  }
+  // process:WxH and hash:WxH: the same picture at any size (no subjects),
+  // for how the cost grows with the pixels.
+  unsigned w = 0;
+  unsigned h = 0;
+  if (std::sscanf(scenario.c_str(), "process:%ux%u", &w, &h) == 2) return RunProcess(n, w, h, false, true);
+  if (std::sscanf(scenario.c_str(), "hash:%ux%u", &w, &h) == 2) {
+    const std::vector<uint8_t> image = MakeScaledNv12(w, h);
+    return MeasuredHash(image.data(), static_cast<int32_t>(w), static_cast<int32_t>(h), n) < 0 ? 1 : 0;
   }
   std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
   return 2;
