@@ -38,6 +38,10 @@ class TextSink {
     }
     mLen += n;
   }
+  // Where up to n more characters can be written in place, or null when the
+  // room may be short (the caller then formats into a buffer and Puts it).
+  char* Reserve(std::size_t n) { return mLen + n <= mCap ? mOut + mLen : nullptr; }
+  void Advance(std::size_t n) { mLen += n; }
   // Writes the terminating NUL where vsnprintf would.
   int Finish(std::size_t size) {
     if (size > 0) {
@@ -52,17 +56,48 @@ class TextSink {
   std::size_t mLen = 0;
 };
 
-// Decimal digits of v, most significant first, into the end of buf[0..24).
+// "00" "01" ... "99": two digits per division.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+inline void PutPair(char* p, uint32_t pair) {
+  p[0] = kDigitPairs[2 * pair];
+  p[1] = kDigitPairs[2 * pair + 1];
+}
+
+int DecimalLength(uint64_t v) {
+  int n = 1;
+  for (uint64_t limit = 10; n < 20 && v >= limit; limit *= 10) {
+    ++n;
+  }
+  return n;
+}
+
+// The n digits of v (n its decimal length) into buf[0..n), from the last.
+template <typename Word>
+void FillDigits(Word v, char* buf, int n) {
+  char* p = buf + n;
+  while (v >= 100) {
+    const Word pair = v % 100;
+    v /= 100;
+    p -= 2;
+    PutPair(p, static_cast<uint32_t>(pair));
+  }
+  if (v >= 10) {
+    PutPair(p - 2, static_cast<uint32_t>(v));
+  } else {
+    p[-1] = static_cast<char>('0' + v);
+  }
+}
+
+// Decimal digits of v, most significant first, into buf (at most 20).
 int UnsignedDigits(uint64_t v, char* buf) {
-  char* p = buf + 24;
-  do {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  const int n = static_cast<int>(buf + 24 - p);
-  // At most 20 digits: a loop is cheaper than a call.
-  for (int i = 0; i < n; ++i) {
-    buf[i] = p[i];
+  const int n = DecimalLength(v);
+  if (v <= UINT32_MAX) {
+    FillDigits(static_cast<uint32_t>(v), buf, n);  // cheaper divisions
+  } else {
+    FillDigits(v, buf, n);
   }
   return n;
 }
@@ -86,6 +121,8 @@ void PutField(TextSink& sink, const char* text, std::size_t n, bool leftJustify,
     sink.Pad(pad);
   }
 }
+
+constexpr std::size_t kIntegerMax = 21;  // a sign and 20 digits
 
 enum class Length { kInt, kLong, kLongLong };
 
@@ -192,13 +229,24 @@ bool FormatWithSubset(char* out, std::size_t size, const char* fmt, va_list& arg
         break;
       }
       case 'f': {
-        const int n = FormatFloatFixed6(buf, va_arg(args, double));
-        PutField(sink, buf, static_cast<std::size_t>(n), c.leftJustify, c.width);
+        // Most fields have no width: written in place when they surely fit.
+        char* const in = c.width == 0 ? sink.Reserve(kFloatFixed6Max) : nullptr;
+        const int n = FormatFloatFixed6(in != nullptr ? in : buf, va_arg(args, double));
+        if (in != nullptr) {
+          sink.Advance(static_cast<std::size_t>(n));
+        } else {
+          PutField(sink, buf, static_cast<std::size_t>(n), c.leftJustify, c.width);
+        }
         break;
       }
       default: {
-        const int n = FormatInteger(c, args, buf);
-        PutField(sink, buf, static_cast<std::size_t>(n), c.leftJustify, c.width);
+        char* const in = c.width == 0 ? sink.Reserve(kIntegerMax) : nullptr;
+        const int n = FormatInteger(c, args, in != nullptr ? in : buf);
+        if (in != nullptr) {
+          sink.Advance(static_cast<std::size_t>(n));
+        } else {
+          PutField(sink, buf, static_cast<std::size_t>(n), c.leftJustify, c.width);
+        }
         break;
       }
     }
@@ -248,11 +296,10 @@ int FormatFloatFixed6(char* out, double value) {
   }
   p += UnsignedDigits(q / kMillion, p);
   *p++ = '.';
-  uint64_t frac = q % kMillion;
-  for (int i = 5; i >= 0; --i) {
-    p[i] = static_cast<char>('0' + frac % 10);
-    frac /= 10;
-  }
+  const uint32_t frac = static_cast<uint32_t>(q % kMillion);
+  PutPair(p, frac / 10000);
+  PutPair(p + 2, frac / 100 % 100);
+  PutPair(p + 4, frac % 100);
   p += 6;
   *p = '\0';
   return static_cast<int>(p - out);

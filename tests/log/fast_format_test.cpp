@@ -122,6 +122,23 @@ std::string ReferenceText(std::size_t size, const char* fmt, ...) {
 
 #define EXPECT_SAME_TEXT(size, ...) EXPECT_EQ(FastText(size, __VA_ARGS__), ReferenceText(size, __VA_ARGS__))
 
+// Every length of decimal number, its edges and random values, in each
+// integer conversion of the subset.
+TEST(FastFormat, IntegersMatchVsnprintf) {
+  std::mt19937_64 rng(5);
+  std::vector<uint64_t> values = {0, UINT32_MAX, uint64_t{UINT32_MAX} + 1, UINT64_MAX};
+  for (uint64_t p = 1; p <= 1000000000000000000ULL; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1, 2 * p, 9 * p + p - 1});
+  }
+  for (int i = 0; i < 20000; ++i) values.push_back(rng() >> (rng() % 64));
+  for (const uint64_t v : values) {
+    EXPECT_SAME_TEXT(64, "%d|%u|%i", static_cast<int>(v), static_cast<unsigned>(v),
+                     -static_cast<int>(v & 0x7FFFFFFF));
+    EXPECT_SAME_TEXT(64, "%ld|%lu|%lld", static_cast<long>(v), static_cast<unsigned long>(v),
+                     -static_cast<long long>(v >> 1));
+  }
+}
+
 TEST(FastFormat, MessagesMatchVsnprintf) {
   // The prefix and the always-on lines, with negative, large and odd values.
   EXPECT_SAME_TEXT(4096, "%s%-35s : %-5d [%s] ", "[I] ", "GetScore", 153, "VimoraTag");
