@@ -32,27 +32,74 @@ ALWAYS0 = "the step always returns 0"
 ALLOC = "allocation failure (non-throwing new of a fixed size)"
 LOGGED = "a [D] line inside a block that runs only while the log switch is on"
 CHECKED = "refused earlier by CheckProcessParam"
-TESTONLY = "a plain C or test-only form: the six functions use the SSE2 form or never call it"
+TESTONLY = "a plain C or test-only form: the six functions use a processor form or never call it"
 FORMATS = ("decided by the library's own constant formats, which use no flag, width, %i or %% (the prefix's "
            "'-' and widths are written without the formatter)")
 HUGE = ("reachable only with a frame of more than 26 million pixels (a 40 MB buffer); the frame fuzzer's "
         "images stop at 16 MB")
+STALLED = ("a hue bin at which 0.001 no longer counts holds over 16000: some 16 million samples of one hue in "
+           "one stream, hours of frames")
+FIXED_STEP = "the analyzer samples at the fixed step"
 RHYTHM = ("a clip window holds at most 120 frame tags, fewer than the 200 samples before the rhythm detector "
           "decides")
 
-EXCLUDED = [
+
+
+def cpu_has_avx2():
+    try:
+        with open("/proc/cpuinfo") as f:
+            return any("avx2" in line.split() for line in f if line.startswith("flags"))
+    except OSError:
+        return False
+
+
+# The hash and the hue count choose their AVX2 or SSE2 forms when called:
+# on this processor one of them is never reached through the six functions
+# (the tests compare both with the plain form).
+if cpu_has_avx2():
+    OTHER_FORM = "the SSE2 form, which a processor with AVX2 (this one) does not take"
+    PROCESSOR_FORMS = [
+        ("similarity/ahash_sse2.cpp", "BandSums", "", OTHER_FORM + " for blocks 16 to 95 pixels wide"),
+        ("similarity/ahash_sse2.cpp", "BlockValuesByBands", "", OTHER_FORM + " for blocks 16 to 95 pixels wide"),
+        ("similarity/ahash_sse2.cpp", "BlockSumSse2::Row", "", OTHER_FORM + " for blocks 16 to 95 pixels wide"),
+        ("similarity/ahash_blocks.h", "ahash_sse2.cpp:void QVVimoraTag::ahash_blocks::BlockValuesExactInt",
+         "x < chunkBytes", "the AVX2 form hands the SSE2 form only blocks narrower than one chunk here"),
+        ("similarity/ahash_sse2.cpp", "AHash12x12BlockValues_SSE2", "CheckPlane", "the AVX2 form checked the "
+         "plane before it hands the other block widths to the SSE2 form"),
+        ("similarity/ahash_sse2.cpp", "AHash12x12BlockValues_SSE2", "grid.blockW", OTHER_FORM + " for blocks 16 "
+         "to 79 pixels wide"),
+        ("similarity/ahash.cpp", "AHash12x12BlockValues(", "CpuHasAvx2", "this processor has AVX2"),
+        ("theme/hue_count_sse2.cpp", "", "", OTHER_FORM),
+        ("theme/main_hue_detection.cpp", "CountSampledHues(", "CpuHasAvx2", "this processor has AVX2"),
+        ("theme/hue_count_avx2.cpp", "CountSampledHues_AVX2", "step != kSampleStep", FIXED_STEP),
+    ]
+else:
+    OTHER_FORM = "the AVX2 form, which this processor cannot run"
+    PROCESSOR_FORMS = [
+        ("similarity/ahash_avx2.cpp", "", "", OTHER_FORM),
+        ("theme/hue_count_avx2.cpp", "", "", OTHER_FORM),
+        ("similarity/ahash.cpp", "AHash12x12BlockValues(", "CpuHasAvx2", "this processor has no AVX2"),
+        ("theme/main_hue_detection.cpp", "CountSampledHues(", "CpuHasAvx2", "this processor has no AVX2"),
+        ("theme/hue_count_sse2.cpp", "CountSampledHues_SSE2", "step != kSampleStep", FIXED_STEP),
+    ]
+
+EXCLUDED = PROCESSOR_FORMS + [
+    ("similarity/ahash_blocks.h", "ahash_sse2.cpp:unsigned int QVVimoraTag::ahash_blocks::SumOneBlock", "case",
+     "blocks 16 to 79 pixels wide take the band sums of the SSE2 form, or the AVX2 form"),
+    ("similarity/ahash_sse2.cpp", "BlockSumSse2::Sum<", "", "serves blocks 16 to 79 pixels wide one by one, "
+     "which take the band sums of the SSE2 form, or the AVX2 form"),
     ("analyzer/lux.cpp", 19, "VT_LOGD", LOGGED),
-    ("analyzer/pipeline.cpp", 44, "", COPY),
-    ("analyzer/pipeline.cpp", 53, "", COPY),
-    ("analyzer/pipeline.cpp", 58, "", COPY),
-    ("analyzer/pipeline.cpp", 67, "", "the camera ids CheckProcessParam lets through are all in the table"),
-    ("analyzer/pipeline.cpp", 72, "", "the table's indices are 0, 2, 4 and 6"),
-    ("analyzer/pipeline.cpp", 105, "", ALWAYS0 + " (GetSmoothLux)"),
-    ("analyzer/pipeline.cpp", 109, "", ALWAYS0 + " (GetTransClip)"),
-    ("analyzer/pipeline.cpp", 132, "", "GetTrans fails only when its fixed-size copy does"),
-    ("analyzer/pipeline.cpp", 136, "GetHumanFaceScore", "GetHumanFaceScore fails only when a fixed-size copy does"),
-    ("analyzer/vimora_tag.cpp", 33, "VT_LOGD", LOGGED),
-    ("analyzer/vimora_tag.cpp", 36, "", ALLOC + " in ThemeAlgoInit"),
+    ("analyzer/pipeline.cpp", "SetInputData", "err != kMemcpyOk", COPY),
+    ("analyzer/pipeline.cpp", "SetInputData", "camera == CAMERA_INDEX_MAP.end()", "the camera ids CheckProcessParam "
+     "lets through are all in the table"),
+    ("analyzer/pipeline.cpp", "SetInputData", "index ", "the table's indices are 0, 2, 4 and 6"),
+    ("analyzer/pipeline.cpp", "VmtProcess", "GetSmoothLux() != 0", ALWAYS0 + " (GetSmoothLux)"),
+    ("analyzer/pipeline.cpp", "VmtProcess", "GetTransClip() != 0", ALWAYS0 + " (GetTransClip)"),
+    ("analyzer/pipeline.cpp", "VmtProcess", "GetTrans() != 0", "GetTrans fails only when its fixed-size copy does"),
+    ("analyzer/pipeline.cpp", "VmtProcess", "GetHumanFaceScore", "GetHumanFaceScore fails only when a fixed-size "
+     "copy does"),
+    ("analyzer/vimora_tag.cpp", "InitHandle", "VT_LOGD", LOGGED),
+    ("analyzer/vimora_tag.cpp", "InitHandle", "ThemeAlgoInit", ALLOC + " in ThemeAlgoInit"),
     ("api/vimora_tag_api.cpp", 66, "", ALLOC + " of the analyzer"),
     ("api/vimora_tag_api.cpp", 98, "", ALWAYS0 + " (setHeatEscape)"),
     ("api/vimora_tag_api.cpp", 102, "", "SetInputData fails only on a failed fixed-size copy or a camera "
@@ -170,6 +217,11 @@ EXCLUDED = [
     ("similarity/ahash_blocks.h", "BlockValuesIntegerSums", "kExactBlockPixels", HUGE),
     ("similarity/ahash_blocks.h", "HashFromBlockValues<&QVVimoraTag::AHash12x12BlockValues_C", "", TESTONLY),
     ("similarity/feature.cpp", "GetFeature", "err != 0", COPY),
+    ("config/xml_config.cpp", "GetParamByString", "it == map.end()", "the analyzer asks again only for the recall "
+     "keys the configuration lacks: the found ones are kept from Init"),
+    ("similarity/ahash.cpp", "SumInOrder", "", "every form's block values are means of bytes, 0 to 255: the "
+     "integer sum is exact"),
+    ("similarity/ahash_avx2.cpp", "AHash12x12BlockValues_AVX2", "kExactBlockPixels", HUGE),
     ("similarity/hash_bits.h", "", "", "the portable bit form of the distance; x86 uses its SSE2 form"),
     ("similarity/hash_distance.cpp", "", "", "the plain and bit forms of the distance; x86 uses its SSE2 form"),
     ("similarity/similarity.cpp", "GetSimilarity", "b.isJump", "the rule before returns when the two jump flags "
@@ -184,15 +236,20 @@ EXCLUDED = [
     ("theme/hue_kernels.cpp", "HsvDivisors::HsvDivisors", "", "the divisor tables are built from constants: "
      "every analyzer takes the same path"),
     ("theme/hue_kernels.cpp", "AddThousandths_C", "", TESTONLY),
-    ("theme/hue_kernels.cpp", "AddThousandths(", "next == value", "a hue bin at which 0.001 no longer counts "
+    ("theme/hue_kernels.cpp", "WalkThousandths", "next == value", "a hue bin at which 0.001 no longer counts "
      "holds over 16000: some 16 million samples of one hue in one stream, hours of frames"),
-    ("theme/hue_kernels.cpp", "AddThousandths(", "value < 0.0f", "hue bins start at 0 and only grow"),
+    ("theme/hue_kernels.cpp", "WalkThousandths", "value < 0.0f", "hue bins start at 0 and only grow"),
+    ("theme/hue_kernels.cpp", "AddThousandths(float, unsigned int)", "", TESTONLY + " (the analyzer takes "
+     "the steps of its ThousandthSteps)"),
+    ("theme/hue_kernels.cpp", "ThousandthSteps::ThousandthSteps", "", "the binade steps are built from "
+     "constants: every analyzer takes the same path"),
+    ("theme/hue_kernels.cpp", "AddThousandths(float, unsigned int, QVVimoraTag", "kStalled", STALLED),
+    ("theme/hue_kernels.cpp", "AddThousandths(float, unsigned int, QVVimoraTag", "!WalkThousandths", "the general "
+     "walk stops only where 0.001 no longer counts, in the stalled binades, which the steps table marks first"),
     ("theme/hue_kernels.h", "HueByteFromSpread", "d == 0", "the table passes the largest channel as the spread, "
      "never 0 here"),
     ("theme/hue_kernels.h", "SatByteFromSpread", "", "saturation serves NV12toHSV, called by the tests only"),
     ("theme/hue_kernels.h", "HsvFromRgbSpread", "", "the HSV pixel serves NV12toHSV, called by the tests only"),
-    ("theme/hue_count_sse2.cpp", "CountSampledHues_SSE2", "step != kSampleStep", "the analyzer samples at the "
-     "fixed step"),
     ("theme/main_hue_detection.cpp", "CopyRow", "err != 0", COPY),
     ("theme/main_hue_detection.cpp", "GatherBlocks<int>", "", "the int32 walk serves NV12toHSV (tests only)"),
     ("theme/main_hue_detection.cpp", "ForEachBlockChunk<int", "", "the int32 walk serves NV12toHSV (tests only)"),

@@ -41,7 +41,7 @@ namespace QVVimoraTag {
                                                  int32_t* values);
 #endif
 #if VT_HAS_AVX2
-// Blocks 16 to 159 pixels wide 32 bytes at a time; other sizes take the SSE2
+// Blocks 16 to 95 pixels wide 32 bytes at a time; other sizes take the SSE2
 // form. Only for processors where CpuHasAvx2().
 [[nodiscard]] int32_t AHash12x12_AVX2(const uint8_t* src, int32_t width, int32_t height, int32_t* out);
 [[nodiscard]] int32_t AHash12x12BlockValues_AVX2(const uint8_t* src, int32_t width, int32_t height,

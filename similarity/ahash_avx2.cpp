@@ -1,7 +1,7 @@
 // The AVX2 form of AHash12x12: the twelve blocks of a grid row summed
 // together, 32 bytes at a time with the sum-of-absolute-differences
 // instruction, which reads its unaligned operand straight from the row.
-// Blocks 16 to 159 pixels wide; the others take the SSE2 form.
+// Blocks 16 to 95 pixels wide; the others take the SSE2 form.
 #include "core/simd.h"
 
 #if VT_HAS_AVX2
@@ -29,8 +29,10 @@ alignas(32) constexpr uint8_t kTailKeepMask32[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-constexpr int32_t kMinWidth = 16;       // narrower blocks: the SSE2 form
-constexpr int32_t kBandMaxWidth = 160;  // one to four chunks and a masked tail
+constexpr int32_t kMinWidth = 16;  // narrower blocks: the SSE2 form
+// Up to two chunks and a masked tail: every frame the crop check lets
+// through (at most 1 333 pixels wide, blocks of at most 66).
+constexpr int32_t kBandMaxWidth = 96;
 
 using GridColumns = std::make_index_sequence<kHashGridSide>;
 
@@ -49,25 +51,38 @@ inline __m256i Chunk(const uint8_t* p, __m256i zero) {
 // The row's bytes of one block: its chunks added in a tree, then the last
 // bw % 32 bytes through a load that ends at the block's last byte with the
 // bytes counted already masked off, so nothing outside the block is read.
-// A block narrower than 32 bytes is that one masked load, which starts
-// before the block: inside the image row, since the grid starts 20 % of the
-// width in, more than 32 - bw bytes.
+// The last bw % 32 bytes of a block's row: the 32 bytes that end at its last
+// byte, the bytes counted already masked off. A block narrower than 32 bytes
+// is that one load, which starts before the block: inside the image row,
+// since the grid starts 20 % of the width in, more than 32 - bw bytes. For a
+// width of a multiple of 32 the mask keeps nothing.
+inline __m256i Tail(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero) {
+  const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + bw - 32));
+  return _mm256_sad_epu8(zero, _mm256_and_si256(last, keep));
+}
+
+// One row of a block of kChunks whole chunks, and a masked tail with kTail.
 template <int kChunks, bool kTail>
-inline __m256i Row(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero) {
-  static_assert(kChunks > 0 || kTail, "a block has bytes");
-  __m256i row = zero;
-  if (kChunks > 0) {
-    row = Chunk(p, zero);
-  }
-  for (int j = 1; j < kChunks; ++j) {
-    row = _mm256_add_epi64(row, Chunk(p + 32 * j, zero));
-  }
-  if (kTail) {
-    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + bw - 32));
-    const __m256i tail = _mm256_sad_epu8(zero, _mm256_and_si256(last, keep));
-    row = kChunks > 0 ? _mm256_add_epi64(row, tail) : tail;
-  }
-  return row;
+__m256i Row(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero);
+
+template <>
+inline __m256i Row<0, true>(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero) {
+  return Tail(p, bw, keep, zero);
+}
+
+template <>
+inline __m256i Row<1, false>(const uint8_t* p, int32_t, __m256i, __m256i zero) {
+  return Chunk(p, zero);
+}
+
+template <>
+inline __m256i Row<1, true>(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero) {
+  return _mm256_add_epi64(Chunk(p, zero), Tail(p, bw, keep, zero));
+}
+
+template <>
+inline __m256i Row<2, true>(const uint8_t* p, int32_t bw, __m256i keep, __m256i zero) {
+  return _mm256_add_epi64(_mm256_add_epi64(Chunk(p, zero), Chunk(p + 32, zero)), Tail(p, bw, keep, zero));
 }
 
 inline uint32_t Total(__m256i lanes) {
@@ -92,27 +107,19 @@ void BandSums(const uint8_t* band, std::size_t pitch, int32_t bw, int32_t bh, ui
   ((sums[kBlock] = Total(lanes[kBlock])), ...);
 }
 
+// Blocks of 32 pixels (640 x 480 frames) exactly; the others with a masked
+// tail, which for 64 keeps nothing.
 void BandSumsAny(const uint8_t* band, std::size_t pitch, int32_t bw, int32_t bh, uint32_t* sums) {
-  switch ((bw / 32) * 2 + (bw % 32 != 0 ? 1 : 0)) {
-    case 1:
-      return BandSums<0, true>(band, pitch, bw, bh, sums, GridColumns{});
-    case 2:
-      return BandSums<1, false>(band, pitch, bw, bh, sums, GridColumns{});
-    case 3:
-      return BandSums<1, true>(band, pitch, bw, bh, sums, GridColumns{});
-    case 4:
-      return BandSums<2, false>(band, pitch, bw, bh, sums, GridColumns{});
-    case 5:
-      return BandSums<2, true>(band, pitch, bw, bh, sums, GridColumns{});
-    case 6:
-      return BandSums<3, false>(band, pitch, bw, bh, sums, GridColumns{});
-    case 7:
-      return BandSums<3, true>(band, pitch, bw, bh, sums, GridColumns{});
-    case 8:
-      return BandSums<4, false>(band, pitch, bw, bh, sums, GridColumns{});
-    default:
-      return BandSums<4, true>(band, pitch, bw, bh, sums, GridColumns{});
+  if (bw < 32) {
+    return BandSums<0, true>(band, pitch, bw, bh, sums, GridColumns{});
   }
+  if (bw == 32) {
+    return BandSums<1, false>(band, pitch, bw, bh, sums, GridColumns{});
+  }
+  if (bw < 64) {
+    return BandSums<1, true>(band, pitch, bw, bh, sums, GridColumns{});
+  }
+  return BandSums<2, true>(band, pitch, bw, bh, sums, GridColumns{});
 }
 
 // BlockValue of twelve sums, four at a time: each sum is below 2^24, so it

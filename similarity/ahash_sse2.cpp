@@ -61,10 +61,12 @@ struct BlockSumSse2 {
   template <int kChunks, bool kTail>
   static __m128i Row(const uint8_t* p, int32_t bw, __m128i keep, __m128i zero) {
     __m128i row = Chunk(p, zero);
-    for (int j = 1; j < kChunks; ++j) {
-      row = _mm_add_epi64(row, Chunk(p + 16 * j, zero));
+    if constexpr (kChunks > 1) {
+      for (int j = 1; j < kChunks; ++j) {
+        row = _mm_add_epi64(row, Chunk(p + 16 * j, zero));
+      }
     }
-    if (kTail) {
+    if constexpr (kTail) {
       row = _mm_add_epi64(row, Tail(p + bw - 16, keep, zero));
     }
     return row;

@@ -202,10 +202,10 @@ TEST(AHash, RefusesTinyOrMissingPlanes) {
 // block values themselves, not only the cells. The sizes reach each way of
 // summing: blocks narrower than 16 (chunk sums and single bytes), blocks of
 // one to four 16-byte chunks with and without a masked tail (320: 16 wide,
-// 340: 17, 640: 32, 660: 33, 960: 48, 1024: 51, 1280: 64, 1300: 65), of one to
-// four 32-byte chunks with and without a tail (2000: 100, 2560: 128, 2600: 130,
-// 2660: 133) and wider ones (1920, 3360, 4000), even and odd block heights, empty blocks and very
-// long or very tall blocks (3276 x 1, 1 x 3276).
+// 340: 17, 640: 32, 660: 33, 960: 48, 1024: 51, 1280: 64, 1300: 65), the AVX2
+// form's 16 to 95 (the same widths), blocks it hands to the SSE2 form (2000:
+// 100, 2560: 128, 2600: 130, 2660: 133) and wider ones (1920, 3360, 4000), even and odd block heights, empty
+// blocks and very long or very tall blocks (3276 x 1, 1 x 3276).
 TEST(AHash, FastFormMatchesPlainForm) {
   std::mt19937 rng(1234);
   const std::pair<int32_t, int32_t> sizes[] = {
