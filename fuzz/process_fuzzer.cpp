@@ -1,6 +1,7 @@
 // Fuzzes one analyzer through the six exported functions.
 //
-// An input is a small program (fuzz/process_program.md lists the operations):
+// An input is a small program (the operations are Op below; fuzz/make_seeds.py
+// writes programs by hand):
 // a header that sets the switches, the dump folder and the configuration
 // (the shipped file or a copy with some values replaced), then operations:
 // frames built from a few bytes each, runs of frames, runs of alternating

@@ -47,6 +47,24 @@ TEST(HueByDifference, MatchesPlainHueForEveryDifferencePair) {
   EXPECT_EQ(checked, 2 * (3 * 256 * 255 + 1));  // 2 * the hexagon of reachable pairs
 }
 
+// Every detector reads the one table of the process, built on first use:
+// the same bytes as a table filled here, from divisors equal to fresh ones.
+TEST(HueByDifference, SharedTableIsTheFilledTable) {
+  const QVVimoraTag::HueTables& shared = QVVimoraTag::SharedHueTables();
+  EXPECT_EQ(&QVVimoraTag::SharedHueTables(), &shared);
+  const HsvDivisors div;
+  EXPECT_EQ(std::memcmp(&shared.divisors, &div, sizeof(div)), 0);
+  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
+  QVVimoraTag::FillHueByDifference(table.data(), div);
+  EXPECT_EQ(std::memcmp(shared.hueByDifference, table.data(), table.size()), 0);
+
+  const MainHueDetection first;
+  const MainHueDetection second;
+  EXPECT_EQ(first.pHueByDifference, shared.hueByDifference);
+  EXPECT_EQ(second.pHueByDifference, shared.hueByDifference);
+  EXPECT_EQ(&first.mDivisors, &shared.divisors);
+}
+
 // The plain form: NV12toHSV fills the hue plane, then every sampled hue byte
 // is binned and added, one 0.001 at a time, in sampling order.
 bool PlainHistograms(MainHueDetection& det, const uint8_t* image, int32_t w, int32_t h, int32_t pitch,
