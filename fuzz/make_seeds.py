@@ -25,8 +25,9 @@ def fsel(value, scale):
 
 def header(mode=0, config=0, overrides=(), extra=0):
     """mode: 1 log, 2 dump, 4 boxes, 8 trace, bits 4-5 the dump folder; extra: how switches are
-    spelt (from 224) and the dump folder unset or empty (bits 3-4); config < 128: shipped."""
-    out = [mode, extra, config]
+    spelt (from 224) and the dump folder unset or empty (bits 3-4); config < 128: shipped.
+    The log and the dumps are on only when the same bit of extra is set too, which this adds."""
+    out = [mode, extra | (mode & 3), config]
     for pos, kind, *arg in overrides:
         out += [pos, kind] + list(arg)
     return out

@@ -1,6 +1,7 @@
 // Fuzzes one analyzer through the six exported functions.
 //
-// An input is a small program (fuzz/process_program.md lists the operations):
+// An input is a small program (the operations are Op below; fuzz/make_seeds.py
+// writes programs by hand):
 // a header that sets the switches, the dump folder and the configuration
 // (the shipped file or a copy with some values replaced), then operations:
 // frames built from a few bytes each, runs of frames, runs of alternating
@@ -10,6 +11,7 @@
 // and always exactly as large as their record claims, so that a read past
 // them is caught. Dumps go to a scratch folder that is emptied after each
 // input; nothing else outlives an input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -228,27 +230,41 @@ class ImageBuffer {
   uint64_t size() const { return mSize; }
 
  private:
-  // Row by row, and without coverage tracing: the pixels guide nothing.
-  __attribute__((noinline, no_sanitize("coverage"))) void Paint(uint8_t seed, uint32_t width) {
+  // Row by row, without coverage tracing or address checks: the pixels
+  // guide nothing, and every write lies inside the buffer (i < mSize). Each
+  // pixel depends on its position alone, so the loops vectorise; painting is
+  // a sizeable part of an input's time otherwise.
+  __attribute__((noinline, no_sanitize("coverage", "address", "undefined"))) void Paint(uint8_t seed,
+                                                                                        uint32_t width) {
     uint8_t* p = mData.get();
     const uint32_t cell = 1 + (seed >> 2) % 8;
     const int kind = seed & 3;
-    uint32_t noise = seed * 2654435761u + 1;
+    if (kind == 0) {
+      std::memset(p, seed, mSize);
+      return;
+    }
+    const uint32_t salt = seed * 2654435761u + 1;
     for (std::size_t row = 0; row * width < mSize; ++row) {
       const std::size_t begin = row * width;
-      const std::size_t end = std::min<std::size_t>(begin + width, mSize);
+      const std::size_t count = std::min<std::size_t>(width, mSize - begin);
+      uint8_t* out = p + begin;
       const auto y = static_cast<uint32_t>(row);
-      for (std::size_t i = begin; i < end; ++i) {
-        const auto x = static_cast<uint32_t>(i - begin);
-        if (kind == 0) {
-          p[i] = seed;
-        } else if (kind == 1) {
-          p[i] = static_cast<uint8_t>(x * (seed | 1u) + y);
-        } else if (kind == 2) {
-          p[i] = ((x / cell + y / cell) & 1u) != 0 ? 230 : 20;
-        } else {
-          noise = noise * 1103515245u + 12345u;
-          p[i] = static_cast<uint8_t>(noise >> 24);
+      if (kind == 1) {
+        for (uint32_t x = 0; x < count; ++x) {
+          out[x] = static_cast<uint8_t>(x * (seed | 1u) + y);
+        }
+      } else if (kind == 2) {
+        for (uint32_t x = 0; x < count; ++x) {
+          out[x] = ((x / cell + y / cell) & 1u) != 0 ? 230 : 20;
+        }
+      } else {
+        // Noise: a hash of the position.
+        const uint32_t rowSalt = salt ^ (y * 0x9E3779B9u);
+        for (uint32_t x = 0; x < count; ++x) {
+          uint32_t h = (x + rowSalt) * 0x85EBCA6Bu;
+          h ^= h >> 13;
+          h *= 0xC2B2AE35u;
+          out[x] = static_cast<uint8_t>(h >> 24);
         }
       }
     }
@@ -359,12 +375,16 @@ class Program {
   void Init() {
     const uint8_t mode = mIn.U8();
     const bool bypass = (mode & 0xF0) == 0xF0;
-    const bool dump = (mode & 2) != 0;
     // Mostly "1"; one input in eight spells the switches otherwise.
     const uint8_t extra = mIn.U8();
     const uint8_t spelling = extra < 224 ? 0 : extra;
+    // A frame costs several times more with the log (a formatted line per
+    // step) or the dumps (files per frame) on, so each is on in one input in
+    // four: a bit of the mode and a bit of the extra byte.
+    const bool log = (mode & 1) != 0 && (extra & 1) != 0;
+    const bool dump = (mode & 2) != 0 && (extra & 2) != 0;
     SetSwitch("vendor.qvVimoraTag.enableBypass", bypass, spelling);
-    SetSwitch("vendor.qvVimoraTag.enableLog", (mode & 1) != 0, spelling);
+    SetSwitch("vendor.qvVimoraTag.enableLog", log, spelling);
     SetSwitch("vendor.qvVimoraTag.enableDump", dump, spelling);
     SetSwitch("vendor.qvVimoraTag.enableDrawBox", (mode & 4) != 0, spelling);
     SetSwitch("vendor.qvVimoraTag.enableTrace", (mode & 8) != 0, spelling);

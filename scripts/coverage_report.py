@@ -124,7 +124,7 @@ EXCLUDED = PROCESSOR_FORMS + [
     ("config/xml_config.cpp", 308, "value == nullptr", "every caller passes the address of a field"),
     ("config/xml_config.cpp", 325, "value == nullptr", "every caller passes the address of a field"),
     ("config/xml_config.cpp", 340, "value == nullptr", "every caller passes the address of a field"),
-    ("core/fixed_ring.h", 28, "", "pop_front is called on a non-empty ring only"),
+    ("core/fixed_ring.h", 53, "", "pop_front is called on a non-empty ring only"),
     ("diag/draw_box.cpp", 36, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
     ("diag/draw_box.cpp", 39, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
     ("diag/draw_box.cpp", 43, "", "the dump draws only on a plane of positive size"),

@@ -129,6 +129,15 @@ void FillHueByDifference(uint8_t* table, const HsvDivisors& div) {
   }
 }
 
+HueTables::HueTables() { FillHueByDifference(hueByDifference, divisors); }
+
+const HueTables& SharedHueTables() {
+  // A function-local static: C++ runs the constructor once, and other callers
+  // wait for it to finish.
+  static const HueTables tables;
+  return tables;
+}
+
 float AddThousandths_C(float value, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     value = AddThousandth(value);

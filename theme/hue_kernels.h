@@ -160,6 +160,18 @@ inline int32_t HueByDifferenceIndex(int32_t r, int32_t g, int32_t b) {
 
 void FillHueByDifference(uint8_t* table, const HsvDivisors& div);
 
+// The reciprocals and the hue-by-difference table depend on constants alone,
+// so one copy serves every analyzer of the process. It is built on first use
+// and never written after that: immutable state, not mutable global state.
+struct HueTables {
+  HueTables();
+  HsvDivisors divisors;
+  uint8_t hueByDifference[kHueByDifferenceBytes];
+};
+
+// Built once, on the first call, also when several threads call at once.
+const HueTables& SharedHueTables();
+
 inline HsvPixel HsvFromRgb(int32_t r, int32_t g, int32_t b, const HsvDivisors& div) {
   const int32_t mx = std::max(r, std::max(g, b));
   return HsvFromRgbSpread(r, g, b, mx, mx - std::min(r, std::min(g, b)), div);

@@ -293,7 +293,8 @@ Nv12Rows CropRows(const uint8_t* src, int32_t top, int32_t left, int32_t src_str
           src + (static_cast<std::ptrdiff_t>(src_height) + top / 2) * stride + left, stride};
 }
 
-MainHueDetection::MainHueDetection() {
+MainHueDetection::MainHueDetection()
+    : mDivisors(SharedHueTables().divisors), pHueByDifference(SharedHueTables().hueByDifference) {
   for (int32_t h = 0; h < kHueBinCount; ++h) {
     const float distance = fabsf(127.5f - static_cast<float>(h)) / 127.5f;
     mHueBin[h] = static_cast<uint8_t>(static_cast<int32_t>(powf(distance, mHuePower) * 255.0f));
@@ -303,21 +304,13 @@ MainHueDetection::MainHueDetection() {
 MainHueDetection::~MainHueDetection() {
   delete[] pHsvBuffer;
   pHsvBuffer = nullptr;
-  delete[] pHueByDifference;
-  pHueByDifference = nullptr;
 }
 
 int32_t MainHueDetection::MainHueDetectionInit() {
   if (pHsvBuffer == nullptr) {
     pHsvBuffer = new (std::nothrow) uint8_t[kHsvBufferBytes];
   }
-  if (pHueByDifference == nullptr) {
-    pHueByDifference = new (std::nothrow) uint8_t[kHueByDifferenceBytes];
-    if (pHueByDifference != nullptr) {
-      FillHueByDifference(pHueByDifference, mDivisors);
-    }
-  }
-  if (pHsvBuffer == nullptr || pHueByDifference == nullptr) {
+  if (pHsvBuffer == nullptr) {
     VT_LOGE("MainHueDetection HSVBuffer  failured.");
     return -1;
   }

@@ -79,13 +79,15 @@ class MainHueDetection {
   uint8_t* pHsvBuffer = nullptr;
 
   // Derived once at construction: the bin of each hue byte (the bin depends
-  // on the hue byte alone) and the reciprocals of the fast HSV conversion.
+  // on the hue byte alone).
   uint8_t mHueBin[256] = {};
-  HsvDivisors mDivisors;
+  // The reciprocals of the fast HSV conversion and the hue byte by channel
+  // differences (FillHueByDifference), shared by every detector of the
+  // process (SharedHueTables); the per-frame path takes its hues from here.
+  const HsvDivisors& mDivisors;
+  const uint8_t* const pHueByDifference;
+  // The per-binade steps of the histograms' additions (AddThousandths).
   ThousandthSteps mThousandthSteps;
-  // Hue byte by channel differences (FillHueByDifference), allocated and
-  // filled with the HSV buffer; the per-frame path takes its hues from here.
-  uint8_t* pHueByDifference = nullptr;
 
  private:
   bool CheckHueInput(const uint8_t* inFrame, int32_t width, int32_t height, int32_t pitch);

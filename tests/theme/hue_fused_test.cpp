@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "theme/hue_kernels.h"
@@ -45,6 +47,53 @@ TEST(HueByDifference, MatchesPlainHueForEveryDifferencePair) {
     }
   }
   EXPECT_EQ(checked, 2 * (3 * 256 * 255 + 1));  // 2 * the hexagon of reachable pairs
+}
+
+// Every detector reads the one table of the process, built on first use:
+// the same bytes as a table filled here, from divisors equal to fresh ones.
+TEST(HueByDifference, SharedTableIsTheFilledTable) {
+  const QVVimoraTag::HueTables& shared = QVVimoraTag::SharedHueTables();
+  EXPECT_EQ(&QVVimoraTag::SharedHueTables(), &shared);
+  const HsvDivisors div;
+  EXPECT_EQ(std::memcmp(&shared.divisors, &div, sizeof(div)), 0);
+  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
+  QVVimoraTag::FillHueByDifference(table.data(), div);
+  EXPECT_EQ(std::memcmp(shared.hueByDifference, table.data(), table.size()), 0);
+
+  const MainHueDetection first;
+  const MainHueDetection second;
+  EXPECT_EQ(first.pHueByDifference, shared.hueByDifference);
+  EXPECT_EQ(second.pHueByDifference, shared.hueByDifference);
+  EXPECT_EQ(&first.mDivisors, &shared.divisors);
+}
+
+// Threads that ask for the table at the same moment all get the one table,
+// whole (under ThreadSanitizer, run alone, this is its first use).
+TEST(HueByDifference, ThreadsShareOneTable) {
+  constexpr int kThreads = 8;
+  std::atomic<int> waiting{kThreads};
+  std::vector<const QVVimoraTag::HueTables*> seen(kThreads, nullptr);
+  std::vector<int> sums(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &waiting, &seen, &sums] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      seen[t] = &QVVimoraTag::SharedHueTables();
+      for (int32_t i = 0; i < QVVimoraTag::kHueByDifferenceBytes; ++i) {
+        sums[t] += seen[t]->hueByDifference[i];
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(seen[t], &QVVimoraTag::SharedHueTables()) << "thread " << t;
+    EXPECT_EQ(sums[t], sums[0]) << "thread " << t;
+  }
+  EXPECT_GT(sums[0], 0);
 }
 
 // The plain form: NV12toHSV fills the hue plane, then every sampled hue byte
