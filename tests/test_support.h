@@ -13,8 +13,23 @@
 #include <vector>
 
 #include "QvVimoraTag.h"
+#include "core/simd.h"
 
 namespace vt_test {
+
+// The entries of a table of kernel forms that this processor can run: an
+// entry whose needsAvx2 is set only where the processor has AVX2.
+template <typename Form, std::size_t N>
+std::vector<Form> FormsThisProcessorRuns(const Form (&all)[N]) {
+  std::vector<Form> forms;
+  for (const Form& form : all) {
+#if VT_HAS_AVX2
+    if (form.needsAvx2 && !QVVimoraTag::CpuHasAvx2()) continue;
+#endif
+    forms.push_back(form);
+  }
+  return forms;
+}
 
 // Copies a field of a packed record: gtest binds its arguments to references,
 // which must not point at unaligned members.

@@ -43,16 +43,7 @@ const HashForm kAllFastForms[] = {
 };
 
 // The forms this processor can run.
-std::vector<HashForm> FastForms() {
-  std::vector<HashForm> forms;
-  for (const HashForm& form : kAllFastForms) {
-#if VT_HAS_AVX2
-    if (form.needsAvx2 && !QVVimoraTag::CpuHasAvx2()) continue;
-#endif
-    forms.push_back(form);
-  }
-  return forms;
-}
+std::vector<HashForm> FastForms() { return vt_test::FormsThisProcessorRuns(kAllFastForms); }
 
 struct Plane {
   int32_t width;

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "theme/hue_kernels.h"
 
 namespace {
@@ -35,16 +36,7 @@ const CountForm kAllForms[] = {
 };
 
 // The forms this processor can run.
-std::vector<CountForm> Forms() {
-  std::vector<CountForm> forms;
-  for (const CountForm& form : kAllForms) {
-#if VT_HAS_AVX2
-    if (form.needsAvx2 && !QVVimoraTag::CpuHasAvx2()) continue;
-#endif
-    forms.push_back(form);
-  }
-  return forms;
-}
+std::vector<CountForm> Forms() { return vt_test::FormsThisProcessorRuns(kAllForms); }
 
 TEST(HueCount, EveryFormCountsLikeThePlainOne) {
   const QVVimoraTag::HsvDivisors div;
