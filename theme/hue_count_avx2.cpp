@@ -3,8 +3,8 @@
 // blends, the conversion in 16-bit lanes as in the SSE2 form. A group whose
 // pixels clamp no channel takes one index per block from the chroma alone;
 // the others take one per pixel. The difference table is read with scalar
-// loads from the stored indices (on this class of processor a gather costs
-// more than its eight loads). The blocks after the last whole group of a row
+// loads (on this class of processor a gather costs more than its eight
+// loads). The blocks after the last whole group of a row
 // are counted as a group padded with zeros.
 #include "core/simd.h"
 
@@ -110,27 +110,37 @@ inline void IndexPixelPairs(__m256i lumaA, __m256i lumaB, const Offsets& o, __m2
             indexB);
 }
 
-// The counts of eight blocks or pixels, weight each: lane k into table
-// (First + k) % kCountTables. The indices are read back from memory, since
-// taking them out of the vector lane by lane costs more; written out, since
-// a loop's counter and branch would add to the three instructions of each
-// count, and the table offsets are constants.
-template <int32_t First, std::size_t... Lane>
-__attribute__((always_inline)) inline void CountLanes(const uint8_t* centredTable, const int32_t* index,
-                                                      uint32_t weight, CountTables& counts,
-                                                      std::index_sequence<Lane...>) {
-  ((counts[(First + static_cast<int32_t>(Lane)) % kCountTables][centredTable[index[Lane]]] += weight), ...);
+// Index k of the eight in four pairs: the low and the high half of a 64-bit
+// lane.
+template <std::size_t Lane>
+inline int32_t LaneOf(const int64_t (&pairs)[4]) {
+  return static_cast<int32_t>(Lane % 2 == 0 ? pairs[Lane / 2] : pairs[Lane / 2] >> 32);
 }
 
+// The counts of eight blocks or pixels, weight each: lane k into table
+// (First + k) % kCountTables. Written out, since a loop's counter and branch
+// would add to the instructions of each count, and the table offsets are
+// constants.
+template <int32_t First, std::size_t... Lane>
+__attribute__((always_inline)) inline void CountLanes(const uint8_t* centredTable, const int64_t (&pairs)[4],
+                                                      uint32_t weight, CountTables& counts,
+                                                      std::index_sequence<Lane...>) {
+  ((counts[(First + static_cast<int32_t>(Lane)) % kCountTables][centredTable[LaneOf<Lane>(pairs)]] += weight),
+   ...);
+}
+
+// The indices are taken out of the vector two at a time through 64-bit
+// moves into registers: stored and read back instead, each would be one
+// more load, and the loads (index, hue byte, count) are what the counts wait
+// for.
 template <int32_t First>
 __attribute__((always_inline)) inline void CountEight(const uint8_t* centredTable, __m256i index,
                                                       uint32_t weight, CountTables& counts) {
-  alignas(32) int32_t stored[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(stored), index);
-#if defined(__GNUC__)
-  asm volatile("" : : "r"(&stored[0]) : "memory");
-#endif
-  CountLanes<First>(centredTable, stored, weight, counts, std::make_index_sequence<8>());
+  const __m128i low = _mm256_castsi256_si128(index);
+  const __m128i high = _mm256_extracti128_si256(index, 1);
+  const int64_t pairs[4] = {_mm_cvtsi128_si64(low), _mm_extract_epi64(low, 1), _mm_cvtsi128_si64(high),
+                            _mm_extract_epi64(high, 1)};
+  CountLanes<First>(centredTable, pairs, weight, counts, std::make_index_sequence<8>());
 }
 
 // The blocks of the group where a channel of one of the four pixels clamps,
