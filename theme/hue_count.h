@@ -14,7 +14,6 @@
 #define VIMORATAG_THEME_HUE_COUNT_H
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
 #include "core/simd.h"
@@ -38,15 +37,10 @@ void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height,
                            const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
 #endif
 
-// The count tables (one per pixel position, or more) added into one.
-template <std::size_t Tables>
-inline void SumPositionCounts(const uint32_t (&counts)[Tables][256], uint32_t (&hueCounts)[256]) {
+// The four per-position count tables added into one.
+inline void SumPositionCounts(const uint32_t (&counts)[4][256], uint32_t (&hueCounts)[256]) {
   for (int32_t hue = 0; hue < 256; ++hue) {
-    uint32_t sum = 0;
-    for (std::size_t table = 0; table < Tables; ++table) {
-      sum += counts[table][hue];
-    }
-    hueCounts[hue] = sum;
+    hueCounts[hue] = counts[0][hue] + counts[1][hue] + counts[2][hue] + counts[3][hue];
   }
 }
 #if VT_HAS_NEON

@@ -243,6 +243,34 @@ void CountRowTail(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chr
   counts[0][PaddingHue(hueByDifference)] -= static_cast<uint32_t>(4 * (kGroupBlocks - blocks));
 }
 
+// The tables cleared and added with whole vectors, the loops over the tables
+// unrolled. Left to the compiler, the sum loops over the tables inside the
+// loop over the hues, and the clearing becomes a string instruction of 1 024
+// eight-byte steps.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void ClearCounts(CountTables& counts) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (int32_t hue = 0; hue < 256; hue += 8) {
+#pragma GCC unroll 8
+    for (int32_t table = 0; table < kCountTables; ++table) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&counts[table][hue]), zero);
+    }
+  }
+}
+
+void SumCounts(const CountTables& counts, uint32_t (&hueCounts)[256]) {
+  for (int32_t hue = 0; hue < 256; hue += 8) {
+    __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(&counts[0][hue]));
+#pragma GCC unroll 8
+    for (int32_t table = 1; table < kCountTables; ++table) {
+      sum = _mm256_add_epi32(sum, _mm256_load_si256(reinterpret_cast<const __m256i*>(&counts[table][hue])));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&hueCounts[hue]), sum);
+  }
+}
+
 }  // namespace
 
 void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
@@ -251,7 +279,8 @@ void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height,
     CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
     return;
   }
-  CountTables counts = {};
+  alignas(32) CountTables counts;
+  ClearCounts(counts);
   const uint8_t* const centredTable = hueByDifference + kIndexBias;
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
@@ -263,7 +292,7 @@ void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height,
     }
     CountRowTail(luma0, luma1, chroma, x, width, hueByDifference, counts);
   }
-  SumPositionCounts(counts, hueCounts);
+  SumCounts(counts, hueCounts);
 }
 
 VT_AVX2_END
