@@ -1,9 +1,11 @@
 // The AVX2 form of the per-frame hue count: sixteen blocks at a time, their
 // lumas and chroma pairs picked out of the source rows with shifts and word
-// blends, the conversion in 16-bit lanes as in the SSE2 form, and the
-// difference table read by gathers, eight pixels per instruction. The blocks
-// after the last whole group of a row are counted as a group padded with
-// zeros.
+// blends, the conversion in 16-bit lanes as in the SSE2 form. A group whose
+// pixels clamp no channel takes one index per block from the chroma alone;
+// the others take one per pixel. The difference table is read with scalar
+// loads (on this class of processor a gather costs more than its eight
+// loads). The blocks after the last whole group of a row
+// are counted as a group padded with grey.
 #include "core/simd.h"
 
 #if VT_HAS_AVX2
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "theme/hue_count.h"
 
@@ -27,10 +30,10 @@ constexpr int32_t kGroupBytes = kGroupBlocks * kSampleStep;
 // HueByDifferenceIndex less its value for r - g = g - b = 0.
 constexpr int32_t kIndexBias = (255 << kHueDifferenceShift) + 255;
 
-// A gather reads four bytes from each index; the largest index three bytes
-// form, (255 - 0 + 255) * 512 + (0 - 0 + 255), lies far enough from the end
-// of the table, and the smallest, 255, far enough from its start.
-static_assert((510 << kHueDifferenceShift) + 255 + 4 <= kHueByDifferenceBytes, "gathers stay in the table");
+// Eight count tables: successive counts of one hue, frequent since
+// neighbouring blocks mostly share it, then rarely wait for one another.
+constexpr int32_t kCountTables = 8;
+using CountTables = uint32_t[kCountTables][256];
 
 }  // namespace
 
@@ -107,127 +110,170 @@ inline void IndexPixelPairs(__m256i lumaA, __m256i lumaB, const Offsets& o, __m2
             indexB);
 }
 
-// Eight hue bytes, each the low byte of a gathered 32-bit word.
-inline void GatherHues(const uint8_t* centredTable, __m256i index, uint32_t* hues) {
-  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(centredTable), index, 1);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(hues), words);
+// Index k of the eight in four pairs: the low and the high half of a 64-bit
+// lane.
+template <std::size_t Lane>
+inline int32_t LaneOf(const int64_t (&pairs)[4]) {
+  return static_cast<int32_t>(Lane % 2 == 0 ? pairs[Lane / 2] : pairs[Lane / 2] >> 32);
 }
 
-// The counts of eight pixels: the gathered words read back from memory,
-// written out, since a loop's counter and branch would add half to the two
-// instructions of each count.
+// The counts of eight blocks or pixels, weight each: lane k into table
+// (First + k) % kCountTables. Written out, since a loop's counter and branch
+// would add to the instructions of each count, and the table offsets are
+// constants.
+template <int32_t First, std::size_t... Lane>
+__attribute__((always_inline)) inline void CountLanes(const uint8_t* centredTable, const int64_t (&pairs)[4],
+                                                      uint32_t weight, CountTables& counts,
+                                                      std::index_sequence<Lane...>) {
+  ((counts[(First + static_cast<int32_t>(Lane)) % kCountTables][centredTable[LaneOf<Lane>(pairs)]] += weight),
+   ...);
+}
+
+// The indices are taken out of the vector two at a time through 64-bit
+// moves into registers: stored and read back instead, each would be one
+// more load, and the loads (index, hue byte, count) are what the counts wait
+// for.
+template <int32_t First>
 __attribute__((always_inline)) inline void CountEight(const uint8_t* centredTable, __m256i index,
-                                                      uint32_t (&counts)[256]) {
-  alignas(32) uint32_t hues[8];
-  GatherHues(centredTable, index, hues);
-#if defined(__GNUC__)
-  asm volatile("" : : "r"(&hues[0]) : "memory");
-#endif
-  ++counts[hues[0] & 0xFF];
-  ++counts[hues[1] & 0xFF];
-  ++counts[hues[2] & 0xFF];
-  ++counts[hues[3] & 0xFF];
-  ++counts[hues[4] & 0xFF];
-  ++counts[hues[5] & 0xFF];
-  ++counts[hues[6] & 0xFF];
-  ++counts[hues[7] & 0xFF];
+                                                      uint32_t weight, CountTables& counts) {
+  const __m128i low = _mm256_castsi256_si128(index);
+  const __m128i high = _mm256_extracti128_si256(index, 1);
+  const int64_t pairs[4] = {_mm_cvtsi128_si64(low), _mm_extract_epi64(low, 1), _mm_cvtsi128_si64(high),
+                            _mm_extract_epi64(high, 1)};
+  CountLanes<First>(centredTable, pairs, weight, counts, std::make_index_sequence<8>());
 }
 
-// Eight blocks of four pixels of one hue each. Neighbouring blocks mostly
-// share their hue too: spread over the four tables, successive additions to
-// one count do not wait for each other.
-__attribute__((always_inline)) inline void CountEightFourTimes(const uint8_t* centredTable, __m256i index,
-                                                               uint32_t (&counts)[4][256]) {
-  alignas(32) uint32_t hues[8];
-  GatherHues(centredTable, index, hues);
-#if defined(__GNUC__)
-  asm volatile("" : : "r"(&hues[0]) : "memory");
-#endif
-  counts[0][hues[0] & 0xFF] += 4;
-  counts[1][hues[1] & 0xFF] += 4;
-  counts[2][hues[2] & 0xFF] += 4;
-  counts[3][hues[3] & 0xFF] += 4;
-  counts[0][hues[4] & 0xFF] += 4;
-  counts[1][hues[5] & 0xFF] += 4;
-  counts[2][hues[6] & 0xFF] += 4;
-  counts[3][hues[7] & 0xFF] += 4;
+// The blocks of the group where a channel of one of the four pixels clamps,
+// as the sign bits of the 16-bit lanes of a byte mask. Where none clamps, a
+// block's pixels differ by their luma alone, which shifts all three channels
+// alike: the differences, and so the index, are those of the chroma offsets
+// (the index of luma 0 without the clamps). Most blocks of a real frame are
+// like that; they take a quarter of the look-ups and counts, and their
+// indices need no luma.
+inline uint32_t ClampingBlocks(__m256i top, __m256i bottom, const Offsets& o) {
+  const __m256i lowest = _mm256_min_epu8(top, bottom);
+  const __m256i highest = _mm256_max_epu8(top, bottom);
+  const __m256i lumaMin = _mm256_min_epi16(Low(lowest), High(lowest));
+  const __m256i lumaMax = _mm256_max_epi16(Low(highest), High(highest));
+  const __m256i offsetMin = _mm256_min_epi16(_mm256_min_epi16(o.r, o.g), o.b);
+  const __m256i offsetMax = _mm256_max_epi16(_mm256_max_epi16(o.r, o.g), o.b);
+  // Negative where some channel falls below 0 or rises above 255.
+  const __m256i below = _mm256_add_epi16(lumaMin, offsetMin);
+  const __m256i above = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_add_epi16(lumaMax, offsetMax));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(below, above))) & 0xAAAAAAAAu;
 }
 
-// Whether the four pixels of each of eight blocks have one index. Where no
-// channel of a block clamps, its pixels differ by their luma alone, which
-// shifts all three channels alike: the differences, and so the index, are
-// the same. Most blocks of a real frame are like that; eight such blocks
-// then take a quarter of the look-ups and counts.
-__attribute__((always_inline)) inline bool SameIndexInEachBlock(__m256i p0, __m256i p1, __m256i p2,
-                                                                __m256i p3) {
-  const __m256i same = _mm256_and_si256(
-      _mm256_cmpeq_epi32(p0, p1), _mm256_and_si256(_mm256_cmpeq_epi32(p0, p2), _mm256_cmpeq_epi32(p0, p3)));
-  return _mm256_movemask_epi8(same) == -1;
-}
+// The bits of ClampingBlocks for the blocks of index sets [0] and [1]
+// (IndicesOf: the low and the high four 16-bit lanes of each 128-bit half).
+constexpr uint32_t kFirstEightBlocks = 0x00FF00FFu;
+constexpr uint32_t kSecondEightBlocks = 0xFF00FF00u;
 
-// Eight blocks, pixel position i counted into table i (so that successive
-// counts rarely wait for one another), or all four pixels at once. Written out: with a loop, each count would
-// add the position's table offset to its index.
-__attribute__((always_inline)) inline void CountEightBlocks(const uint8_t* centredTable, __m256i p0,
-                                                            __m256i p1, __m256i p2, __m256i p3,
-                                                            uint32_t (&counts)[4][256]) {
-  if (SameIndexInEachBlock(p0, p1, p2, p3)) {
-    CountEightFourTimes(centredTable, p0, counts);
+// Eight blocks of four pixels, position i counted from table 2 i on, or all
+// four pixels at once from the first position's index where none clamps.
+template <int32_t First>
+__attribute__((always_inline)) inline void CountEightBlocks(const uint8_t* centredTable, bool clamps,
+                                                            const __m256i (&index)[4], CountTables& counts) {
+  if (!clamps) {
+    CountEight<First>(centredTable, index[0], 4, counts);
     return;
   }
-  CountEight(centredTable, p0, counts[0]);
-  CountEight(centredTable, p1, counts[1]);
-  CountEight(centredTable, p2, counts[2]);
-  CountEight(centredTable, p3, counts[3]);
+  CountEight<0>(centredTable, index[0], 1, counts);
+  CountEight<2>(centredTable, index[1], 1, counts);
+  CountEight<4>(centredTable, index[2], 1, counts);
+  CountEight<6>(centredTable, index[3], 1, counts);
 }
 
 // One group of sixteen blocks at x: every byte of the 128 read lies inside
-// the row.
+// the row. The blocks of the two sets of eight are neighbours (IndicesOf):
+// their counts start at tables 0 and 4.
 __attribute__((always_inline)) inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1,
                                                       const uint8_t* chroma, const uint8_t* centredTable,
-                                                      uint32_t (&counts)[4][256]) {
+                                                      CountTables& counts) {
   const __m256i centre = _mm256_set1_epi16(128);
   const __m256i top = FirstPairs(luma0);
   const __m256i bottom = FirstPairs(luma1);
   const __m256i uv = FirstPairs(chroma);
   const Offsets o = OffsetsOf(_mm256_sub_epi16(Low(uv), centre), _mm256_sub_epi16(High(uv), centre));
+  const uint32_t clamping = ClampingBlocks(top, bottom, o);
+  if (clamping == 0) {
+    __m256i index[2];
+    IndicesOf(o.r, o.g, o.b, index);
+    CountEight<0>(centredTable, index[0], 4, counts);
+    CountEight<4>(centredTable, index[1], 4, counts);
+    return;
+  }
   __m256i index[4][2];
   IndexPixelPairs(Low(top), High(top), o, index[0], index[1]);
   IndexPixelPairs(Low(bottom), High(bottom), o, index[2], index[3]);
-  CountEightBlocks(centredTable, index[0][0], index[1][0], index[2][0], index[3][0], counts);
-  CountEightBlocks(centredTable, index[0][1], index[1][1], index[2][1], index[3][1], counts);
+  const __m256i first[4] = {index[0][0], index[1][0], index[2][0], index[3][0]};
+  const __m256i second[4] = {index[0][1], index[1][1], index[2][1], index[3][1]};
+  CountEightBlocks<0>(centredTable, (clamping & kFirstEightBlocks) != 0, first, counts);
+  CountEightBlocks<4>(centredTable, (clamping & kSecondEightBlocks) != 0, second, counts);
 }
 
-// The hue byte of a pixel of the zero bytes the last group of a row is
-// padded with: luma 0, both chroma bytes 0.
+// The byte the last group of a row is padded with, in the lumas and the
+// chroma: a grey that clamps no channel, so that the padding blocks leave a
+// group of unclamped blocks on the path of one index per block.
+constexpr uint8_t kPaddingByte = 128;
+
+// The hue byte of a pixel of the padding.
 int32_t PaddingHue(const uint8_t* hueByDifference) {
-  const int16_t u = -128;
-  const int16_t v = -128;
-  const int16_t r = ClampByte(RedOffset(v));
-  const int16_t g = ClampByte(GreenOffset(u, v));
-  const int16_t b = ClampByte(BlueOffset(u));
+  const int16_t u = kPaddingByte - 128;
+  const int16_t v = kPaddingByte - 128;
+  const int16_t r = ClampByte(static_cast<int16_t>(kPaddingByte + RedOffset(v)));
+  const int16_t g = ClampByte(static_cast<int16_t>(kPaddingByte + GreenOffset(u, v)));
+  const int16_t b = ClampByte(static_cast<int16_t>(kPaddingByte + BlueOffset(u)));
   return hueByDifference[HueByDifferenceIndex(r, g, b)];
 }
 
 // The blocks after the last whole group of a row: their bytes copied into a
-// group of zeros (with the byte past an odd width, as the row's last block
+// group of padding (with the byte past an odd width, as the row's last block
 // reads it), counted as a whole group, and the padding blocks' pixels, all
 // of one hue, taken off again. The counts are modulo 2^32, so taking them
 // off one table whatever tables they went to leaves every sum right.
 void CountRowTail(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x, int32_t width,
-                  const uint8_t* hueByDifference, uint32_t (&counts)[4][256]) {
+                  const uint8_t* hueByDifference, CountTables& counts) {
   const int32_t bytes = width - x;
   if (bytes <= 0) {
     return;
   }
   const std::size_t copied = static_cast<std::size_t>(bytes + (bytes & 1));
-  alignas(32) uint8_t rows[3][kGroupBytes] = {};
+  alignas(32) uint8_t rows[3][kGroupBytes];
+  std::memset(rows, kPaddingByte, sizeof(rows));
   std::memcpy(rows[0], luma0 + x, copied);
   std::memcpy(rows[1], luma1 + x, copied);
   std::memcpy(rows[2], chroma + x, copied);
   CountGroup(rows[0], rows[1], rows[2], hueByDifference + kIndexBias, counts);
   const int32_t blocks = (bytes + kSampleStep - 1) / kSampleStep;
   counts[0][PaddingHue(hueByDifference)] -= static_cast<uint32_t>(4 * (kGroupBlocks - blocks));
+}
+
+// The tables cleared and added with whole vectors, the loops over the tables
+// unrolled. Left to the compiler, the sum loops over the tables inside the
+// loop over the hues, and the clearing becomes a string instruction of 1 024
+// eight-byte steps.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void ClearCounts(CountTables& counts) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (int32_t hue = 0; hue < 256; hue += 8) {
+#pragma GCC unroll 8
+    for (int32_t table = 0; table < kCountTables; ++table) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&counts[table][hue]), zero);
+    }
+  }
+}
+
+void SumCounts(const CountTables& counts, uint32_t (&hueCounts)[256]) {
+  for (int32_t hue = 0; hue < 256; hue += 8) {
+    __m256i sum = _mm256_load_si256(reinterpret_cast<const __m256i*>(&counts[0][hue]));
+#pragma GCC unroll 8
+    for (int32_t table = 1; table < kCountTables; ++table) {
+      sum = _mm256_add_epi32(sum, _mm256_load_si256(reinterpret_cast<const __m256i*>(&counts[table][hue])));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&hueCounts[hue]), sum);
+  }
 }
 
 }  // namespace
@@ -238,7 +284,8 @@ void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height,
     CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
     return;
   }
-  uint32_t counts[4][256] = {};
+  alignas(32) CountTables counts;
+  ClearCounts(counts);
   const uint8_t* const centredTable = hueByDifference + kIndexBias;
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
@@ -250,7 +297,7 @@ void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height,
     }
     CountRowTail(luma0, luma1, chroma, x, width, hueByDifference, counts);
   }
-  SumPositionCounts(counts, hueCounts);
+  SumCounts(counts, hueCounts);
 }
 
 VT_AVX2_END

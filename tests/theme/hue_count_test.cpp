@@ -116,4 +116,52 @@ TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
   }
 }
 
+// Frames whose blocks clamp no channel, but for one pixel: at each pixel of
+// each block of two groups of sixteen, so that the one clamping block lies in
+// every lane and half of a group. The fast forms count unclamped blocks from
+// their chroma alone; the pixel must still be counted with its own hue.
+TEST(HueCount, EveryFormCountsOneClampingPixelAnywhereInAGroup) {
+  const QVVimoraTag::HsvDivisors div;
+  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
+  QVVimoraTag::FillHueByDifference(table.data(), div);
+  constexpr int32_t kWidth = 256;
+  constexpr int32_t kHeight = 2;
+  const struct {
+    uint8_t luma, u, v, clampingLuma;
+  } cases[] = {
+      // Red 184, green 43, blue 170; at luma 250 red 334 and blue 320.
+      {100, 168, 188, 250},
+      // Red 19, green 231, blue 160; at luma 0 red -141.
+      {160, 128, 28, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> frame(static_cast<std::size_t>(kWidth) * (kHeight + 1), c.luma);
+    for (int32_t x = 0; x < kWidth; x += 2) {
+      frame[kWidth * kHeight + x] = c.u;
+      frame[kWidth * kHeight + x + 1] = c.v;
+    }
+    const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), kHeight, kWidth);
+    uint32_t flat[256];
+    QVVimoraTag::CountSampledHues_C(rows, kWidth, kHeight, 8, table.data(), flat);
+    for (int32_t block = 0; block < kWidth / 8; ++block) {
+      for (int32_t pixel = 0; pixel < 4; ++pixel) {
+        uint8_t& luma = frame[static_cast<std::size_t>((pixel / 2) * kWidth + block * 8 + pixel % 2)];
+        luma = c.clampingLuma;
+        uint32_t plain[256];
+        QVVimoraTag::CountSampledHues_C(rows, kWidth, kHeight, 8, table.data(), plain);
+        ASSERT_NE(std::vector<uint32_t>(plain, plain + 256), std::vector<uint32_t>(flat, flat + 256));
+        for (const CountForm& form : Forms()) {
+          uint32_t fast[256];
+          form.count(rows, kWidth, kHeight, 8, table.data(), fast);
+          for (int h = 0; h < 256; ++h) {
+            ASSERT_EQ(fast[h], plain[h]) << form.name << " luma " << int{c.luma} << " block " << block
+                                         << " pixel " << pixel << " hue " << h;
+          }
+        }
+        luma = c.luma;
+      }
+    }
+  }
+}
+
 }  // namespace
