@@ -199,7 +199,7 @@ EXCLUDED = PROCESSOR_FORMS + [
     ("log/vt_log.cpp", "FormatPrefix", "funcLen < kFuncWidth", "no logging function has a name of 35 "
      "characters"),
     ("log/vt_log.cpp", "FormatPrefix", "digits < kLineWidth", "no source file has 10000 lines"),
-    ("log/vt_log.cpp", "FormatPrefix", "total >= size", "the prefix always fits the 4096-byte text"),
+    ("log/vt_log.cpp", "FormatPrefix", "total + 8 >= size", "the prefix always fits the 4096-byte text"),
     ("log/switches.cpp", 25, "value != nullptr", "the caller passes its own buffer"),
     ("log/fast_format.cpp", "TextSink::Pad", "", FORMATS),
     ("similarity/ahash_sse2.cpp", "AHash12x12BlockValues_SSE2", "kExactBlockPixels", HUGE),
