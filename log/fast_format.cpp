@@ -97,6 +97,10 @@ void FillDigits(Word v, char* buf, int n) {
 
 // Decimal digits of v, most significant first, into buf (at most 20).
 int UnsignedDigits(uint64_t v, char* buf) {
+  if (v < 10) {
+    buf[0] = static_cast<char>('0' + v);  // most fields of the lines: flags, counts, types
+    return 1;
+  }
   const int n = DecimalLength(v);
   if (v <= UINT32_MAX) {
     FillDigits(static_cast<uint32_t>(v), buf, n);  // cheaper divisions
