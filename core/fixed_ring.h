@@ -49,6 +49,19 @@ class FixedRing {
   T& back() { return (*this)[mSize - 1]; }
   const T& back() const { return (*this)[mSize - 1]; }
 
+  // Calls f on each element, oldest first: the live slots walked as the one
+  // or two runs they form in the storage, without a modulo per element.
+  template <typename F>
+  void ForEach(F&& f) const {
+    const std::size_t firstRun = mSize < N - mHead ? mSize : N - mHead;
+    for (std::size_t slot = mHead; slot < mHead + firstRun; ++slot) {
+      f(*Slot(slot));
+    }
+    for (std::size_t slot = 0; slot < mSize - firstRun; ++slot) {
+      f(*Slot(slot));
+    }
+  }
+
   void pop_front() {
     if (mSize > 0) {
       mHead = (mHead + 1) % N;

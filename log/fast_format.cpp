@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log/short_copy.h"
+
 namespace QVVimoraTag {
 
 namespace {
@@ -22,7 +24,9 @@ class TextSink {
     ++mLen;
   }
   void Put(const char* s, std::size_t n) {
-    if (mLen < mCap) {
+    if (mLen <= mCap && n <= mCap - mLen) {
+      CopyShort(mOut + mLen, s, n);  // most pieces: a few bytes, no call
+    } else if (mLen < mCap) {
       const std::size_t room = mCap - mLen;
       std::memcpy(mOut + mLen, s, n < room ? n : room);
     }
@@ -93,6 +97,10 @@ void FillDigits(Word v, char* buf, int n) {
 
 // Decimal digits of v, most significant first, into buf (at most 20).
 int UnsignedDigits(uint64_t v, char* buf) {
+  if (v < 10) {
+    buf[0] = static_cast<char>('0' + v);  // most fields of the lines: flags, counts, types
+    return 1;
+  }
   const int n = DecimalLength(v);
   if (v <= UINT32_MAX) {
     FillDigits(static_cast<uint32_t>(v), buf, n);  // cheaper divisions
@@ -136,19 +144,22 @@ struct Conversion {
 
 // Reads the conversion after a '%'; false for anything outside the subset.
 bool ParseConversion(const char* p, Conversion& c) {
-  while (*p == '-') {
-    c.leftJustify = true;
-    ++p;
-  }
-  if (*p == '0') {
-    return false;  // zero padding
-  }
-  while (*p >= '0' && *p <= '9') {
-    c.width = c.width * 10 + static_cast<std::size_t>(*p - '0');
-    if (c.width > 4096) {
-      return false;
+  // Flags and widths are all below the letters: most conversions have none.
+  if (*p <= '9') {
+    while (*p == '-') {
+      c.leftJustify = true;
+      ++p;
     }
-    ++p;
+    if (*p == '0') {
+      return false;  // zero padding
+    }
+    while (*p >= '0' && *p <= '9') {
+      c.width = c.width * 10 + static_cast<std::size_t>(*p - '0');
+      if (c.width > 4096) {
+        return false;
+      }
+      ++p;
+    }
   }
   if (*p == 'l') {
     c.length = Length::kLong;

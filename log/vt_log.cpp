@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "log/fast_format.h"
+#include "log/short_copy.h"
 #include "platform/platform.h"
 
 namespace QVVimoraTag {
@@ -66,20 +67,11 @@ int FormatPrefixBounded(char* out, std::size_t size, const char* level, const ch
   return static_cast<int>(at);
 }
 
-// Appends n bytes of s and blanks up to width; the caller has checked the room.
-char* PutPadded(char* p, const char* s, std::size_t n, std::size_t width) {
-  std::memcpy(p, s, n);
-  p += n;
-  if (n < width) {
-    std::memset(p, ' ', width - n);
-    p += width - n;
-  }
-  return p;
-}
-
 // "%s%-35s : %-5d [%s] " with the level prefix, the function name, the line
 // and the tag, written directly; the line of every logging statement is
 // positive. Returns the length (the prefix always fits the text buffer).
+// The blanks of both fields are written first, the name and the number over
+// them, so that every piece is a copy of a fixed size or a short one.
 int FormatPrefix(char* out, std::size_t size, const char* level, const char* func, int line) {
   char number[16];
   char* const numberEnd = number + sizeof(number);
@@ -96,14 +88,25 @@ int FormatPrefix(char* out, std::size_t size, const char* level, const char* fun
   const std::size_t funcLen = std::strlen(func);
   const std::size_t total = levelLen + (funcLen < kFuncWidth ? kFuncWidth : funcLen) + 3 +
                             (digits < kLineWidth ? kLineWidth : digits) + kTagPartLen;
-  if (total >= size) {
+  // The blanks below may run 8 bytes past the end of the prefix.
+  if (total + 8 >= size) {
     return FormatPrefixBounded(out, size, level, func, first, digits);
   }
-  char* p = PutPadded(out, level, levelLen, 0);
-  p = PutPadded(p, func, funcLen, kFuncWidth);
-  p = PutPadded(p, " : ", 3, 0);
-  p = PutPadded(p, first, digits, kLineWidth);
-  p = PutPadded(p, kTagPart, kTagPartLen, 0);
+  static constexpr char kBlanks[] = "                                        ";  // 40
+  static_assert(sizeof(kBlanks) - 1 >= kFuncWidth && sizeof(kBlanks) - 1 >= 8, "blanks for both fields");
+  char* p = out;
+  CopyShort(p, level, levelLen);
+  p += levelLen;
+  std::memcpy(p, kBlanks, kFuncWidth);
+  CopyShort(p, func, funcLen);
+  p += funcLen < kFuncWidth ? kFuncWidth : funcLen;
+  std::memcpy(p, " : ", 3);
+  p += 3;
+  std::memcpy(p, kBlanks, 8);
+  CopyShort(p, first, digits);
+  p += digits < kLineWidth ? kLineWidth : digits;
+  std::memcpy(p, kTagPart, kTagPartLen);
+  p += kTagPartLen;
   *p = '\0';
   return static_cast<int>(p - out);
 }

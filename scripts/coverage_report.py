@@ -40,6 +40,7 @@ HUGE = ("reachable only with a frame of more than 26 million pixels (a 40 MB buf
 STALLED = ("a hue bin at which 0.001 no longer counts holds over 16000: some 16 million samples of one hue in "
            "one stream, hours of frames")
 FIXED_STEP = "the analyzer samples at the fixed step"
+BINARY_CELLS = "Binarize makes every hash cell 0 or 1, so the plain fallback never runs"
 RHYTHM = ("a clip window holds at most 120 frame tags, fewer than the 200 samples before the rhythm detector "
           "decides")
 
@@ -53,7 +54,7 @@ def cpu_has_avx2():
         return False
 
 
-# The hash and the hue count choose their AVX2 or SSE2 forms when called:
+# The hash, the hue count and the distance choose their AVX2 or SSE2 forms when called:
 # on this processor one of them is never reached through the six functions
 # (the tests compare both with the plain form).
 if cpu_has_avx2():
@@ -72,6 +73,8 @@ if cpu_has_avx2():
         ("theme/hue_count_sse2.cpp", "", "", OTHER_FORM),
         ("theme/main_hue_detection.cpp", "CountSampledHues(", "CpuHasAvx2", "this processor has AVX2"),
         ("theme/hue_count_avx2.cpp", "CountSampledHues_AVX2", "step != kSampleStep", FIXED_STEP),
+        ("similarity/hash_distance_sse2.cpp", "", "", OTHER_FORM),
+        ("similarity/hash_distance_avx2.cpp", "ShiftedHashDistance_AVX2", "PackWords", BINARY_CELLS),
     ]
 else:
     OTHER_FORM = "the AVX2 form, which this processor cannot run"
@@ -81,6 +84,8 @@ else:
         ("similarity/ahash.cpp", "AHash12x12BlockValues(", "CpuHasAvx2", "this processor has no AVX2"),
         ("theme/main_hue_detection.cpp", "CountSampledHues(", "CpuHasAvx2", "this processor has no AVX2"),
         ("theme/hue_count_sse2.cpp", "CountSampledHues_SSE2", "step != kSampleStep", FIXED_STEP),
+        ("similarity/hash_distance_avx2.cpp", "", "", OTHER_FORM),
+        ("similarity/hash_distance_sse2.cpp", "ShiftedHashDistance_SSE2", "PadCells", BINARY_CELLS),
     ]
 
 EXCLUDED = PROCESSOR_FORMS + [
@@ -194,13 +199,11 @@ EXCLUDED = PROCESSOR_FORMS + [
     ("log/vt_log.cpp", "FormatPrefix", "funcLen < kFuncWidth", "no logging function has a name of 35 "
      "characters"),
     ("log/vt_log.cpp", "FormatPrefix", "digits < kLineWidth", "no source file has 10000 lines"),
-    ("log/vt_log.cpp", "FormatPrefix", "total >= size", "the prefix always fits the 4096-byte text"),
+    ("log/vt_log.cpp", "FormatPrefix", "total + 8 >= size", "the prefix always fits the 4096-byte text"),
     ("log/switches.cpp", 25, "value != nullptr", "the caller passes its own buffer"),
     ("log/fast_format.cpp", "TextSink::Pad", "", FORMATS),
     ("similarity/ahash_sse2.cpp", "AHash12x12BlockValues_SSE2", "kExactBlockPixels", HUGE),
     ("similarity/ahash_blocks.h", "BlockValuesIntegerSums", "CheckPlane", "its caller has checked the plane"),
-    ("similarity/hash_distance_sse2.cpp", "ShiftedHashDistance_SSE2", "PadCells", "Binarize makes every hash "
-     "cell 0 or 1, so the plain fallback never runs"),
     ("theme/clip_scene.cpp", "LastProcessedTag", "window.tags[i] != nullptr", "the window holds pointers into "
      "the queue"),
     ("log/fast_format.cpp", "TextSink::Finish", "size > 0", "every caller passes its buffer's size"),
@@ -222,8 +225,8 @@ EXCLUDED = PROCESSOR_FORMS + [
     ("similarity/ahash.cpp", "SumInOrder", "", "every form's block values are means of bytes, 0 to 255: the "
      "integer sum is exact"),
     ("similarity/ahash_avx2.cpp", "AHash12x12BlockValues_AVX2", "kExactBlockPixels", HUGE),
-    ("similarity/hash_bits.h", "", "", "the portable bit form of the distance; x86 uses its SSE2 form"),
-    ("similarity/hash_distance.cpp", "", "", "the plain and bit forms of the distance; x86 uses its SSE2 form"),
+    ("similarity/hash_bits.h", "", "", "the portable bit form of the distance; x86 uses its SSE2 or AVX2 form"),
+    ("similarity/hash_distance.cpp", "", "", "the plain and bit forms of the distance; x86 uses its SSE2 or AVX2 form"),
     ("similarity/similarity.cpp", "GetSimilarity", "b.isJump", "the rule before returns when the two jump flags "
      "differ"),
     ("theme/clip_scene.cpp", "FrameNames", "count < kMaxFrameNames", "at most five scene names and one people "

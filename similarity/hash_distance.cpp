@@ -40,6 +40,11 @@ int32_t ShiftedHashDistanceBits(const int32_t* a, const int32_t* b) {
 }
 
 int32_t ShiftedHashDistance(const int32_t* a, const int32_t* b) {
+#if VT_HAS_AVX2
+  if (CpuHasAvx2()) {
+    return ShiftedHashDistance_AVX2(a, b);
+  }
+#endif
 #if VT_HAS_SSE2
   return ShiftedHashDistance_SSE2(a, b);
 #elif VT_HAS_NEON

@@ -7,7 +7,9 @@
 // (144 - k absolute differences per shift and direction). The bit forms pack
 // the cells into bits and count mismatches with XOR and a population count:
 // ShiftedHashDistanceBits in portable C, _NEON with the processor's own count
-// (hash_distance_neon.cpp). _SSE2 (the x86-64 baseline has no population
+// (hash_distance_neon.cpp), _AVX2 four shifts at a time with a population
+// count by nibble look-ups (hash_distance_avx2.cpp, chosen at run time on
+// processors with AVX2). _SSE2 (the x86-64 baseline has no population
 // count) takes the mismatches from the correlation of the two hashes, all
 // shifts in one pass over the set cells (hash_distance_sse2.cpp). All give the
 // same result for every input; the tests compare each with the plain form.
@@ -34,6 +36,10 @@ constexpr int kHashDistanceShifts = 72;  // shifts 0..71, never 72 or more
 [[nodiscard]] int32_t ShiftedHashDistanceBits(const int32_t* a, const int32_t* b);
 #if VT_HAS_SSE2
 [[nodiscard]] int32_t ShiftedHashDistance_SSE2(const int32_t* a, const int32_t* b);
+#endif
+#if VT_HAS_AVX2
+// Only for processors where CpuHasAvx2().
+[[nodiscard]] int32_t ShiftedHashDistance_AVX2(const int32_t* a, const int32_t* b);
 #endif
 #if VT_HAS_NEON
 [[nodiscard]] int32_t ShiftedHashDistance_NEON(const int32_t* a, const int32_t* b);

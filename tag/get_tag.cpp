@@ -98,19 +98,21 @@ int32_t CopyFrameQueue(const TagRequestState& request, const FrameTagQueue& fram
   window.count = 0;
   int32_t invalidCnt = 0;
   bool captureFound = false;
-  for (std::size_t i = 0; i < frameTagQueue.size(); ++i) {
-    const FrameTag& tag = frameTagQueue[i];
+  std::size_t count = 0;
+  const int64_t captureTime = request.mCaptureTime;
+  frameTagQueue.ForEach([&](const FrameTag& tag) {
     const int64_t t = tag.frameTime;
     // Closed window: frames at either bound belong to the clip.
     if (t < start || t > end) {
       ++invalidCnt;
-      continue;
+      return;
     }
-    window.tags[window.count++] = &tag;
-    if (t == request.mCaptureTime) {
+    window.tags[count++] = &tag;
+    if (t == captureTime) {
       captureFound = true;
     }
-  }
+  });
+  window.count = count;
   if (captureFound) {
     VT_LOGD("capture frame FOUND.");
   } else {

@@ -89,6 +89,29 @@ TEST(LogLine, APrefixLongerThanTheTextBufferIsCutAsPrintfCutsIt) {
   EXPECT_EQ(lines[0].size(), std::string("I/VimoraTag: ").size() + 4095);
 }
 
+// Every name length up to past the field, at line numbers of each width,
+// and the names whose prefix ends just before, at or just past the end of the
+// text buffer, each line against what snprintf writes for it.
+TEST(LogLine, PrefixMatchesPrintfForEveryNameLengthAndLineWidth) {
+  std::vector<std::pair<std::string, int>> cases;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (int line : {0, 7, 12, 345, 9999, 12345, 123456, 2147483647}) {
+      cases.emplace_back(std::string(n, static_cast<char>('a' + n % 26)), line);
+    }
+  }
+  // "[I] " name " : " line " [VimoraTag] ": 4 + n + 3 + 5 + 13 bytes.
+  for (std::size_t n = 4096 - 25 - 12; n <= 4096 - 25 + 2; ++n) cases.emplace_back(std::string(n, 'n'), 42);
+  for (const auto& c : cases) {
+    const auto lines =
+        CaptureLines([&] { VtLog(LogLevel::kInfo, c.first.c_str(), c.second, "value %d", 5); });
+    char expected[4096];
+    std::snprintf(expected, sizeof(expected), "[I] %-35s : %-5d [VimoraTag] value %d", c.first.c_str(),
+                  c.second, 5);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "I/VimoraTag: " + std::string(expected)) << c.first.size() << " " << c.second;
+  }
+}
+
 TEST(LogLine, DebugLinesFollowTheLogSwitch) {
   const auto emit = [] {
     VT_LOGD_AS("Fn", "debug %d", 1);

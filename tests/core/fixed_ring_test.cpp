@@ -54,6 +54,9 @@ TEST(FixedRing, KeepsTheNewestElementsInOrder) {
       }
     }
     EXPECT_EQ(Contents(ring), c.expected) << c.name;
+    std::vector<int32_t> walked;
+    ring.ForEach([&walked](int32_t v) { walked.push_back(v); });
+    EXPECT_EQ(walked, c.expected) << c.name;
     EXPECT_EQ(ring.size(), c.expected.size()) << c.name;
     EXPECT_EQ(ring.empty(), c.expected.empty()) << c.name;
     if (!c.expected.empty()) {

@@ -139,6 +139,20 @@ TEST(FastFormat, IntegersMatchVsnprintf) {
   }
 }
 
+// Stretches of text of every length around each copy size, between, before
+// and after conversions, in a buffer with room and in buffers that end inside
+// them.
+TEST(FastFormat, TextOfEveryLengthMatchesVsnprintf) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string fmt = text + "%d" + text + "%s" + text;
+    for (std::size_t size : {std::size_t{4096}, n / 2, n, n + 1, n + 2, 2 * n + 2, 2 * n + 5, 3 * n + 5}) {
+      EXPECT_SAME_TEXT(size, fmt.c_str(), 42, "xyz") << n << " " << size;
+    }
+  }
+}
+
 TEST(FastFormat, MessagesMatchVsnprintf) {
   // The prefix and the always-on lines, with negative, large and odd values.
   EXPECT_SAME_TEXT(4096, "%s%-35s : %-5d [%s] ", "[I] ", "GetScore", 153, "VimoraTag");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/frame_tag_builders.h"
+#include "tests/test_support.h"
 
 using QVVimoraTag::ShiftedHashDistance;
 using QVVimoraTag::ShiftedHashDistance_C;
@@ -18,24 +19,34 @@ namespace {
 struct DistanceForm {
   const char* name;
   int32_t (*distance)(const int32_t*, const int32_t*);
+  bool needsAvx2 = false;
 };
 
 // Every form besides the plain one this build has, the entry point first.
-const DistanceForm kFastForms[] = {
+const DistanceForm kAllFastForms[] = {
     {"ShiftedHashDistance", ShiftedHashDistance},
     {"ShiftedHashDistanceBits", QVVimoraTag::ShiftedHashDistanceBits},
 #if VT_HAS_SSE2
     {"ShiftedHashDistance_SSE2", QVVimoraTag::ShiftedHashDistance_SSE2},
+#endif
+#if VT_HAS_AVX2
+    {"ShiftedHashDistance_AVX2", QVVimoraTag::ShiftedHashDistance_AVX2, true},
 #endif
 #if VT_HAS_NEON
     {"ShiftedHashDistance_NEON", QVVimoraTag::ShiftedHashDistance_NEON},
 #endif
 };
 
+// The forms this processor can run.
+const std::vector<DistanceForm>& FastForms() {
+  static const std::vector<DistanceForm> forms = vt_test::FormsThisProcessorRuns(kAllFastForms);
+  return forms;
+}
+
 void ExpectSameDistance(const Hash& a, const Hash& b) {
   const int32_t ref = ShiftedHashDistance_C(a.data(), b.data());
   const int32_t back = ShiftedHashDistance_C(b.data(), a.data());
-  for (const DistanceForm& form : kFastForms) {
+  for (const DistanceForm& form : FastForms()) {
     EXPECT_EQ(form.distance(a.data(), b.data()), ref) << form.name;
     EXPECT_EQ(form.distance(b.data(), a.data()), back) << form.name;
   }
