@@ -39,7 +39,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DVIMORATAG_BUILD_BENCH=OFF -DVIMORATAG_SYMBOL_TEST=OFF > /dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" > /dev/null
 
-prof=$build/profiles
+# Absolute, since the fuzzers write it from wherever -build points.
+prof=$(cd "$build" && pwd)/profiles
 rm -rf "$prof"
 mkdir -p "$prof"
 objects=()
@@ -53,7 +54,7 @@ for name in "${targets[@]}"; do
   # The harness writes its dump files into its own scratch folder; the log
   # lines of the library go nowhere.
   if ! find "${dirs[@]}" -type f -print0 |
-    LLVM_PROFILE_FILE="$root/$prof/$name-%p.profraw" xargs -0 -r -n 100 -P "$jobs" \
+    LLVM_PROFILE_FILE="$prof/$name-%p.profraw" xargs -0 -r -n 100 -P "$jobs" \
       "$build/fuzz/$name" -close_fd_mask=3 > "$prof/$name.log" 2>&1; then
     tail -n 40 "$prof/$name.log"
     echo "an input of $name failed in the coverage build"

@@ -75,6 +75,8 @@ if cpu_has_avx2():
         ("theme/hue_count_avx2.cpp", "CountSampledHues_AVX2", "step != kSampleStep", FIXED_STEP),
         ("similarity/hash_distance_sse2.cpp", "", "", OTHER_FORM),
         ("similarity/hash_distance_avx2.cpp", "ShiftedHashDistance_AVX2", "PackWords", BINARY_CELLS),
+        ("similarity/hash_distance_avx2.cpp", "MismatchCounts", "K < ", "a template constant: each shift's "
+         "instance compiles one side only"),
     ]
 else:
     OTHER_FORM = "the AVX2 form, which this processor cannot run"
@@ -129,7 +131,7 @@ EXCLUDED = PROCESSOR_FORMS + [
     ("config/xml_config.cpp", 308, "value == nullptr", "every caller passes the address of a field"),
     ("config/xml_config.cpp", 325, "value == nullptr", "every caller passes the address of a field"),
     ("config/xml_config.cpp", 340, "value == nullptr", "every caller passes the address of a field"),
-    ("core/fixed_ring.h", 53, "", "pop_front is called on a non-empty ring only"),
+    ("core/fixed_ring.h", "pop_front", "mSize > 0", "pop_front is called on a non-empty ring only"),
     ("diag/draw_box.cpp", 36, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
     ("diag/draw_box.cpp", 39, "", "boxes that pass drawRectangle's checks give strips inside the plane"),
     ("diag/draw_box.cpp", 43, "", "the dump draws only on a plane of positive size"),
@@ -161,9 +163,8 @@ EXCLUDED = PROCESSOR_FORMS + [
      "window bound that it clamps itself"),
     ("tag/get_tag.cpp", 81, "VT_RETURN_IF_FAILED", "GenerateVMTTheme always returns 0"),
     ("tag/get_tag.cpp", 86, "VT_RETURN_IF_FAILED", "GenerateVMTSim always returns 0"),
-    ("tag/get_tag.cpp", 123, "", "a request with an empty queue has failed before"),
-    ("tag/get_tag.cpp", 124, "", "a request with an empty queue has failed before"),
-    ("tag/get_tag.cpp", 125, "VT_LOGD", LOGGED),
+    ("tag/get_tag.cpp", "CopyFrameQueue", "haveTags", "a request with an empty queue has failed before"),
+    ("tag/get_tag.cpp", 127, "VT_LOGD", LOGGED),
     ("tag/tag_output.cpp", 16, "", "a copy of at most 45 slots into the 45-slot result cannot fail"),
     ("transition/trans_clip.cpp", 23, "", "CheckProcessParam refuses other angles"),
     ("transition/trans_clip.cpp", 44, "", COPY),
