@@ -23,18 +23,18 @@
 namespace QVVimoraTag {
 
 void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+                      const HueCountTables& tables, uint32_t (&hueCounts)[256]);
 void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                        const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+                        const HueCountTables& tables, uint32_t (&hueCounts)[256]);
 #if VT_HAS_SSE2
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+                           const HueCountTables& tables, uint32_t (&hueCounts)[256]);
 #endif
 #if VT_HAS_AVX2
-// Sixteen blocks at a time, the table read by gathers. Only for processors
-// where CpuHasAvx2().
+// Sixteen blocks at a time; groups whose pixels clamp no channel read the
+// chroma table. Only for processors where CpuHasAvx2().
 void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+                           const HueCountTables& tables, uint32_t (&hueCounts)[256]);
 #endif
 
 // The four per-position count tables added into one.
@@ -45,7 +45,7 @@ inline void SumPositionCounts(const uint32_t (&counts)[4][256], uint32_t (&hueCo
 }
 #if VT_HAS_NEON
 void CountSampledHues_NEON(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]);
+                           const HueCountTables& tables, uint32_t (&hueCounts)[256]);
 #endif
 
 // The red and blue terms of ChromaOffsetsOf in 16-bit arithmetic, for

@@ -1,8 +1,9 @@
 // The AVX2 form of the per-frame hue count: sixteen blocks at a time, their
 // lumas and chroma pairs picked out of the source rows with shifts and word
 // blends, the conversion in 16-bit lanes as in the SSE2 form. A group whose
-// pixels clamp no channel takes one index per block from the chroma alone;
-// the others take one per pixel. The difference table is read with scalar
+// pixels clamp no channel takes its hues from the chroma table, indexed by
+// the blocks' chroma pairs as they stand; the others take one index per
+// pixel (per block, in a set of eight that clamps nowhere). The difference table is read with scalar
 // loads (on this class of processor a gather costs more than its eight
 // loads). The blocks after the last whole group of a row
 // are counted as a group padded with grey.
@@ -168,6 +169,16 @@ inline uint32_t ClampingBlocks(__m256i top, __m256i bottom, const Offsets& o) {
 constexpr uint32_t kFirstEightBlocks = 0x00FF00FFu;
 constexpr uint32_t kSecondEightBlocks = 0xFF00FF00u;
 
+// Sixteen blocks none of whose pixels clamps, weight 4 each, word k of uv
+// into table k % kCountTables: their chroma pairs index the chroma table
+// directly. The compiler takes each word straight out of the register
+// (faster here than one store and sixteen loads from the stack).
+template <std::size_t... Word>
+__attribute__((always_inline)) inline void CountByChroma(const uint8_t* hueByChroma, __m256i uv,
+                                                         CountTables& counts, std::index_sequence<Word...>) {
+  ((counts[Word % kCountTables][hueByChroma[_mm256_extract_epi16(uv, static_cast<int>(Word))]] += 4), ...);
+}
+
 // Eight blocks of four pixels, position i counted from table 2 i on, or all
 // four pixels at once from the first position's index where none clamps.
 template <int32_t First>
@@ -188,7 +199,7 @@ __attribute__((always_inline)) inline void CountEightBlocks(const uint8_t* centr
 // their counts start at tables 0 and 4.
 __attribute__((always_inline)) inline void CountGroup(const uint8_t* luma0, const uint8_t* luma1,
                                                       const uint8_t* chroma, const uint8_t* centredTable,
-                                                      CountTables& counts) {
+                                                      const uint8_t* hueByChroma, CountTables& counts) {
   const __m256i centre = _mm256_set1_epi16(128);
   const __m256i top = FirstPairs(luma0);
   const __m256i bottom = FirstPairs(luma1);
@@ -196,10 +207,7 @@ __attribute__((always_inline)) inline void CountGroup(const uint8_t* luma0, cons
   const Offsets o = OffsetsOf(_mm256_sub_epi16(Low(uv), centre), _mm256_sub_epi16(High(uv), centre));
   const uint32_t clamping = ClampingBlocks(top, bottom, o);
   if (clamping == 0) {
-    __m256i index[2];
-    IndicesOf(o.r, o.g, o.b, index);
-    CountEight<0>(centredTable, index[0], 4, counts);
-    CountEight<4>(centredTable, index[1], 4, counts);
+    CountByChroma(hueByChroma, uv, counts, std::make_index_sequence<kGroupBlocks>());
     return;
   }
   __m256i index[4][2];
@@ -232,7 +240,8 @@ int32_t PaddingHue(const uint8_t* hueByDifference) {
 // of one hue, taken off again. The counts are modulo 2^32, so taking them
 // off one table whatever tables they went to leaves every sum right.
 void CountRowTail(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chroma, int32_t x, int32_t width,
-                  const uint8_t* hueByDifference, CountTables& counts) {
+                  const HueCountTables& tables, CountTables& counts) {
+  const uint8_t* const hueByDifference = tables.byDifference;
   const int32_t bytes = width - x;
   if (bytes <= 0) {
     return;
@@ -243,7 +252,7 @@ void CountRowTail(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chr
   std::memcpy(rows[0], luma0 + x, copied);
   std::memcpy(rows[1], luma1 + x, copied);
   std::memcpy(rows[2], chroma + x, copied);
-  CountGroup(rows[0], rows[1], rows[2], hueByDifference + kIndexBias, counts);
+  CountGroup(rows[0], rows[1], rows[2], hueByDifference + kIndexBias, tables.byChroma, counts);
   const int32_t blocks = (bytes + kSampleStep - 1) / kSampleStep;
   counts[0][PaddingHue(hueByDifference)] -= static_cast<uint32_t>(4 * (kGroupBlocks - blocks));
 }
@@ -279,23 +288,24 @@ void SumCounts(const CountTables& counts, uint32_t (&hueCounts)[256]) {
 }  // namespace
 
 void CountSampledHues_AVX2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+                           const HueCountTables& tables, uint32_t (&hueCounts)[256]) {
   if (step != kSampleStep) {
-    CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+    CountSampledHues_C(image, width, height, step, tables, hueCounts);
     return;
   }
   alignas(32) CountTables counts;
   ClearCounts(counts);
-  const uint8_t* const centredTable = hueByDifference + kIndexBias;
+  const uint8_t* const centredTable = tables.byDifference + kIndexBias;
+  const uint8_t* const hueByChroma = tables.byChroma;
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;
     const uint8_t* const luma1 = luma0 + image.pitch;
     const uint8_t* const chroma = image.chroma + image.pitch * (y / 2);
     int32_t x = 0;
     for (; x + kGroupBytes <= width; x += kGroupBytes) {
-      CountGroup(luma0 + x, luma1 + x, chroma + x, centredTable, counts);
+      CountGroup(luma0 + x, luma1 + x, chroma + x, centredTable, hueByChroma, counts);
     }
-    CountRowTail(luma0, luma1, chroma, x, width, hueByDifference, counts);
+    CountRowTail(luma0, luma1, chroma, x, width, tables, counts);
   }
   SumCounts(counts, hueCounts);
 }

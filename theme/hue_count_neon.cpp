@@ -83,11 +83,12 @@ inline void CountBlock(const uint8_t* luma0, const uint8_t* luma1, const uint8_t
 }  // namespace
 
 void CountSampledHues_NEON(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+                           const HueCountTables& tables, uint32_t (&hueCounts)[256]) {
   if (step != kSampleStep) {
-    CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+    CountSampledHues_C(image, width, height, step, tables, hueCounts);
     return;
   }
+  const uint8_t* const hueByDifference = tables.byDifference;
   uint32_t counts[4][256] = {};
   const int16x8_t centre = vdupq_n_s16(128);
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {

@@ -158,11 +158,12 @@ void CountSampledRow(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* 
 }  // namespace
 
 void CountSampledHues_SSE2(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                           const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+                           const HueCountTables& tables, uint32_t (&hueCounts)[256]) {
   if (step != kSampleStep) {
-    CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+    CountSampledHues_C(image, width, height, step, tables, hueCounts);
     return;
   }
+  const uint8_t* const hueByDifference = tables.byDifference;
   uint32_t counts[4][256] = {};
   for (int32_t y = 0; y < height - 1; y += kSampleStep) {
     const uint8_t* const luma0 = image.luma + image.pitch * y;

@@ -129,7 +129,21 @@ void FillHueByDifference(uint8_t* table, const HsvDivisors& div) {
   }
 }
 
-HueTables::HueTables() { FillHueByDifference(hueByDifference, divisors); }
+void FillHueByChroma(uint8_t* table, const uint8_t* hueByDifference) {
+  for (int32_t v = 0; v < 256; ++v) {
+    for (int32_t u = 0; u < 256; ++u) {
+      const ChromaOffsets o = ChromaOffsetsOf(u - 128, v - 128);
+      const int32_t lowest = std::min(o.r, std::min(o.g, o.b));
+      const int32_t highest = std::max(o.r, std::max(o.g, o.b));
+      table[u | v << 8] = highest - lowest <= 255 ? hueByDifference[HueByDifferenceIndex(o.r, o.g, o.b)] : 0;
+    }
+  }
+}
+
+HueTables::HueTables() {
+  FillHueByDifference(hueByDifference, divisors);
+  FillHueByChroma(hueByChroma, hueByDifference);
+}
 
 const HueTables& SharedHueTables() {
   // A function-local static: C++ runs the constructor once, and other callers

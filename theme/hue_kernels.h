@@ -160,6 +160,21 @@ inline int32_t HueByDifferenceIndex(int32_t r, int32_t g, int32_t b) {
 
 void FillHueByDifference(uint8_t* table, const HsvDivisors& div);
 
+// Hue bytes by chroma pair, at index u | v << 8 (the two bytes as the chroma
+// row holds them, read as one little-endian word). A pixel none of whose
+// channels clamps has the hue of its chroma offsets alone: its luma shifts
+// all three channels alike. Pairs whose offsets lie more than 255 apart clamp
+// some channel at every luma; their entries are 0.
+constexpr int32_t kHueByChromaBytes = 1 << 16;
+
+void FillHueByChroma(uint8_t* table, const uint8_t* hueByDifference);
+
+// The tables the per-frame hue count reads (hue_count.h).
+struct HueCountTables {
+  const uint8_t* byDifference;  // FillHueByDifference
+  const uint8_t* byChroma;      // FillHueByChroma
+};
+
 // The reciprocals and the hue-by-difference table depend on constants alone,
 // so one copy serves every analyzer of the process. It is built on first use
 // and never written after that: immutable state, not mutable global state.
@@ -167,6 +182,8 @@ struct HueTables {
   HueTables();
   HsvDivisors divisors;
   uint8_t hueByDifference[kHueByDifferenceBytes];
+  alignas(64) uint8_t hueByChroma[kHueByChromaBytes];
+  HueCountTables CountLookups() const { return {hueByDifference, hueByChroma}; }
 };
 
 // Built once, on the first call, also when several threads call at once.

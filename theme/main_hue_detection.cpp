@@ -192,7 +192,8 @@ void IndexHueBlocks(const SampledBlocks<int16_t>& in, HueIndices& c) {
 }  // namespace
 
 void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                        const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+                        const HueCountTables& tables, uint32_t (&hueCounts)[256]) {
+  const uint8_t* const hueByDifference = tables.byDifference;
   uint32_t counts[4][256] = {};
   ForEachBlockChunk<int16_t>(image, width, height, step,
                              [&](const SampledBlocks<int16_t>& blocks, int32_t count, int32_t, int32_t) {
@@ -209,19 +210,19 @@ void CountSampledHues_C(const Nv12Rows& image, int32_t width, int32_t height, in
 }
 
 void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int32_t step,
-                      const uint8_t* hueByDifference, uint32_t (&hueCounts)[256]) {
+                      const HueCountTables& tables, uint32_t (&hueCounts)[256]) {
 #if VT_HAS_AVX2
   if (CpuHasAvx2()) {
-    CountSampledHues_AVX2(image, width, height, step, hueByDifference, hueCounts);
+    CountSampledHues_AVX2(image, width, height, step, tables, hueCounts);
     return;
   }
 #endif
 #if VT_HAS_SSE2
-  CountSampledHues_SSE2(image, width, height, step, hueByDifference, hueCounts);
+  CountSampledHues_SSE2(image, width, height, step, tables, hueCounts);
 #elif VT_HAS_NEON
-  CountSampledHues_NEON(image, width, height, step, hueByDifference, hueCounts);
+  CountSampledHues_NEON(image, width, height, step, tables, hueCounts);
 #else
-  CountSampledHues_C(image, width, height, step, hueByDifference, hueCounts);
+  CountSampledHues_C(image, width, height, step, tables, hueCounts);
 #endif
 }
 
@@ -294,7 +295,7 @@ Nv12Rows CropRows(const uint8_t* src, int32_t top, int32_t left, int32_t src_str
 }
 
 MainHueDetection::MainHueDetection()
-    : mDivisors(SharedHueTables().divisors), pHueByDifference(SharedHueTables().hueByDifference) {
+    : mDivisors(SharedHueTables().divisors), mHueCountTables(SharedHueTables().CountLookups()) {
   for (int32_t h = 0; h < kHueBinCount; ++h) {
     const float distance = fabsf(127.5f - static_cast<float>(h)) / 127.5f;
     mHueBin[h] = static_cast<uint8_t>(static_cast<int32_t>(powf(distance, mHuePower) * 255.0f));
@@ -368,7 +369,7 @@ bool MainHueDetection::CheckHueInput(const uint8_t* inFrame, int32_t width, int3
 bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t height, uint8_t* histClip,
                                     uint8_t* histTheme) {
   uint32_t hueCounts[kHueBinCount];
-  CountSampledHues(rows, width, height, mSampleStep, pHueByDifference, hueCounts);
+  CountSampledHues(rows, width, height, mSampleStep, mHueCountTables, hueCounts);
   uint32_t samples[kHueBinCount] = {};
   for (int32_t hue = 0; hue < kHueBinCount; ++hue) {
     samples[mHueBin[hue]] += hueCounts[hue];

@@ -81,11 +81,12 @@ class MainHueDetection {
   // Derived once at construction: the bin of each hue byte (the bin depends
   // on the hue byte alone).
   uint8_t mHueBin[256] = {};
-  // The reciprocals of the fast HSV conversion and the hue byte by channel
-  // differences (FillHueByDifference), shared by every detector of the
-  // process (SharedHueTables); the per-frame path takes its hues from here.
+  // The reciprocals of the fast HSV conversion and the hue bytes by channel
+  // differences and by chroma pair (FillHueByDifference, FillHueByChroma),
+  // shared by every detector of the process (SharedHueTables); the per-frame
+  // path takes its hues from here.
   const HsvDivisors& mDivisors;
-  const uint8_t* const pHueByDifference;
+  const HueCountTables mHueCountTables;
   // The per-binade steps of the histograms' additions (AddThousandths).
   ThousandthSteps mThousandthSteps;
 

@@ -18,7 +18,8 @@ using QVVimoraTag::Nv12Rows;
 
 struct CountForm {
   const char* name;
-  void (*count)(const Nv12Rows&, int32_t, int32_t, int32_t, const uint8_t*, uint32_t (&)[256]);
+  void (*count)(const Nv12Rows&, int32_t, int32_t, int32_t, const QVVimoraTag::HueCountTables&,
+                uint32_t (&)[256]);
   bool needsAvx2 = false;
 };
 
@@ -35,13 +36,25 @@ const CountForm kAllForms[] = {
 #endif
 };
 
+// The count's tables, filled here.
+struct FilledTables {
+  FilledTables()
+      : byDifference(QVVimoraTag::kHueByDifferenceBytes), byChroma(QVVimoraTag::kHueByChromaBytes) {
+    const QVVimoraTag::HsvDivisors div;
+    QVVimoraTag::FillHueByDifference(byDifference.data(), div);
+    QVVimoraTag::FillHueByChroma(byChroma.data(), byDifference.data());
+  }
+  QVVimoraTag::HueCountTables Lookups() const { return {byDifference.data(), byChroma.data()}; }
+  std::vector<uint8_t> byDifference;
+  std::vector<uint8_t> byChroma;
+};
+
 // The forms this processor can run.
 std::vector<CountForm> Forms() { return vt_test::FormsThisProcessorRuns(kAllForms); }
 
 TEST(HueCount, EveryFormCountsLikeThePlainOne) {
-  const QVVimoraTag::HsvDivisors div;
-  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
-  QVVimoraTag::FillHueByDifference(table.data(), div);
+  const FilledTables filled;
+  const QVVimoraTag::HueCountTables table = filled.Lookups();
   std::mt19937 rng(77);
   const struct {
     int32_t width, height, pitch;
@@ -58,23 +71,23 @@ TEST(HueCount, EveryFormCountsLikeThePlainOne) {
       }
       const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), s.height, s.pitch);
       uint32_t plain[256];
-      QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 8, table.data(), plain);
+      QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 8, table, plain);
       uint32_t total = 0;
       for (uint32_t c : plain) total += c;
       EXPECT_EQ(total, static_cast<uint32_t>(4 * ((s.width + 7) / 8) * ((s.height - 1 + 7) / 8)));
       for (const CountForm& form : Forms()) {
         uint32_t fast[256];
-        form.count(rows, s.width, s.height, 8, table.data(), fast);
+        form.count(rows, s.width, s.height, 8, table, fast);
         for (int h = 0; h < 256; ++h) {
           ASSERT_EQ(fast[h], plain[h]) << form.name << " " << s.width << "x" << s.height << " hue " << h;
         }
       }
       // Another sampling step takes the plain path in every form.
       uint32_t plain4[256];
-      QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 4, table.data(), plain4);
+      QVVimoraTag::CountSampledHues_C(rows, s.width, s.height, 4, table, plain4);
       for (const CountForm& form : Forms()) {
         uint32_t fast4[256];
-        form.count(rows, s.width, s.height, 4, table.data(), fast4);
+        form.count(rows, s.width, s.height, 4, table, fast4);
         for (int h = 0; h < 256; ++h) ASSERT_EQ(fast4[h], plain4[h]) << form.name;
       }
     }
@@ -86,9 +99,8 @@ TEST(HueCount, EveryFormCountsLikeThePlainOne) {
 // height from 2 to 9, on random bytes and on a ramp with a little noise,
 // where some blocks are clamped apart and others not.
 TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
-  const QVVimoraTag::HsvDivisors div;
-  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
-  QVVimoraTag::FillHueByDifference(table.data(), div);
+  const FilledTables filled;
+  const QVVimoraTag::HueCountTables table = filled.Lookups();
   std::mt19937 rng(1313);
   for (int32_t width = 1; width <= 270; ++width) {
     for (int32_t height = 2; height <= 9; ++height) {
@@ -102,10 +114,10 @@ TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
         }
         const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), height, pitch);
         uint32_t plain[256];
-        QVVimoraTag::CountSampledHues_C(rows, width, height, 8, table.data(), plain);
+        QVVimoraTag::CountSampledHues_C(rows, width, height, 8, table, plain);
         for (const CountForm& form : Forms()) {
           uint32_t fast[256];
-          form.count(rows, width, height, 8, table.data(), fast);
+          form.count(rows, width, height, 8, table, fast);
           for (int h = 0; h < 256; ++h) {
             ASSERT_EQ(fast[h], plain[h])
                 << form.name << " " << width << "x" << height << " pattern " << pattern << " hue " << h;
@@ -121,9 +133,8 @@ TEST(HueCount, EveryFormCountsLikeThePlainOneAtSmallSizes) {
 // every lane and half of a group. The fast forms count unclamped blocks from
 // their chroma alone; the pixel must still be counted with its own hue.
 TEST(HueCount, EveryFormCountsOneClampingPixelAnywhereInAGroup) {
-  const QVVimoraTag::HsvDivisors div;
-  std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
-  QVVimoraTag::FillHueByDifference(table.data(), div);
+  const FilledTables filled;
+  const QVVimoraTag::HueCountTables table = filled.Lookups();
   constexpr int32_t kWidth = 256;
   constexpr int32_t kHeight = 2;
   const struct {
@@ -142,17 +153,17 @@ TEST(HueCount, EveryFormCountsOneClampingPixelAnywhereInAGroup) {
     }
     const Nv12Rows rows = QVVimoraTag::PackedNv12(frame.data(), kHeight, kWidth);
     uint32_t flat[256];
-    QVVimoraTag::CountSampledHues_C(rows, kWidth, kHeight, 8, table.data(), flat);
+    QVVimoraTag::CountSampledHues_C(rows, kWidth, kHeight, 8, table, flat);
     for (int32_t block = 0; block < kWidth / 8; ++block) {
       for (int32_t pixel = 0; pixel < 4; ++pixel) {
         uint8_t& luma = frame[static_cast<std::size_t>((pixel / 2) * kWidth + block * 8 + pixel % 2)];
         luma = c.clampingLuma;
         uint32_t plain[256];
-        QVVimoraTag::CountSampledHues_C(rows, kWidth, kHeight, 8, table.data(), plain);
+        QVVimoraTag::CountSampledHues_C(rows, kWidth, kHeight, 8, table, plain);
         ASSERT_NE(std::vector<uint32_t>(plain, plain + 256), std::vector<uint32_t>(flat, flat + 256));
         for (const CountForm& form : Forms()) {
           uint32_t fast[256];
-          form.count(rows, kWidth, kHeight, 8, table.data(), fast);
+          form.count(rows, kWidth, kHeight, 8, table, fast);
           for (int h = 0; h < 256; ++h) {
             ASSERT_EQ(fast[h], plain[h]) << form.name << " luma " << int{c.luma} << " block " << block
                                          << " pixel " << pixel << " hue " << h;

@@ -49,6 +49,50 @@ TEST(HueByDifference, MatchesPlainHueForEveryDifferencePair) {
   EXPECT_EQ(checked, 2 * (3 * 256 * 255 + 1));  // 2 * the hexagon of reachable pairs
 }
 
+// Every chroma pair, at the lowest and the highest luma where the plain
+// conversion clamps no channel: the entry is the hue byte of the plain
+// double chain there. A pair that clamps at every luma has entry 0.
+TEST(HueByChroma, MatchesPlainHueForEveryChromaPair) {
+  const HsvDivisors div;
+  std::vector<uint8_t> byDifference(QVVimoraTag::kHueByDifferenceBytes);
+  QVVimoraTag::FillHueByDifference(byDifference.data(), div);
+  std::vector<uint8_t> table(QVVimoraTag::kHueByChromaBytes);
+  QVVimoraTag::FillHueByChroma(table.data(), byDifference.data());
+  const auto unclamped = [](int32_t luma, int32_t u, int32_t v, QVVimoraTag::RgbPixel* rgb) {
+    *rgb = {(1024 * luma + 1434 * v) / 1024, (1024 * luma - 348 * u - 727 * v) / 1024,
+            (1024 * luma + 1813 * u) / 1024};
+    return std::min({rgb->r, rgb->g, rgb->b}) >= 0 && std::max({rgb->r, rgb->g, rgb->b}) <= 255 &&
+           std::min({1024 * luma + 1434 * v, 1024 * luma - 348 * u - 727 * v, 1024 * luma + 1813 * u}) >= 0;
+  };
+  int32_t pairsChecked = 0;
+  for (int32_t v = 0; v < 256; ++v) {
+    for (int32_t u = 0; u < 256; ++u) {
+      const uint8_t entry = table[static_cast<std::size_t>(u | v << 8)];
+      int32_t lumas[2] = {-1, -1};
+      QVVimoraTag::RgbPixel rgb;
+      for (int32_t luma = 0; luma < 256; ++luma) {
+        if (unclamped(luma, u - 128, v - 128, &rgb)) {
+          lumas[lumas[0] < 0 ? 0 : 1] = luma;
+        }
+      }
+      if (lumas[0] < 0) {
+        ASSERT_EQ(entry, 0) << "u " << u << " v " << v;
+        continue;
+      }
+      for (const int32_t luma : lumas) {
+        if (luma < 0) continue;
+        unclamped(luma, u - 128, v - 128, &rgb);
+        ASSERT_EQ(entry, HsvFromRgb_C(rgb.r, rgb.g, rgb.b).hue)
+            << "u " << u << " v " << v << " luma " << luma;
+        const QVVimoraTag::RgbPixel plain = QVVimoraTag::RgbFromYuv(luma, u - 128, v - 128);
+        ASSERT_EQ(entry, HsvFromRgb_C(plain.r, plain.g, plain.b).hue) << "u " << u << " v " << v;
+      }
+      ++pairsChecked;
+    }
+  }
+  EXPECT_GT(pairsChecked, 30000);
+}
+
 // Every detector reads the one table of the process, built on first use:
 // the same bytes as a table filled here, from divisors equal to fresh ones.
 TEST(HueByDifference, SharedTableIsTheFilledTable) {
@@ -59,11 +103,16 @@ TEST(HueByDifference, SharedTableIsTheFilledTable) {
   std::vector<uint8_t> table(QVVimoraTag::kHueByDifferenceBytes);
   QVVimoraTag::FillHueByDifference(table.data(), div);
   EXPECT_EQ(std::memcmp(shared.hueByDifference, table.data(), table.size()), 0);
+  std::vector<uint8_t> byChroma(QVVimoraTag::kHueByChromaBytes);
+  QVVimoraTag::FillHueByChroma(byChroma.data(), table.data());
+  EXPECT_EQ(std::memcmp(shared.hueByChroma, byChroma.data(), byChroma.size()), 0);
 
   const MainHueDetection first;
   const MainHueDetection second;
-  EXPECT_EQ(first.pHueByDifference, shared.hueByDifference);
-  EXPECT_EQ(second.pHueByDifference, shared.hueByDifference);
+  for (const MainHueDetection* detection : {&first, &second}) {
+    EXPECT_EQ(detection->mHueCountTables.byDifference, shared.hueByDifference);
+    EXPECT_EQ(detection->mHueCountTables.byChroma, shared.hueByChroma);
+  }
   EXPECT_EQ(&first.mDivisors, &shared.divisors);
 }
 
