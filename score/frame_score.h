@@ -54,6 +54,29 @@ struct ScoreLineValues {
 // (60, weightClarity) and (100, 0.6).
 float OrdinarySceneFrameScoreCal(float clarityScore, float symmScore, float weightClarity);
 
+// The insertion sort of StableSortLargestFirst on n keys and their record
+// numbers (from[k]: the record at place k): same comparisons, same stable
+// order. True when any record changed place.
+template <typename KeyType>
+bool StableOrderLargestFirst(KeyType* keys, int32_t* from, int32_t n) {
+  bool moved = false;
+  for (int32_t i = 1; i < n; ++i) {
+    const KeyType movingKey = keys[i];
+    const int32_t movingFrom = from[i];
+    int32_t j = i;
+    // Strict comparison: an equal key stops the shift, keeping input order.
+    while (j > 0 && movingKey > keys[j - 1]) {
+      keys[j] = keys[j - 1];
+      from[j] = from[j - 1];
+      --j;
+    }
+    keys[j] = movingKey;
+    from[j] = movingFrom;
+    moved = moved || j != i;
+  }
+  return moved;
+}
+
 // Stable sort, largest key first, of at most a few records (faces, subjects).
 // Gives the same order as std::stable_sort, which takes a heap buffer on every
 // call; the per-frame path must not allocate. Up to VIMORATAG_MAX_OBJECTS
@@ -84,21 +107,7 @@ void StableSortLargestFirst(T* items, int32_t n, Key key) {
     keys[i] = key(items[i]);
     from[i] = i;
   }
-  bool moved = false;
-  for (int32_t i = 1; i < n; ++i) {
-    const KeyType movingKey = keys[i];
-    const int32_t movingFrom = from[i];
-    int32_t j = i;
-    // Strict comparison: an equal key stops the shift, keeping input order.
-    while (j > 0 && movingKey > keys[j - 1]) {
-      keys[j] = keys[j - 1];
-      from[j] = from[j - 1];
-      --j;
-    }
-    keys[j] = movingKey;
-    from[j] = movingFrom;
-    moved = moved || j != i;
-  }
+  const bool moved = StableOrderLargestFirst(keys, from, n);
   if (!moved) {
     return;
   }
