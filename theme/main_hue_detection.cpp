@@ -300,6 +300,15 @@ MainHueDetection::MainHueDetection()
     const float distance = fabsf(127.5f - static_cast<float>(h)) / 127.5f;
     mHueBin[h] = static_cast<uint8_t>(static_cast<int32_t>(powf(distance, mHuePower) * 255.0f));
   }
+  bool reached[kHueBinCount] = {};
+  for (int32_t h = 0; h < kHueBinCount; ++h) {
+    reached[mHueBin[h]] = true;
+  }
+  for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
+    if (reached[bin]) {
+      mReachableBins[mReachableBinCount++] = static_cast<uint8_t>(bin);
+    }
+  }
 }
 
 MainHueDetection::~MainHueDetection() {
@@ -382,7 +391,9 @@ bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t
   const bool apart = histClip != nullptr && histTheme != nullptr &&
                      (clipAt + kHistBytes <= themeAt || themeAt + kHistBytes <= clipAt);
   if (apart) {
-    for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
+    // The other bins get no samples.
+    for (int32_t r = 0; r < mReachableBinCount; ++r) {
+      const int32_t bin = mReachableBins[r];
       if (samples[bin] != 0) {
         uint8_t* clipBin = histClip + static_cast<std::ptrdiff_t>(bin) * sizeof(float);
         uint8_t* themeBin = histTheme + static_cast<std::ptrdiff_t>(bin) * sizeof(float);

@@ -42,6 +42,21 @@ TEST(HueBins, WorkedValues) {
   }
 }
 
+TEST(HueBins, ReachableBinsAreExactlyThoseOfSomeHue) {
+  const MainHueDetection det;
+  bool reached[256] = {};
+  for (int hue = 0; hue < 256; ++hue) {
+    reached[det.mHueBin[hue]] = true;
+  }
+  std::vector<int> expected;
+  for (int bin = 0; bin < 256; ++bin) {
+    if (reached[bin]) expected.push_back(bin);
+  }
+  const std::vector<int> listed(det.mReachableBins, det.mReachableBins + det.mReachableBinCount);
+  EXPECT_EQ(listed, expected);
+  EXPECT_LE(det.mReachableBinCount, 128);
+}
+
 // A 2 x 2 NV12 image: one converted block.
 struct OneBlock {
   uint8_t pixels[6];
