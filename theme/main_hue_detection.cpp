@@ -380,8 +380,10 @@ bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t
   uint32_t hueCounts[kHueBinCount];
   CountSampledHues(rows, width, height, mSampleStep, mHueCountTables, hueCounts);
   uint32_t samples[kHueBinCount] = {};
-  for (int32_t hue = 0; hue < kHueBinCount; ++hue) {
-    samples[mHueBin[hue]] += hueCounts[hue];
+  // Hue bytes h and 255 - h lie at the same distance from the middle and so
+  // share a bin.
+  for (int32_t hue = 0; hue < kHueBinCount / 2; ++hue) {
+    samples[mHueBin[hue]] += hueCounts[hue] + hueCounts[kHueBinCount - 1 - hue];
   }
   // The histograms live in packed frame tags and may be unaligned. Two apart
   // (as in the frame tag) are updated in place, a bin at a time; null or

@@ -42,11 +42,13 @@ TEST(HueBins, WorkedValues) {
   }
 }
 
-TEST(HueBins, ReachableBinsAreExactlyThoseOfSomeHue) {
+TEST(HueBins, MirroredHuesShareABinAndReachableBinsAreListed) {
   const MainHueDetection det;
   bool reached[256] = {};
   for (int hue = 0; hue < 256; ++hue) {
     reached[det.mHueBin[hue]] = true;
+    // The frame's counts of h and 255 - h are added to their bin together.
+    EXPECT_EQ(det.mHueBin[hue], det.mHueBin[255 - hue]) << "hue byte " << hue;
   }
   std::vector<int> expected;
   for (int bin = 0; bin < 256; ++bin) {
