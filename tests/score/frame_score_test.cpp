@@ -186,6 +186,26 @@ TEST_F(FrameScoreTest, SubjectsSortedByAreaAndFacesByAngle) {
   EXPECT_EQ(subjects.mPersonFaces[0].size, 50);
 }
 
+TEST_F(FrameScoreTest, SubjectsKeepTheBodyBoxAndKeyPointsBytes) {
+  // Two persons, the smaller first, so the sort moves them.
+  for (int32_t i = 0; i < 2; ++i) {
+    PersonInfo p = BoxedPerson(i + 1, i == 0 ? BoxInfo{300, 200, 340, 260, 0.5f} : kCentredBox);
+    uint8_t* kpts = reinterpret_cast<uint8_t*>(p.person_bodyKpts);
+    for (size_t b = 0; b < sizeof(p.person_bodyKpts); ++b) {
+      kpts[b] = static_cast<uint8_t>(b * 7 + i * 3 + 1);
+    }
+    AddPerson(p);
+  }
+  ASSERT_EQ(Score(), 0);
+  for (int32_t k = 0; k < 2; ++k) {
+    const QVVimoraTag::SubjectInfo& subject = subjects.mPersonSubjects[k];
+    const PersonInfo& person = input.object.person[1 - k];  // largest first
+    EXPECT_EQ(subject.id, Val(person.person_id));
+    EXPECT_EQ(std::memcmp(&subject.bodyBox, &person.person_bodyBbox, sizeof(BoxInfo)), 0) << k;
+    EXPECT_EQ(std::memcmp(subject.kpts, person.person_bodyKpts, sizeof(subject.kpts)), 0) << k;
+  }
+}
+
 TEST_F(FrameScoreTest, AnimalsScoredWithoutValidPersons) {
   // The animal face box is centred, so its composition matches the centred person.
   AddAnimal(7, kCentredBox);
