@@ -26,6 +26,10 @@ int32_t GetHumanFaceScore(const FaceScoreParams& params, FaceScoreState& state, 
     return 0;
   }
   const int32_t walked = personNum < VIMORATAG_MAX_OBJECTS ? personNum : VIMORATAG_MAX_OBJECTS;
+  // The faces are ordered by area (largest first, stable) before any is
+  // copied, so each record is copied once, to its place.
+  double areas[VIMORATAG_MAX_OBJECTS];
+  int32_t from[VIMORATAG_MAX_OBJECTS];
   int32_t faceNum = 0;
   for (int32_t i = 0; i < walked; ++i) {
     const PersonInfo& person = objects.person[i];
@@ -36,19 +40,23 @@ int32_t GetHumanFaceScore(const FaceScoreParams& params, FaceScoreState& state, 
     if (faceNum >= VIMORATAG_MAX_OBJECTS || !(person.faceArea > 0.0)) {
       continue;
     }
-    const int32_t err =
-        memcpy_s(&state.mHumanFaces[faceNum], sizeof(PersonInfo), &person, sizeof(PersonInfo));
-    if (err != 0) {
-      VT_LOGE("memcpy_s failed, err = %d.", err);
-      return -1;
-    }
+    areas[faceNum] = person.faceArea;
+    from[faceNum] = i;
     ++faceNum;
   }
   if (faceNum == 0) {
     iqa.faceScore = 0;
     return 0;
   }
-  StableSortLargestFirst(state.mHumanFaces, faceNum, [](const PersonInfo& face) { return face.faceArea; });
+  StableOrderLargestFirst(areas, from, faceNum);
+  for (int32_t k = 0; k < faceNum; ++k) {
+    const int32_t err =
+        memcpy_s(&state.mHumanFaces[k], sizeof(PersonInfo), &objects.person[from[k]], sizeof(PersonInfo));
+    if (err != 0) {
+      VT_LOGE("memcpy_s failed, err = %d.", err);
+      return -1;
+    }
+  }
   iqa.faceScore = AvgFaceScore(params, state, faceNum, personNum);
   return 0;
 }

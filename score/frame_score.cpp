@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "bounded/memcpy_s.h"
 #include "core/constants.h"
@@ -45,6 +46,13 @@ bool LegalArea(const BoxInfo& box, const char* fmt, float& area) {
   return true;
 }
 
+constexpr uint64_t kBodyBytes = sizeof(BoxInfo) + sizeof(PersonInfo::person_bodyKpts);
+static_assert(offsetof(SubjectInfo, kpts) == offsetof(SubjectInfo, bodyBox) + sizeof(BoxInfo), "body block");
+static_assert(offsetof(PersonInfo, person_bodyKpts) ==
+                  offsetof(PersonInfo, person_bodyBbox) + sizeof(BoxInfo),
+              "body block");
+static_assert(sizeof(SubjectInfo::kpts) == sizeof(PersonInfo::person_bodyKpts), "key points");
+
 int32_t CountOf(int32_t cnt) { return std::clamp(cnt, 0, static_cast<int32_t>(VIMORATAG_MAX_OBJECTS)); }
 
 struct SubjectCounts {
@@ -66,12 +74,11 @@ int32_t CollectPersons(const FrameInputInfo& in, ScoreSubjects& subjects, Subjec
     if (!LegalArea(person.person_bodyBbox, "Person bBoX area %f is illegal, Error.", subject.area)) {
       return -1;
     }
-    int32_t err =
-        memcpy_s(&subject.bodyBox, sizeof(subject.bodyBox), &person.person_bodyBbox, sizeof(BoxInfo));
-    if (err == 0) {
-      err = memcpy_s(subject.kpts, sizeof(subject.kpts), person.person_bodyKpts,
-                     sizeof(person.person_bodyKpts));
-    }
+    // The body box and the key points lie next to each other in both
+    // records: one copy.
+    const int32_t err = memcpy_s(
+        reinterpret_cast<uint8_t*>(&subject) + offsetof(SubjectInfo, bodyBox), kBodyBytes,
+        reinterpret_cast<const uint8_t*>(&person) + offsetof(PersonInfo, person_bodyBbox), kBodyBytes);
     if (err != 0) {
       VT_LOGE_AS(kGetScore, "memcpy_s failed, err = %d.", err);
       return -1;

@@ -5,6 +5,7 @@
 #define VIMORATAG_SCORE_FRAME_SCORE_H
 
 #include <cstdint>
+#include <type_traits>
 
 #include "QvVimoraTag.h"
 #include "core/constants.h"
@@ -53,21 +54,78 @@ struct ScoreLineValues {
 // (60, weightClarity) and (100, 0.6).
 float OrdinarySceneFrameScoreCal(float clarityScore, float symmScore, float weightClarity);
 
-// Stable sort, largest key first, of at most a few records (faces, subjects).
-// Gives the same order as std::stable_sort, which takes a heap buffer on every
-// call; the per-frame path must not allocate.
-template <typename T, typename Key>
-void StableSortLargestFirst(T* items, int32_t n, Key key) {
+// The insertion sort of StableSortLargestFirst on n keys and their record
+// numbers (from[k]: the record at place k): same comparisons, same stable
+// order. True when any record changed place.
+template <typename KeyType>
+bool StableOrderLargestFirst(KeyType* keys, int32_t* from, int32_t n) {
+  bool moved = false;
   for (int32_t i = 1; i < n; ++i) {
-    const T moving = items[i];
-    const auto movingKey = key(moving);
+    const KeyType movingKey = keys[i];
+    const int32_t movingFrom = from[i];
     int32_t j = i;
     // Strict comparison: an equal key stops the shift, keeping input order.
-    while (j > 0 && movingKey > key(items[j - 1])) {
-      items[j] = items[j - 1];
+    while (j > 0 && movingKey > keys[j - 1]) {
+      keys[j] = keys[j - 1];
+      from[j] = from[j - 1];
       --j;
     }
-    items[j] = moving;
+    keys[j] = movingKey;
+    from[j] = movingFrom;
+    moved = moved || j != i;
+  }
+  return moved;
+}
+
+// Stable sort, largest key first, of at most a few records (faces, subjects).
+// Gives the same order as std::stable_sort, which takes a heap buffer on every
+// call; the per-frame path must not allocate. Up to VIMORATAG_MAX_OBJECTS
+// records, the insertion sort runs on the keys and record numbers and each
+// record then moves once to its place (records are a few hundred bytes);
+// the comparisons are the same as those of the insertion sort on the records.
+template <typename T, typename Key>
+void StableSortLargestFirst(T* items, int32_t n, Key key) {
+  using KeyType = std::decay_t<decltype(key(items[0]))>;
+  constexpr int32_t kIndexedMax = VIMORATAG_MAX_OBJECTS;
+  if (n > kIndexedMax) {
+    for (int32_t i = 1; i < n; ++i) {
+      const T moving = items[i];
+      const KeyType movingKey = key(moving);
+      int32_t j = i;
+      // Strict comparison: an equal key stops the shift, keeping input order.
+      while (j > 0 && movingKey > key(items[j - 1])) {
+        items[j] = items[j - 1];
+        --j;
+      }
+      items[j] = moving;
+    }
+    return;
+  }
+  KeyType keys[kIndexedMax];
+  int32_t from[kIndexedMax];  // from[k]: the record that goes to place k
+  for (int32_t i = 0; i < n; ++i) {
+    keys[i] = key(items[i]);
+    from[i] = i;
+  }
+  const bool moved = StableOrderLargestFirst(keys, from, n);
+  if (!moved) {
+    return;
+  }
+  // Each cycle of the permutation with one spare record.
+  bool placed[kIndexedMax] = {};
+  for (int32_t start = 0; start < n; ++start) {
+    if (placed[start] || from[start] == start) {
+      continue;
+    }
+    const T spare = items[start];
+    int32_t k = start;
+    while (from[k] != start) {
+      items[k] = items[from[k]];
+      placed[k] = true;
+      k = from[k];
+    }
+    items[k] = spare;
+    placed[k] = true;
   }
 }
 

@@ -300,6 +300,15 @@ MainHueDetection::MainHueDetection()
     const float distance = fabsf(127.5f - static_cast<float>(h)) / 127.5f;
     mHueBin[h] = static_cast<uint8_t>(static_cast<int32_t>(powf(distance, mHuePower) * 255.0f));
   }
+  bool reached[kHueBinCount] = {};
+  for (int32_t h = 0; h < kHueBinCount; ++h) {
+    reached[mHueBin[h]] = true;
+  }
+  for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
+    if (reached[bin]) {
+      mReachableBins[mReachableBinCount++] = static_cast<uint8_t>(bin);
+    }
+  }
 }
 
 MainHueDetection::~MainHueDetection() {
@@ -371,10 +380,39 @@ bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t
   uint32_t hueCounts[kHueBinCount];
   CountSampledHues(rows, width, height, mSampleStep, mHueCountTables, hueCounts);
   uint32_t samples[kHueBinCount] = {};
-  for (int32_t hue = 0; hue < kHueBinCount; ++hue) {
-    samples[mHueBin[hue]] += hueCounts[hue];
+  // Hue bytes h and 255 - h lie at the same distance from the middle and so
+  // share a bin.
+  for (int32_t hue = 0; hue < kHueBinCount / 2; ++hue) {
+    samples[mHueBin[hue]] += hueCounts[hue] + hueCounts[kHueBinCount - 1 - hue];
   }
-  // The histograms live in packed frame tags and may be unaligned.
+  // The histograms live in packed frame tags and may be unaligned. Two apart
+  // (as in the frame tag) are updated in place, a bin at a time; null or
+  // overlapping ones take the copies in and out, with their error lines.
+  const uintptr_t clipAt = reinterpret_cast<uintptr_t>(histClip);
+  const uintptr_t themeAt = reinterpret_cast<uintptr_t>(histTheme);
+  const bool apart = histClip != nullptr && histTheme != nullptr &&
+                     (clipAt + kHistBytes <= themeAt || themeAt + kHistBytes <= clipAt);
+  if (apart) {
+    // The other bins get no samples.
+    for (int32_t r = 0; r < mReachableBinCount; ++r) {
+      const int32_t bin = mReachableBins[r];
+      if (samples[bin] != 0) {
+        uint8_t* clipBin = histClip + static_cast<std::ptrdiff_t>(bin) * sizeof(float);
+        uint8_t* themeBin = histTheme + static_cast<std::ptrdiff_t>(bin) * sizeof(float);
+        float clip;
+        float theme;
+        std::memcpy(&clip, clipBin, sizeof(float));
+        std::memcpy(&theme, themeBin, sizeof(float));
+        // The two histograms grow alike, so their bins are usually equal.
+        const bool same = std::memcmp(clipBin, themeBin, sizeof(float)) == 0;
+        clip = AddThousandths(clip, samples[bin], mThousandthSteps);
+        theme = same ? clip : AddThousandths(theme, samples[bin], mThousandthSteps);
+        std::memcpy(clipBin, &clip, sizeof(float));
+        std::memcpy(themeBin, &theme, sizeof(float));
+      }
+    }
+    return true;
+  }
   float clip[kHueBinCount];
   float theme[kHueBinCount];
   int32_t err = memcpy_s(clip, sizeof(clip), histClip, kHistBytes);
@@ -387,7 +425,6 @@ bool MainHueDetection::AddFrameHues(const Nv12Rows& rows, int32_t width, int32_t
   }
   for (int32_t bin = 0; bin < kHueBinCount; ++bin) {
     if (samples[bin] != 0) {
-      // The two histograms grow alike, so their bins are usually equal.
       const bool same = std::memcmp(&clip[bin], &theme[bin], sizeof(float)) == 0;
       clip[bin] = AddThousandths(clip[bin], samples[bin], mThousandthSteps);
       theme[bin] = same ? clip[bin] : AddThousandths(theme[bin], samples[bin], mThousandthSteps);

@@ -81,6 +81,11 @@ class MainHueDetection {
   // Derived once at construction: the bin of each hue byte (the bin depends
   // on the hue byte alone).
   uint8_t mHueBin[256] = {};
+  // The bins some hue byte falls into, in increasing order (hue bytes h and
+  // 255 - h share a bin, so at most half of them): derived with mHueBin, the
+  // only bins a frame's samples can reach.
+  uint8_t mReachableBins[256] = {};
+  int32_t mReachableBinCount = 0;
   // The reciprocals of the fast HSV conversion and the hue bytes by channel
   // differences and by chroma pair (FillHueByDifference, FillHueByChroma),
   // shared by every detector of the process (SharedHueTables); the per-frame

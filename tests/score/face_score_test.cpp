@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -112,6 +114,48 @@ TEST_F(FaceScoreTest, FacesSortedLargestFirstKeepingTies) {
   const int32_t expectedIds[] = {4, 2, 1, 3};
   for (int32_t i = 0; i < 4; ++i) {
     EXPECT_EQ(Val(state.mHumanFaces[i].person_id), expectedIds[i]) << i;
+  }
+}
+
+// The face records kept are those std::stable_sort gives on the usable
+// faces (valid, area above 0), byte for byte; a negative id marks an
+// invalid person.
+TEST_F(FaceScoreTest, KeptFacesAreTheStableSortOfTheUsableOnes) {
+  struct Case {
+    std::vector<int32_t> ids;
+    std::vector<double> areas;
+  };
+  const double nan = std::nan("");
+  const std::vector<Case> cases = {
+      {{1, 2, 3}, {0.04, 0.09, 0.16}},                                    // smallest first: reversed
+      {{1, 2, 3}, {0.16, 0.09, 0.04}},                                    // already in order
+      {{1, 2, 3, 4, 5}, {0.09, 0.09, 0.09, 0.09, 0.09}},                  // all tied
+      {{1, -2, 3, 4, -5, 6}, {0.04, 0.25, 0.09, 0.04, 0.5, 0.09}},        // invalid ones skipped
+      {{1, 2, 3, 4, 5, 6, 7}, {0.0, 0.09, nan, -0.1, 0.09, 0.01, 0.16}},  // unusable areas
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0.01, 0.02, 0.01, 0.03, 0.02, 0.01, 0.04, 0.03, 0.02, 0.01}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PersonInfo> persons;
+    for (size_t i = 0; i < c.ids.size(); ++i) {
+      PersonInfo p = SmilingPerson(c.ids[i] < 0 ? -c.ids[i] : c.ids[i], c.areas[i]);
+      p.person_isValidPeople = c.ids[i] < 0 ? 0 : 1;
+      p.reserved1[0] = static_cast<uint8_t>(i * 11 + 3);
+      persons.push_back(p);
+    }
+    std::vector<PersonInfo> expected;
+    for (const PersonInfo& p : persons) {
+      if (p.person_isValidPeople != 0 && p.faceArea > 0.0) {
+        expected.push_back(p);
+      }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const PersonInfo& a, const PersonInfo& b) { return a.faceArea > b.faceArea; });
+    SetPersons(persons);
+    Score();
+    for (size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(std::memcmp(&state.mHumanFaces[k], &expected[k], sizeof(PersonInfo)), 0)
+          << "place " << k << " of " << c.ids.size() << " persons";
+    }
   }
 }
 

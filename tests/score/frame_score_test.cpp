@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/constants.h"
 #include "core/fixed_ring.h"
@@ -35,6 +39,66 @@ PersonInfo BoxedPerson(int32_t id, BoxInfo body) {
 
 // Centred in the 640 x 480 image.
 constexpr BoxInfo kCentredBox = {220, 140, 420, 340, 0.9f};
+
+// A record as large as the sorted ones, tagged with its input position.
+struct SortRecord {
+  double key;
+  int32_t position;
+  uint8_t payload[200];
+};
+
+// The sort against std::stable_sort on the same records: same order, same
+// bytes in every record.
+void ExpectSameAsStableSort(const std::vector<double>& keys) {
+  std::vector<SortRecord> records(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    records[i] = SortRecord{};
+    records[i].key = keys[i];
+    records[i].position = static_cast<int32_t>(i);
+    std::fill(std::begin(records[i].payload), std::end(records[i].payload), static_cast<uint8_t>(i * 37 + 1));
+  }
+  std::vector<SortRecord> expected = records;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const SortRecord& a, const SortRecord& b) { return a.key > b.key; });
+  std::vector<SortRecord> byDouble = records;
+  QVVimoraTag::StableSortLargestFirst(byDouble.data(), static_cast<int32_t>(byDouble.size()),
+                                      [](const SortRecord& r) { return r.key; });
+  std::vector<SortRecord> byFloat = records;
+  QVVimoraTag::StableSortLargestFirst(byFloat.data(), static_cast<int32_t>(byFloat.size()),
+                                      [](const SortRecord& r) { return static_cast<float>(r.key); });
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&byDouble[i], &expected[i], sizeof(SortRecord)), 0)
+        << "place " << i << " of " << keys.size();
+    EXPECT_EQ(std::memcmp(&byFloat[i], &expected[i], sizeof(SortRecord)), 0)
+        << "place " << i << " of " << keys.size();
+  }
+}
+
+TEST(StableSortLargestFirstTest, SameOrderAsStableSortWithTies) {
+  const std::vector<std::vector<double>> table = {
+      {},
+      {5.0},
+      {1.0, 2.0, 3.0},                 // smallest first: reversed
+      {3.0, 2.0, 1.0},                 // already in order
+      {2.0, 2.0, 2.0, 2.0},            // all tied
+      {1.0, 3.0, 1.0, 3.0, 2.0, 1.0},  // ties moved across each other
+      {0.0, -0.0, 1.0, -0.0, 0.0},     // signed zeros tie
+      {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0},
+      {4.0, 1.0, 4.0, 2.0, 9.0, 1.0, 4.0, 7.0, 7.0, 3.0, 8.0},  // one more than ten: records moved
+      {-1.0, -3.0, -2.0, -1.0, -1e30, 1e30, 0.5, 0.5, 0.25, 0.5, 1.0, 2.0, 2.0},
+  };
+  for (const std::vector<double>& keys : table) {
+    ExpectSameAsStableSort(keys);
+  }
+  std::mt19937 rng(1234);
+  for (int32_t run = 0; run < 2000; ++run) {
+    std::vector<double> keys(static_cast<size_t>(rng() % 13));
+    for (double& k : keys) {
+      k = static_cast<double>(rng() % 4);  // few values: many ties
+    }
+    ExpectSameAsStableSort(keys);
+  }
+}
 
 class FrameScoreTest : public ::testing::Test {
  protected:
@@ -120,6 +184,26 @@ TEST_F(FrameScoreTest, SubjectsSortedByAreaAndFacesByAngle) {
   input.angle = 90;
   ASSERT_EQ(Score(), 0);
   EXPECT_EQ(subjects.mPersonFaces[0].size, 50);
+}
+
+TEST_F(FrameScoreTest, SubjectsKeepTheBodyBoxAndKeyPointsBytes) {
+  // Two persons, the smaller first, so the sort moves them.
+  for (int32_t i = 0; i < 2; ++i) {
+    PersonInfo p = BoxedPerson(i + 1, i == 0 ? BoxInfo{300, 200, 340, 260, 0.5f} : kCentredBox);
+    uint8_t* kpts = reinterpret_cast<uint8_t*>(p.person_bodyKpts);
+    for (size_t b = 0; b < sizeof(p.person_bodyKpts); ++b) {
+      kpts[b] = static_cast<uint8_t>(b * 7 + i * 3 + 1);
+    }
+    AddPerson(p);
+  }
+  ASSERT_EQ(Score(), 0);
+  for (int32_t k = 0; k < 2; ++k) {
+    const QVVimoraTag::SubjectInfo& subject = subjects.mPersonSubjects[k];
+    const PersonInfo& person = input.object.person[1 - k];  // largest first
+    EXPECT_EQ(subject.id, Val(person.person_id));
+    EXPECT_EQ(std::memcmp(&subject.bodyBox, &person.person_bodyBbox, sizeof(BoxInfo)), 0) << k;
+    EXPECT_EQ(std::memcmp(subject.kpts, person.person_bodyKpts, sizeof(subject.kpts)), 0) << k;
+  }
 }
 
 TEST_F(FrameScoreTest, AnimalsScoredWithoutValidPersons) {

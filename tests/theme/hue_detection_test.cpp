@@ -42,6 +42,23 @@ TEST(HueBins, WorkedValues) {
   }
 }
 
+TEST(HueBins, MirroredHuesShareABinAndReachableBinsAreListed) {
+  const MainHueDetection det;
+  bool reached[256] = {};
+  for (int hue = 0; hue < 256; ++hue) {
+    reached[det.mHueBin[hue]] = true;
+    // The frame's counts of h and 255 - h are added to their bin together.
+    EXPECT_EQ(det.mHueBin[hue], det.mHueBin[255 - hue]) << "hue byte " << hue;
+  }
+  std::vector<int> expected;
+  for (int bin = 0; bin < 256; ++bin) {
+    if (reached[bin]) expected.push_back(bin);
+  }
+  const std::vector<int> listed(det.mReachableBins, det.mReachableBins + det.mReachableBinCount);
+  EXPECT_EQ(listed, expected);
+  EXPECT_LE(det.mReachableBinCount, 128);
+}
+
 // A 2 x 2 NV12 image: one converted block.
 struct OneBlock {
   uint8_t pixels[6];
@@ -117,6 +134,44 @@ TEST_F(HueDetector, HistogramsKeepGrowing) {
   ASSERT_TRUE(det.FillHueContinueProcess(img.pixels, 2, 2, 2, clip.data(), theme.data()));
   EXPECT_EQ(BinOf(clip, 54), QVVimoraTag::AddThousandths_C(1.5f, 4));
   EXPECT_EQ(BinOf(clip, 3), 2.0f);
+}
+
+// Histograms that overlap read both before writing either: clip, then
+// theme, as whole copies. Missing ones fail with the copy's error line.
+TEST_F(HueDetector, OverlappingOrMissingHistograms) {
+  const OneBlock img(29, 255, 107);  // four samples into bin 54
+  const struct {
+    int clipAt;  // byte offset in the buffer, -1: no histogram
+    int themeAt;
+  } cases[] = {{8, 8}, {8, 12}, {8, 1000}, {16, 8}, {1001, 3}, {-1, 8}, {8, -1}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> raw(2100);
+    for (std::size_t i = 0; i < raw.size(); i += sizeof(float)) {
+      const float v = static_cast<float>(i % 97) * 0.25f;
+      std::memcpy(raw.data() + i, &v, sizeof(v));
+    }
+    std::vector<uint8_t> expected = raw;
+    const bool missing = c.clipAt < 0 || c.themeAt < 0;
+    if (!missing) {
+      float clip[256];
+      float theme[256];
+      std::memcpy(clip, raw.data() + c.clipAt, sizeof(clip));
+      std::memcpy(theme, raw.data() + c.themeAt, sizeof(theme));
+      clip[54] = QVVimoraTag::AddThousandths_C(clip[54], 4);
+      theme[54] = QVVimoraTag::AddThousandths_C(theme[54], 4);
+      std::memcpy(expected.data() + c.clipAt, clip, sizeof(clip));
+      std::memcpy(expected.data() + c.themeAt, theme, sizeof(theme));
+    }
+    LogCapture log;
+    uint8_t* clipBytes = c.clipAt < 0 ? nullptr : raw.data() + c.clipAt;
+    uint8_t* themeBytes = c.themeAt < 0 ? nullptr : raw.data() + c.themeAt;
+    EXPECT_EQ(det.FillHueContinueProcess(img.pixels, 2, 2, 2, clipBytes, themeBytes), !missing)
+        << c.clipAt << " " << c.themeAt;
+    EXPECT_EQ(raw, expected) << c.clipAt << " " << c.themeAt;
+    EXPECT_EQ(HasLine(log.Lines(), 'E', "E", "FillHueContinueProcess", "memcpy_s failed, err = 150."),
+              missing)
+        << c.clipAt << " " << c.themeAt;
+  }
 }
 
 TEST_F(HueDetector, OddOrOversizedFrameIsRefused) {
