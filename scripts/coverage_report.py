@@ -153,12 +153,17 @@ EXCLUDED = PROCESSOR_FORMS + [
     ("score/composition.cpp", 68, "", "weights are ratios of positive box areas"),
     ("score/composition.cpp", 128, "", COPY),
     ("score/face_score.cpp", 24, "", "called only for frames with persons"),
-    ("score/face_score.cpp", 36, "faceNum >= VIMORATAG_MAX_OBJECTS", "at most ten persons are walked"),
-    ("score/face_score.cpp", 41, "", COPY),
-    ("score/frame_score.cpp", 71, "", COPY),
-    ("score/frame_score.cpp", 75, "", COPY),
-    ("score/frame_score.cpp", 139, "", "MassPointForPerson fails only when a fixed-size copy does"),
-    ("score/frame_score.cpp", 180, "VT_RETURN_IF_FAILED", COPY),
+    ("score/face_score.cpp", "GetHumanFaceScore", "faceNum >= VIMORATAG_MAX_OBJECTS",
+     "at most ten persons are walked"),
+    ("score/face_score.cpp", "GetHumanFaceScore", "err != 0", COPY),
+    ("score/frame_score.cpp", "CollectPersons", "err != 0", COPY),
+    ("score/frame_score.cpp", "CompositionScore", "MassPointForPerson", "MassPointForPerson fails only when a "
+     "fixed-size copy does"),
+    ("score/frame_score.cpp", "GetScore", "VT_RETURN_IF_FAILED", COPY),
+    ("score/frame_score.h", "StableSortLargestFirst", "n > kIndexedMax", "the callers sort at most ten persons or "
+     "animals"),
+    ("score/frame_score.h", (91, 96), "", "the record-by-record sort of more than ten records: the callers sort at "
+     "most ten"),
     ("tag/get_tag.cpp", 80, "VT_RETURN_IF_FAILED", "RunBestFrame fails only on a fixed-size copy or a "
      "window bound that it clamps itself"),
     ("tag/get_tag.cpp", 81, "VT_RETURN_IF_FAILED", "GenerateVMTTheme always returns 0"),
@@ -273,6 +278,10 @@ EXCLUDED = PROCESSOR_FORMS + [
      "with the crop's even sizes"),
     ("theme/main_hue_detection.cpp", "CheckHueInput", "pHsvBuffer == nullptr", "allocated at Init, or Init failed"),
     ("theme/main_hue_detection.cpp", "AddFrameHues", "err", COPY),
+    ("theme/main_hue_detection.cpp", (393, 395), "", "the analyzer passes the two histograms of its own frame tag, "
+     "which lie apart; the copying path serves other callers"),
+    ("theme/main_hue_detection.cpp", (426, 430), "", "the analyzer passes the two histograms of its own frame tag, "
+     "which lie apart; the copying path serves other callers"),
     ("theme/main_hue_detection.cpp", "AccumulateHue", "", COPY),
     ("theme/main_hue_detection.cpp", "ClassifyHue", "which == 1", "the callers ask for 0 (clip) or 1 (theme)"),
     ("theme/main_hue_detection.cpp", "GetClipHueProportions", "", "the caller passes five places"),
