@@ -278,9 +278,9 @@ EXCLUDED = PROCESSOR_FORMS + [
      "with the crop's even sizes"),
     ("theme/main_hue_detection.cpp", "CheckHueInput", "pHsvBuffer == nullptr", "allocated at Init, or Init failed"),
     ("theme/main_hue_detection.cpp", "AddFrameHues", "err", COPY),
-    ("theme/main_hue_detection.cpp", (393, 395), "", "the analyzer passes the two histograms of its own frame tag, "
+    ("theme/main_hue_detection.cpp", (391, 393), "", "the analyzer passes the two histograms of its own frame tag, "
      "which lie apart; the copying path serves other callers"),
-    ("theme/main_hue_detection.cpp", (426, 430), "", "the analyzer passes the two histograms of its own frame tag, "
+    ("theme/main_hue_detection.cpp", (424, 428), "", "the analyzer passes the two histograms of its own frame tag, "
      "which lie apart; the copying path serves other callers"),
     ("theme/main_hue_detection.cpp", "AccumulateHue", "", COPY),
     ("theme/main_hue_detection.cpp", "ClassifyHue", "which == 1", "the callers ask for 0 (clip) or 1 (theme)"),

@@ -3,9 +3,9 @@
 // blends, the conversion in 16-bit lanes as in the SSE2 form. A group whose
 // pixels clamp no channel takes its hues from the chroma table, indexed by
 // the blocks' chroma pairs as they stand; the others take one index per
-// pixel (per block, in a set of eight that clamps nowhere). The difference table is read with scalar
-// loads (on this class of processor a gather costs more than its eight
-// loads). The blocks after the last whole group of a row
+// pixel (per block, in a set of eight that clamps nowhere). The difference
+// table is read with scalar loads (on this class of processor a gather costs
+// more than its eight loads). The blocks after the last whole group of a row
 // are counted as a group padded with grey.
 #include "core/simd.h"
 

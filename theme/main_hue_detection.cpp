@@ -226,8 +226,6 @@ void CountSampledHues(const Nv12Rows& image, int32_t width, int32_t height, int3
 #endif
 }
 
-namespace {}  // namespace
-
 namespace {
 
 // The rectangle must lie inside the source rows; the chroma rows then lie
