@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/vimoratag/capture_parser.h"
+#include "tools/vimoratag/capture/capture_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz/scratch_dir.h"
-#include "tools/vimoratag/session.h"
+#include "tools/vimoratag/session/session.h"
 
 namespace {
 

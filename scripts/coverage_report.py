@@ -366,11 +366,9 @@ def excluded_by(spans, rel, line, text):
 
 
 def tool_part(parts):
-    """The tool's files by the reader they belong to: session reader, capture parser."""
-    base = parts[-1]
-    for prefix in ("session", "capture"):
-        if base.startswith(prefix):
-            return "tools:" + prefix
+    """The tool's files by their folder: session reader, capture parser."""
+    if len(parts) > 3 and parts[1] == "vimoratag":
+        return "tools:" + parts[2]
     return "tools:other"
 
 

@@ -4,8 +4,8 @@
 # build) keeps every other command, and --video / --detect say what is
 # missing. Sets VIMORATAG_VIDEO_LIBRARIES, _INCLUDE_DIRS, _DEFINITIONS and
 # trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS for the tests.
-set(video_sources video_decoder video_source)
-set(detector_sources detectors)
+set(video_sources video/video_decoder video/video_source)
+set(detector_sources video/detectors)
 
 find_path(VIMORATAG_AVFORMAT_INCLUDE libavformat/avformat.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
 foreach(lib avformat avcodec swscale avutil)
@@ -34,7 +34,7 @@ set(VIMORATAG_VIDEO_INCLUDE_DIRS "")
 set(VIMORATAG_VIDEO_DEFINITIONS "")
 set(drop "")
 if(VIMORATAG_HAVE_VIDEO)
-  list(APPEND drop video_source_none)
+  list(APPEND drop video/video_source_none)
   list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_AVFORMAT_INCLUDE})
   list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_avformat_LIBRARY} ${VIMORATAG_avcodec_LIBRARY}
        ${VIMORATAG_swscale_LIBRARY} ${VIMORATAG_avutil_LIBRARY} Threads::Threads)

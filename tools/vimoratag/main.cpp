@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/vimoratag/commands.h"
-#include "tools/vimoratag/install_paths.h"
-#include "tools/vimoratag/replay_library.h"
+#include "tools/vimoratag/commands/commands.h"
+#include "tools/vimoratag/common/install_paths.h"
+#include "tools/vimoratag/common/replay_library.h"
 
 namespace {
 

@@ -1,0 +1,99 @@
+#include "tools/vimoratag/report/report_image.h"
+
+#include <algorithm>
+
+#ifdef VIMORATAG_HAVE_PNG
+#include <png.h>
+#endif
+
+namespace vimoratag_tool {
+
+namespace {
+
+uint8_t Clamp(float v) { return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, v))); }
+
+}  // namespace
+
+Thumbnail MakeThumbnail(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_t h, uint32_t stride,
+                        int32_t width) {
+  Thumbnail t;
+  if (nv12 == nullptr || w < 2 || h < 2 || stride < w || width < 1) return t;
+  if (uint64_t{stride} * h + uint64_t{stride} * (h / 2) > bytes) return t;
+  t.width = std::min<int32_t>(width, static_cast<int32_t>(w));
+  t.height = std::max<int32_t>(1, static_cast<int32_t>(uint64_t{h} * static_cast<uint64_t>(t.width) / w));
+  t.rgb.resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 3);
+  const uint8_t* chroma = nv12 + uint64_t{stride} * h;
+  for (int32_t y = 0; y < t.height; ++y) {
+    const uint32_t sy =
+        static_cast<uint32_t>(uint64_t{static_cast<uint32_t>(y)} * h / static_cast<uint32_t>(t.height));
+    for (int32_t x = 0; x < t.width; ++x) {
+      const uint32_t sx =
+          static_cast<uint32_t>(uint64_t{static_cast<uint32_t>(x)} * w / static_cast<uint32_t>(t.width));
+      const float luma = nv12[uint64_t{sy} * stride + sx];
+      const uint8_t* uv = chroma + uint64_t{sy / 2} * stride + (sx & ~1u);
+      const float u = static_cast<float>(uv[0]) - 128.0f;
+      const float v = static_cast<float>(uv[1]) - 128.0f;
+      uint8_t* px =
+          &t.rgb[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 3];
+      px[0] = Clamp(luma + 1.402f * v);
+      px[1] = Clamp(luma - 0.344f * u - 0.714f * v);
+      px[2] = Clamp(luma + 1.772f * u);
+    }
+  }
+  return t;
+}
+
+#ifdef VIMORATAG_HAVE_PNG
+namespace {
+std::string Base64(const std::vector<uint8_t>& data) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < data.size(); i += 3) {
+    const uint32_t a = data[i];
+    const uint32_t b = i + 1 < data.size() ? data[i + 1] : 0;
+    const uint32_t c = i + 2 < data.size() ? data[i + 2] : 0;
+    const uint32_t n = (a << 16) | (b << 8) | c;
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < data.size() ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void Flush(png_structp) {}
+}  // namespace
+
+std::string PngDataUri(const Thumbnail& picture) {
+  if (picture.Empty()) return "";
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return "";
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> out;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "";
+  }
+  png_set_write_fn(png, &out, AppendBytes, Flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(
+                           &picture.rgb[static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3]));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return "data:image/png;base64," + Base64(out);
+}
+#else
+std::string PngDataUri(const Thumbnail&) { return ""; }
+#endif
+
+}  // namespace vimoratag_tool

@@ -1,0 +1,208 @@
+#include "tools/vimoratag/video/detectors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+#include <vector>
+
+namespace vimoratag_tool {
+
+namespace {
+
+// Detector settings: OpenCV's usual values for these cascades. The neighbour
+// counts are the number of overlapping raw hits a detection gathered; the
+// confidences are n / (n + k), one half at the least count accepted.
+constexpr double kFaceScale = 1.1;
+constexpr double kCatScale = 1.2;
+constexpr int kFaceNeighbours = 5;
+constexpr int kFaceMinSide = 24;
+constexpr double kEyeScale = 1.1;
+constexpr int kEyeNeighbours = 3;
+constexpr double kSmileScale = 1.15;
+constexpr int kSmileNeighbours = 15;
+constexpr int kCatNeighbours = 5;
+constexpr double kHogScale = 1.05;
+constexpr double kCatOnFaceOverlap = 0.3;
+
+// Image measures, on the luma reduced to a quarter in each direction.
+constexpr int kMeasureDivisor = 4;
+constexpr double kClarityHalf = 100.0;  // Laplacian variance that gives clarity 50
+constexpr double kLayoutFull = 64.0;    // mean mirror difference that gives layout 0
+constexpr float kLuxBright = 100.0f;    // luxIndex of a white frame
+constexpr float kLuxDark = 500.0f;      // luxIndex of a black frame
+
+PixelBox ToBox(const cv::Rect& r, float conf) {
+  PixelBox box;
+  box.x0 = r.x;
+  box.y0 = r.y;
+  box.x1 = r.x + r.width;
+  box.y1 = r.y + r.height;
+  box.conf = conf;
+  return box;
+}
+
+float NeighbourConf(int neighbours, int least) {
+  return static_cast<float>(neighbours) / static_cast<float>(neighbours + least);
+}
+
+// Detection order from OpenCV's grouping is not part of its contract; a fixed
+// order keeps the records the same from run to run.
+bool BoxBefore(const PixelBox& a, const PixelBox& b) {
+  if (a.y0 != b.y0) return a.y0 < b.y0;
+  if (a.x0 != b.x0) return a.x0 < b.x0;
+  if (a.x1 != b.x1) return a.x1 < b.x1;
+  return a.y1 < b.y1;
+}
+
+std::vector<PixelBox> Cascade(cv::CascadeClassifier& cascade, const cv::Mat& grey, double scale,
+                              int neighbours, cv::Size minSize) {
+  std::vector<cv::Rect> rects;
+  std::vector<int> counts;
+  cascade.detectMultiScale(grey, rects, counts, scale, neighbours, 0, minSize);
+  std::vector<PixelBox> boxes;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    boxes.push_back(ToBox(rects[i], NeighbourConf(i < counts.size() ? counts[i] : neighbours, neighbours)));
+  }
+  std::stable_sort(boxes.begin(), boxes.end(), BoxBefore);
+  return boxes;
+}
+
+}  // namespace
+
+std::string CascadeDirectory() {
+  const char* dir = std::getenv("VIMORATAG_CASCADE_DIR");
+  if (dir != nullptr && dir[0] != '\0') return dir;
+  return VIMORATAG_CASCADE_DIR;
+}
+
+struct Detectors::Models {
+  cv::CascadeClassifier face;
+  cv::CascadeClassifier eye;
+  cv::CascadeClassifier smile;
+  cv::CascadeClassifier cat;
+  cv::HOGDescriptor hog;
+};
+
+Detectors::Detectors() : mModels(new Models) {}
+Detectors::~Detectors() = default;
+
+bool Detectors::Load(std::string& error) {
+  // The replay runs one detector per worker thread; OpenCV's own threads on
+  // top would only compete with them.
+  cv::setNumThreads(0);
+  const std::string dir = CascadeDirectory();
+  const std::pair<cv::CascadeClassifier*, const char*> cascades[] = {
+      {&mModels->face, "haarcascade_frontalface_default.xml"},
+      {&mModels->eye, "haarcascade_eye.xml"},
+      {&mModels->smile, "haarcascade_smile.xml"},
+      {&mModels->cat, "haarcascade_frontalcatface.xml"}};
+  for (const auto& cascade : cascades) {
+    const std::string path = dir + "/" + cascade.second;
+    bool loaded = false;
+    try {
+      loaded = cascade.first->load(path);
+    } catch (const cv::Exception&) {
+      loaded = false;
+    }
+    if (!loaded) {
+      error = "cannot load the cascade \"" + path + "\" (Debian's opencv-data; or set VIMORATAG_CASCADE_DIR)";
+      return false;
+    }
+  }
+  mModels->hog.setSVMDetector(cv::HOGDescriptor::getDefaultPeopleDetector());
+  return true;
+}
+
+void Detectors::Run(const uint8_t* nv12, FrameSize size, FrameDetections& out) {
+  out = FrameDetections{};
+  try {
+    Detect(nv12, size, out);
+  } catch (const cv::Exception&) {
+    // A frame the detectors cannot take keeps a record without detections
+    // rather than ending the replay from a worker thread.
+    out = FrameDetections{};
+  }
+}
+
+void Detectors::Detect(const uint8_t* nv12, FrameSize size, FrameDetections& out) {
+  const cv::Mat grey(static_cast<int>(size.height), static_cast<int>(size.width), CV_8UC1,
+                     const_cast<uint8_t*>(nv12));
+  cv::Mat equalised;
+  cv::equalizeHist(grey, equalised);
+
+  for (const PixelBox& box :
+       Cascade(mModels->face, equalised, kFaceScale, kFaceNeighbours, cv::Size(kFaceMinSide, kFaceMinSide))) {
+    FaceDetection face;
+    face.box = box;
+    const int w = box.x1 - box.x0;
+    const int h = box.y1 - box.y0;
+    const cv::Mat upper = equalised(cv::Rect(box.x0, box.y0, w, h * 3 / 5));
+    const auto eyes = Cascade(mModels->eye, upper, kEyeScale, kEyeNeighbours,
+                              cv::Size(std::max(1, w / 8), std::max(1, w / 8)));
+    face.eyes = static_cast<int32_t>(std::min<size_t>(eyes.size(), 2));
+    face.openEyeScore = static_cast<float>(face.eyes) / 2.0f;
+    const cv::Mat lower = equalised(cv::Rect(box.x0, box.y0 + h / 2, w, h - h / 2));
+    const auto smiles = Cascade(mModels->smile, lower, kSmileScale, kSmileNeighbours,
+                                cv::Size(std::max(1, w / 4), std::max(1, h / 8)));
+    for (const PixelBox& smile : smiles) {
+      face.smile = true;
+      face.smileScore = std::max(face.smileScore, smile.conf);
+    }
+    out.faces.push_back(face);
+  }
+
+  // Cats are looked for at half the size in each direction: a quarter of the
+  // cost, for faces of at least twice the smallest side.
+  cv::Mat half;
+  cv::resize(equalised, half, cv::Size(std::max(1, equalised.cols / 2), std::max(1, equalised.rows / 2)), 0,
+             0, cv::INTER_AREA);
+  for (PixelBox cat :
+       Cascade(mModels->cat, half, kCatScale, kCatNeighbours, cv::Size(kFaceMinSide, kFaceMinSide))) {
+    cat.x0 *= 2;
+    cat.y0 *= 2;
+    cat.x1 = std::min(2 * cat.x1, grey.cols);
+    cat.y1 = std::min(2 * cat.y1, grey.rows);
+    bool onHumanFace = false;
+    for (const FaceDetection& face : out.faces)
+      onHumanFace = onHumanFace || Overlap(cat, face.box) > kCatOnFaceOverlap;
+    if (!onHumanFace) out.catFaces.push_back(cat);
+  }
+
+  const cv::Size window = mModels->hog.winSize;
+  if (grey.cols >= window.width && grey.rows >= window.height) {
+    std::vector<cv::Rect> found;
+    std::vector<double> weights;
+    mModels->hog.detectMultiScale(grey, found, weights, 0.0, cv::Size(8, 8), cv::Size(0, 0), kHogScale, 2.0);
+    for (size_t i = 0; i < found.size(); ++i) {
+      // Clipped to the frame: the detector may reach past its edges.
+      const cv::Rect r = found[i] & cv::Rect(0, 0, grey.cols, grey.rows);
+      if (r.width <= 0 || r.height <= 0) continue;
+      const double weight = i < weights.size() ? weights[i] : 0.0;
+      out.bodies.push_back(ToBox(r, static_cast<float>(1.0 / (1.0 + std::exp(-weight)))));
+    }
+    std::stable_sort(out.bodies.begin(), out.bodies.end(), BoxBefore);
+  }
+
+  cv::Mat small;
+  cv::resize(grey, small,
+             cv::Size(std::max(1, grey.cols / kMeasureDivisor), std::max(1, grey.rows / kMeasureDivisor)), 0,
+             0, cv::INTER_AREA);
+  cv::Mat laplacian;
+  cv::Laplacian(small, laplacian, CV_32F);
+  cv::Scalar mean;
+  cv::Scalar deviation;
+  cv::meanStdDev(laplacian, mean, deviation);
+  const double variance = deviation[0] * deviation[0];
+  out.clarity = static_cast<float>(100.0 * variance / (variance + kClarityHalf));
+  cv::Mat mirrored;
+  cv::flip(small, mirrored, 1);
+  const double difference = cv::norm(small, mirrored, cv::NORM_L1) / static_cast<double>(small.total());
+  out.layout = static_cast<float>(std::max(0.0, 100.0 * (1.0 - difference / kLayoutFull)));
+  const double meanLuma = cv::mean(grey)[0];
+  out.luxIndex = kLuxDark - (kLuxDark - kLuxBright) * static_cast<float>(meanLuma / 255.0);
+}
+
+}  // namespace vimoratag_tool
