@@ -51,6 +51,11 @@ else()
   list(APPEND drop ${detector_sources})
 endif()
 foreach(name ${drop})
+  # A file moved without this list would stay in the build and fail to link
+  # only where the video libraries are missing.
+  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
+    message(FATAL_ERROR "tools/video.cmake names a missing file: vimoratag/${name}.cpp")
+  endif()
   list(REMOVE_ITEM VIMORATAG_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
 endforeach()
 message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}")
