@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tools/vimoratag/capture/capture_session.h"
-#include "tools/vimoratag/commands/commands.h"
+#include "tools/vimoratag/common/exit_codes.h"
 
 namespace vimoratag_tool {
 

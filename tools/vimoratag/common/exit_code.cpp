@@ -1,6 +1,4 @@
-#include <cstdio>
-
-#include "tools/vimoratag/commands/commands.h"
+#include "tools/vimoratag/common/exit_codes.h"
 
 namespace vimoratag_tool {
 
@@ -10,33 +8,5 @@ int gExitCode = kExitOk;
 
 int ExitCode() { return gExitCode; }
 void SetExitCode(int code) { gExitCode = code; }
-
-void PrintUsage(const std::string& command) {
-  if (command == "replay") {
-    std::fputs(
-        "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library PATH]\n"
-        "                        [--timing] [--fail-on-error] [--compare CAPTURE [--run N]]\n"
-        "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
-        "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
-        "                        [--detect-threads N] [--save-session FILE] [options]\n",
-        stderr);
-  } else if (command == "import") {
-    std::fputs("usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n", stderr);
-  } else if (command == "report") {
-    std::fputs(
-        "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library PATH]\n"
-        "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n",
-        stderr);
-  } else if (command == "check-config") {
-    std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
-  } else if (command == "version") {
-    std::fputs("usage: vimoratag version [--library PATH]\n", stderr);
-  } else {
-    std::fputs(
-        "usage: vimoratag [--version] [--library PATH] {version|check-config|replay|import|report} ...\n",
-        stderr);
-  }
-  std::fputs("run 'vimoratag --help' or 'vimoratag COMMAND --help' for more\n", stderr);
-}
 
 }  // namespace vimoratag_tool
