@@ -37,6 +37,7 @@ TOOL_LAYERS = [
     ("session", "config_lint"),
     ("capture", "video"),
     ("replay", "report"),
+    ("photos", "tuning"),
     ("commands",),
     ("",),
 ]

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "tools/vimoratag/capture/capture_parser.h"
-#include "tools/vimoratag/report/report_image.h"
+#include "tools/vimoratag/report/report_model.h"
 
 namespace vimoratag_tool {
-
-// What the report knows of each frame of the run beyond the log lines.
-struct FrameFacts {
-  bool timeKnown = false;
-  int64_t time = 0;
-  int32_t number = 0;
-  Thumbnail thumbnail;
-};
 
 // Time spent in the library's functions, when the report replayed the run.
 struct CallTimes {
