@@ -52,7 +52,7 @@ const char kSweepScript[] = R"JS(
       if (!rows.length) { box.textContent = key + ": no numeric values"; return; }
       pending++;
       var g = new Dygraph(box, rows, {labels: [key, metric], xlabel: key, ylabel: metric, title: metric + " by " + key,
-                                      drawPoints: true, pointSize: 4, strokeWidth: 0, legend: "follow"});
+                                      drawPoints: true, pointSize: 4, strokeWidth: 0, legend: "follow", xRangePad: 12, yRangePad: 12});
       g.ready(function () { if (--pending === 0) document.body.setAttribute("data-charts", "drawn"); });
     });
   });
