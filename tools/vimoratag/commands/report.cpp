@@ -16,6 +16,7 @@
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/replay/library_calls.h"
 #include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
 #include "tools/vimoratag/session/session.h"
@@ -95,11 +96,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     const auto start = std::chrono::steady_clock::now();
     if (event.kind == EventKind::kFrame) {
       FrameOutputInfo output{};
-      ProcessParam param{};
-      param.heatEscape = event.heatEscape;
-      param.inputInfo = &event.frame;
-      param.outputInfo = &output;
-      api.Process(handle, &param, sizeof param);
+      CallProcess(api, handle, event, output);
       times.processMs += Ms(std::chrono::steady_clock::now() - start);
       ++times.process;
       FrameFacts f;
@@ -113,10 +110,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
       facts.push_back(std::move(f));
     } else if (event.kind == EventKind::kTag) {
       TagOutputInfo output{};
-      GetTagParam param{};
-      param.inputInfo = &event.tag;
-      param.outputInfo = &output;
-      api.GetTag(handle, &param, sizeof param);
+      CallGetTag(api, handle, event, output);
       requests.push_back(event.tag);
       requestLines.push_back(event.line);
       times.getTagMs += Ms(std::chrono::steady_clock::now() - start);

@@ -98,7 +98,8 @@ bool WriteSweepPage(const std::string& path, const SweepPlan& plan, const std::v
       "th,td{padding:2px 8px;border-bottom:1px solid #ddd;text-align:right}</style></head><body>\n"
       "<h1>vimoratag sweep</h1>\n<p>" +
       std::to_string(plan.variants.size()) + " variants over " + std::to_string(plan.sessions.size()) +
-      " sessions (" + Html(sessions) + "), labels " + Html(plan.labelsName) +
+      (plan.sessions.size() == 1 ? " session (" : " sessions (") + Html(sessions) + "), labels " +
+      Html(plan.labelsName) +
       ". Each point is one variant.</p>\n<div id=\"charts\"></div>\n<h2>Ranked</h2>\n" +
       RankedTable(plan, summaries, ranked) + "\n<script>" + script +
       "</script>\n<script>window.sweepData=" + PageData(plan, summaries, ranked) + ";</script>\n<script>" +
