@@ -1,4 +1,5 @@
 # The --video input (ffmpeg's libavformat, libavcodec, libswscale, libavutil)
+# with `vimoratag photos` (which also needs Exiv2, libexiv2-dev)
 # and the --detect detectors (OpenCV's objdetect and imgproc, the cascades of
 # opencv-data) are built when found; a build without them (the ARM cross
 # build) keeps every other command, and --video / --detect say what is
@@ -6,6 +7,7 @@
 # trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS for the tests.
 set(video_sources video/video_decoder video/video_source)
 set(detector_sources video/detectors)
+set(photos_sources photos/photo_metadata photos/photo_clip photos/photos_run)
 
 find_path(VIMORATAG_AVFORMAT_INCLUDE libavformat/avformat.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
 foreach(lib avformat avcodec swscale avutil)
@@ -22,6 +24,12 @@ set(VIMORATAG_HAVE_VIDEO OFF)
 if(VIMORATAG_AVFORMAT_INCLUDE AND VIMORATAG_avformat_LIBRARY AND VIMORATAG_avcodec_LIBRARY
    AND VIMORATAG_swscale_LIBRARY AND VIMORATAG_avutil_LIBRARY)
   set(VIMORATAG_HAVE_VIDEO ON)
+endif()
+find_path(VIMORATAG_EXIV2_INCLUDE exiv2/exiv2.hpp)
+find_library(VIMORATAG_exiv2_LIBRARY exiv2)
+set(VIMORATAG_HAVE_PHOTOS OFF)
+if(VIMORATAG_HAVE_VIDEO AND VIMORATAG_EXIV2_INCLUDE AND VIMORATAG_exiv2_LIBRARY)
+  set(VIMORATAG_HAVE_PHOTOS ON)
 endif()
 set(VIMORATAG_HAVE_DETECTORS OFF)
 if(VIMORATAG_HAVE_VIDEO AND VIMORATAG_OPENCV_INCLUDE AND VIMORATAG_opencv_objdetect_LIBRARY
@@ -42,6 +50,13 @@ if(VIMORATAG_HAVE_VIDEO)
 else()
   list(APPEND drop ${video_sources})
 endif()
+if(VIMORATAG_HAVE_PHOTOS)
+  list(APPEND drop photos/photos_run_none)
+  list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_EXIV2_INCLUDE})
+  list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_exiv2_LIBRARY})
+else()
+  list(APPEND drop ${photos_sources})
+endif()
 if(VIMORATAG_HAVE_DETECTORS)
   list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_OPENCV_INCLUDE})
   list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_opencv_objdetect_LIBRARY} ${VIMORATAG_opencv_imgproc_LIBRARY}
@@ -58,6 +73,7 @@ foreach(name ${drop})
   endif()
   list(REMOVE_ITEM VIMORATAG_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
 endforeach()
-message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}")
+message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}, photos: ${VIMORATAG_HAVE_PHOTOS}")
 set(VIMORATAG_HAVE_VIDEO ${VIMORATAG_HAVE_VIDEO} PARENT_SCOPE)
 set(VIMORATAG_HAVE_DETECTORS ${VIMORATAG_HAVE_DETECTORS} PARENT_SCOPE)
+set(VIMORATAG_HAVE_PHOTOS ${VIMORATAG_HAVE_PHOTOS} PARENT_SCOPE)

@@ -16,6 +16,7 @@ void RegisterCheckConfig(CLI::App& app);
 void RegisterReplay(CLI::App& app);
 void RegisterImport(CLI::App& app);
 void RegisterReport(CLI::App& app);
+void RegisterPhotos(CLI::App& app);
 
 }  // namespace vimoratag_tool
 

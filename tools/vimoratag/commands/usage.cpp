@@ -20,13 +20,20 @@ void PrintUsage(const std::string& command) {
         "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library PATH]\n"
         "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n",
         stderr);
+  } else if (command == "photos") {
+    std::fputs(
+        "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
+        "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
+        "                        [--separate [--save-sessions DIR]]\n",
+        stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
   } else if (command == "version") {
     std::fputs("usage: vimoratag version [--library PATH]\n", stderr);
   } else {
     std::fputs(
-        "usage: vimoratag [--version] [--library PATH] {version|check-config|replay|import|report} ...\n",
+        "usage: vimoratag [--version] [--library PATH] {version|check-config|replay|import|report|photos} "
+        "...\n",
         stderr);
   }
   std::fputs("run 'vimoratag --help' or 'vimoratag COMMAND --help' for more\n", stderr);
