@@ -33,7 +33,7 @@ def clip(name, photo, x_step, extra=()):
 
 
 def still(video):
-    out = video + ".jpg"
+    out = os.path.join(WORK, "clips", os.path.basename(video) + ".jpg")
     ffmpeg("-i", video, "-frames:v", "1", "-q:v", "4", out)
     with open(out, "rb") as f:
         return f.read()
@@ -108,7 +108,7 @@ def main():
         os.makedirs(os.path.join(WORK, folder), exist_ok=True)
     a = clip("a.mp4", "basketball1.png", 8)
     b = clip("b.mp4", "messi5.jpg", 8)
-    c = clip("c.mp4", "basketball1.png", -4 if False else 4)
+    c = clip("c.mp4", "basketball1.png", 4)
     d = clip("d.mov", "messi5.jpg", 4)
     e = clip("e_upright.mp4", "basketball1.png", 2)
     rotated = os.path.join(WORK, "clips", "e.mp4")

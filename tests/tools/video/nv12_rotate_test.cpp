@@ -47,8 +47,8 @@ TEST(Nv12Rotate, FourQuarterTurnsGiveThePictureBack) {
 }
 
 TEST(Nv12Rotate, DisplayMatrixAngles) {
-  // av_display_rotation_get gives the counter-clockwise angle; rotate=90
-  // metadata reads back as -90.
+  // av_display_rotation_get gives the counter-clockwise angle; the ffmpeg
+  // command line turns a matrix of 90 by a quarter turn counter-clockwise.
   EXPECT_EQ(ClockwiseQuarterTurn(-90.0), 90);
   EXPECT_EQ(ClockwiseQuarterTurn(90.0), 270);
   EXPECT_EQ(ClockwiseQuarterTurn(180.0), 180);
