@@ -25,6 +25,14 @@ using vimoratag_tool::StillsNotBuiltIn;
 using vimoratag_tool::StillThumbnail;
 using vimoratag_tool::Thumbnail;
 
+TEST(StillImageStandIn, SaysWhatIsMissing) {
+  if (StillDecodersBuiltIn()) GTEST_SKIP() << "this build has the still decoders";
+  const uint8_t jpegStart[3] = {0xFF, 0xD8, 0xFF};
+  EXPECT_EQ(DecodeStill(jpegStart, 3, 320).error, StillsNotBuiltIn());
+  EXPECT_EQ(ReadStill("/nonexistent", 10, 320).error, StillsNotBuiltIn());
+}
+
+#ifdef VIMORATAG_HAVE_STILLS
 struct Rgb {
   int r, g, b;
 };
@@ -55,7 +63,6 @@ void ExpectQuadrants(const Thumbnail& t, const Rgb (&want)[4], int tolerance, co
   }
 }
 
-#ifdef VIMORATAG_HAVE_STILLS
 std::vector<uint8_t> EncodeJpeg(int w, int h) {
   const std::vector<uint8_t> rgb = Quadrants(w, h);
   tjhandle tj = tjInitCompress();
@@ -111,26 +118,10 @@ std::vector<uint8_t> EncodeHeic(int w, int h) {
   heif_context_free(context);
   return file;
 }
-#endif
 
 const Rgb kUpright[4] = {kRed, kGreen, kBlue, kWhite};
 
-class StillImage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!StillDecodersBuiltIn()) GTEST_SKIP() << StillsNotBuiltIn();
-  }
-};
-
-TEST(StillImageStandIn, SaysWhatIsMissing) {
-  if (StillDecodersBuiltIn()) GTEST_SKIP() << "this build has the still decoders";
-  const uint8_t jpegStart[3] = {0xFF, 0xD8, 0xFF};
-  EXPECT_EQ(DecodeStill(jpegStart, 3, 320).error, StillsNotBuiltIn());
-  EXPECT_EQ(ReadStill("/nonexistent", 10, 320).error, StillsNotBuiltIn());
-}
-
-#ifdef VIMORATAG_HAVE_STILLS
-TEST_F(StillImage, JpegDecodesToAThumbnailOfItsColours) {
+TEST(StillImage, JpegDecodesToAThumbnailOfItsColours) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(640, 480);
   ASSERT_FALSE(jpeg.empty());
   const StillThumbnail small = DecodeStill(jpeg.data(), jpeg.size(), 320);
@@ -148,7 +139,7 @@ TEST_F(StillImage, JpegDecodesToAThumbnailOfItsColours) {
   EXPECT_EQ(whole.picture.height, 480);
 }
 
-TEST_F(StillImage, JpegFollowsItsExifOrientation) {
+TEST(StillImage, JpegFollowsItsExifOrientation) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(64, 32);
   ASSERT_FALSE(jpeg.empty());
   struct Case {
@@ -174,7 +165,7 @@ TEST_F(StillImage, JpegFollowsItsExifOrientation) {
   }
 }
 
-TEST_F(StillImage, HeicDecodesToAThumbnailOfItsColours) {
+TEST(StillImage, HeicDecodesToAThumbnailOfItsColours) {
   const std::vector<uint8_t> heic = EncodeHeic(128, 96);
   if (heic.empty()) GTEST_SKIP() << "this libheif has no HEVC encoder: the HEIC still is not tested";
   const StillThumbnail s = DecodeStill(heic.data(), heic.size(), 64);
@@ -188,7 +179,7 @@ TEST_F(StillImage, HeicDecodesToAThumbnailOfItsColours) {
   EXPECT_TRUE(cut.picture.Empty());
 }
 
-TEST_F(StillImage, BrokenStillsGiveAnError) {
+TEST(StillImage, BrokenStillsGiveAnError) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(64, 32);
   std::vector<uint8_t> endless = WithOrientation(jpeg, 6, true);
   // The EXIF block claims 65535 entries, the first not the orientation; one fits.
@@ -218,7 +209,7 @@ TEST_F(StillImage, BrokenStillsGiveAnError) {
   ExpectQuadrants(s.picture, kUpright, 12, "damaged EXIF");
 }
 
-TEST_F(StillImage, ReadsOnlyTheStillOfAFile) {
+TEST(StillImage, ReadsOnlyTheStillOfAFile) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(64, 32);
   const std::string path = ::testing::TempDir() + "still_image_test.jpg";
   {
