@@ -19,6 +19,18 @@ foreach(lib opencv_objdetect opencv_imgproc opencv_core)
 endforeach()
 find_path(VIMORATAG_CASCADE_DIR haarcascade_frontalface_default.xml
   PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades NO_CMAKE_FIND_ROOT_PATH)
+# The gallery's still decoders (libjpeg-turbo's TurboJPEG API and libheif)
+# likewise: without them still_image_none.cpp stands in and each card of the
+# gallery says why its still is missing. Sets VIMORATAG_STILL_LIBRARIES,
+# _INCLUDE_DIRS, and VIMORATAG_HAVE_STILLS for the tests.
+find_path(VIMORATAG_TURBOJPEG_INCLUDE turbojpeg.h)
+find_library(VIMORATAG_turbojpeg_LIBRARY turbojpeg)
+find_path(VIMORATAG_HEIF_INCLUDE libheif/heif.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
+find_library(VIMORATAG_heif_LIBRARY heif)
+set(VIMORATAG_HAVE_STILLS OFF)
+if(VIMORATAG_TURBOJPEG_INCLUDE AND VIMORATAG_turbojpeg_LIBRARY AND VIMORATAG_HEIF_INCLUDE AND VIMORATAG_heif_LIBRARY)
+  set(VIMORATAG_HAVE_STILLS ON)
+endif()
 
 set(VIMORATAG_HAVE_VIDEO OFF)
 if(VIMORATAG_AVFORMAT_INCLUDE AND VIMORATAG_avformat_LIBRARY AND VIMORATAG_avcodec_LIBRARY
@@ -65,6 +77,17 @@ if(VIMORATAG_HAVE_DETECTORS)
 else()
   list(APPEND drop ${detector_sources})
 endif()
+set(VIMORATAG_STILL_LIBRARIES "")
+set(VIMORATAG_STILL_INCLUDE_DIRS "")
+if(VIMORATAG_HAVE_STILLS)
+  list(APPEND drop photos/still_image_none)
+  set(VIMORATAG_STILL_INCLUDE_DIRS ${VIMORATAG_TURBOJPEG_INCLUDE} ${VIMORATAG_HEIF_INCLUDE})
+  set(VIMORATAG_STILL_LIBRARIES ${VIMORATAG_turbojpeg_LIBRARY} ${VIMORATAG_heif_LIBRARY})
+else()
+  list(APPEND drop photos/still_image)
+endif()
+message(STATUS "vimoratag gallery stills: ${VIMORATAG_HAVE_STILLS}")
+set(VIMORATAG_HAVE_STILLS ${VIMORATAG_HAVE_STILLS} PARENT_SCOPE)
 foreach(name ${drop})
   # A file moved without this list would stay in the build and fail to link
   # only where the video libraries are missing.
