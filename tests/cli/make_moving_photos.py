@@ -130,7 +130,7 @@ def main():
     write("good/pairs", "IMG_D.JPG", jpeg(still(os.path.join(WORK, "good", "pairs", "IMG_D.MOV")),
                                           exif_segment("2026:01:02 10:00:01", "0")))
     # A clip recorded sideways (display matrix: turn 90 degrees).
-    write("good", "PXL_E.MP.jpg", motion_photo(still(e), ve, "Camera", 500000, ("2026:01:02 10:00:10", "5")))
+    write("good", "PXL_E.MP.jpg", motion_photo(still(rotated), ve, "Camera", 500000, ("2026:01:02 10:00:10", "5")))
     # Three items: a gain map after the video, counted from the end.
     gain = still(i)
     write("good", "PXL_I.MP.jpg",

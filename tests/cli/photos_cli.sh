@@ -102,6 +102,13 @@ sed -E 's/^\{"event":"tag","line":[0-9]+,"id":[0-9]+,//; s/\}$//' "$work/one.jso
 line_of "$work/separate.jsonl" IMG_D.JPG | sed -E 's/^.*"stillSource":"[a-z]+",//; s/,"best":.*$//' > "$work/one.expected"
 cmp "$work/one.fields" "$work/one.expected" || fail "a per-photo session replays to other results"
 
+# ---- the gallery page: a card per tagged photo, nothing outside the page
+"$tool" photos "$good" --report "$work/gallery.html" > "$work/report.jsonl" 2> "$work/report.err" || fail "--report"
+cmp "$work/report.jsonl" "$work/t1.jsonl" || fail "--report changed the results"
+expect_in "$work/report.err" "vimoratag photos: 6 cards -> $work/gallery.html"
+[ "$(grep -o '<section class="card"' "$work/gallery.html" | wc -l)" = 6 ] || fail "6 cards in the gallery"
+if grep -qE '(src|href)="(https?:|//|file:)' "$work/gallery.html"; then fail "the gallery refers to another file"; fi
+
 # ---- usage errors
 for args in "-" "$good --separate --save-session $work/x.jsonl" "$good --save-sessions $work/sessions" \
   "$good --size 641x480" "$good --threads -1"; do

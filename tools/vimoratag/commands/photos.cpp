@@ -65,6 +65,8 @@ void RegisterPhotos(CLI::App& app) {
   cmd->add_flag("--separate", options->separate, "an analyzer of its own for each photo");
   cmd->add_option("--save-session", options->saveSession, "save the whole run as one session FILE");
   cmd->add_option("--save-sessions", options->saveSessions, "with --separate: one session per photo in DIR");
+  cmd->add_option("--report", options->report,
+                  "write a self-contained HTML gallery: per photo its still, shutter frame and best frame");
   cmd->callback([options]() { SetExitCode(Run(*options)); });
 }
 

@@ -24,7 +24,7 @@ void PrintUsage(const std::string& command) {
     std::fputs(
         "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
         "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
-        "                        [--separate [--save-sessions DIR]]\n",
+        "                        [--separate [--save-sessions DIR]] [--report GALLERY.html]\n",
         stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);

@@ -21,8 +21,11 @@
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/photos/gallery_page.h"
 #include "tools/vimoratag/photos/photo_clip.h"
 #include "tools/vimoratag/photos/photo_timing.h"
+#include "tools/vimoratag/photos/still_image.h"
+#include "tools/vimoratag/report/report_image.h"
 #include "tools/vimoratag/report/report_model.h"
 #include "tools/vimoratag/session/save_session.h"
 #ifdef VIMORATAG_HAVE_DETECTORS
@@ -135,27 +138,13 @@ class ClipWorkers {
   bool mStop = false;
 };
 
-// What the result line of one tagged photo needs.
+// What the result line and the gallery card of one tagged photo need.
 struct PhotoResult {
-  size_t entry = 0;
   int32_t id = 0;
-  FrameSize size;
-  size_t frames = 0;
-  int64_t stillTime = 0;
-  bool stillFromXmp = false;
   int32_t ret = 0;
   TagOutputInfo output{};
-  size_t run = 0;  // the analyzer's run in the log
-  size_t tag = 0;  // its tag request in that run
   bool bestKnown = false;
   size_t bestFrame = 0;
-  int64_t bestTime = 0;
-};
-
-// A frame of a run: its photo and its place in the photo's clip.
-struct FrameOwner {
-  size_t result = 0;
-  size_t frame = 0;
 };
 
 struct Counters {
@@ -182,13 +171,27 @@ std::string SessionPathFor(const std::string& dir, int32_t id, const std::string
       .string();
 }
 
+uint64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// The still's own bytes at the start of the file: up to the video for the
+// forms that append one (what follows a JPEG's end is ignored by its decoder).
+uint64_t StillBytes(const PhotoEntry& entry) {
+  if (entry.where.form == PhotoForm::kPair || entry.where.offset == 0) return FileSize(entry.file.path);
+  return entry.where.offset;
+}
+
 class PhotosRun {
  public:
-  PhotosRun(const PhotosOptions& options, const LibraryApi& api, const LibraryLog& log)
-      : mOptions(options), mApi(api), mLog(log) {}
+  PhotosRun(const PhotosOptions& options, const LibraryApi& api, const LibraryLog& log,
+            const std::string& logPath)
+      : mOptions(options), mApi(api), mLog(log), mLogPath(logPath) {}
 
-  // Feeds every photo through the library; false when the library could
-  // not be initialised or a session could not be written.
+  // Feeds every photo through the library in order and prints its line;
+  // returns the exit code of what stopped the run, or kExitOk.
   int Run(const std::vector<PhotoEntry>& entries, FrameSize size, int threads, Counters& counters) {
     ClipWorkers workers(entries, size);
     std::string error;
@@ -202,22 +205,26 @@ class PhotosRun {
     for (size_t i = 0; i < entries.size(); ++i) {
       const int32_t id = nextId++;
       PhotoClip clip = workers.Take(i);
-      const std::string& path = entries[i].file.path;
+      const PhotoEntry& entry = entries[i];
       if (!clip.problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), clip.problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", entry.file.path.c_str(), clip.problem.c_str());
         ++counters.faulty;
         continue;
       }
       if (mHandle == nullptr && !Init()) return kExitFailed;
       if (mOptions.separate && !mOptions.saveSessions.empty() &&
-          !OpenSaver(SessionPathFor(mOptions.saveSessions, id, path))) {
+          !OpenSaver(SessionPathFor(mOptions.saveSessions, id, entry.file.path))) {
         return kExitUsage;
       }
       const PlacedClip placed =
-          PlaceClip(clock, entries[i].meta.hasTime, entries[i].meta.timeMs, clip.times, clip.shutter);
+          PlaceClip(clock, entry.meta.hasTime, entry.meta.timeMs, clip.times, clip.shutter);
       if (placed.placement == Placement::kAfterOverlap) ++counters.overlapping;
       if (placed.placement == Placement::kAfterUntimed) ++counters.untimed;
-      if (!Feed(i, id, clip, placed.offsetMs, counters)) return kExitUsage;
+      PhotoResult result;
+      result.id = id;
+      if (!Feed(clip, placed.offsetMs, result, counters)) return kExitUsage;
+      PrintLine(entry, clip, result);
+      if (!mOptions.report.empty()) AddCard(entry, clip, result);
       counters.dropped += clip.dropped;
       ++counters.tagged;
       if (mOptions.separate) {
@@ -230,62 +237,7 @@ class PhotosRun {
     return kExitOk;
   }
 
-  // Names each photo's best frame from the library's log, as the report does.
-  void FindBestFrames(const std::string& logPath) {
-    std::ifstream file(logPath, std::ios::binary);
-    Capture capture;
-    std::string error;
-    if (!ParseCapture(file, logPath, capture, error)) {
-      std::fprintf(stderr, "%s: warning: cannot read the library's log, no best frames: %s\n", kName,
-                   error.c_str());
-      return;
-    }
-    if (capture.runs.size() != mFacts.size()) return;
-    for (size_t r = 0; r < mFacts.size(); ++r) {
-      CaptureRun& run = capture.runs[r];
-      if (run.frames.size() != mFacts[r].size() || run.tags.size() != mRequests[r].size()) continue;
-      // Without dump mode the log holds no request lines; the run has them.
-      for (size_t t = 0; t < run.tags.size(); ++t) {
-        if (run.tags[t].hasRequest) continue;
-        run.tags[t].request = mRequests[r][t];
-        run.tags[t].hasRequest = true;
-      }
-      const Model model = BuildModel(run, mFacts[r]);
-      for (size_t c = 0; c < model.cards.size(); ++c) {
-        const int best = model.cards[c].best;
-        if (best < 0) continue;
-        for (PhotoResult& result : mResults) {
-          if (result.run != r || result.tag != c) continue;
-          const FrameOwner& owner = mOwners[r][static_cast<size_t>(best)];
-          if (owner.result != static_cast<size_t>(&result - mResults.data())) continue;
-          result.bestKnown = true;
-          result.bestFrame = owner.frame;
-          result.bestTime = mTimes[owner.result][owner.frame];
-        }
-      }
-    }
-  }
-
-  void PrintLines(const std::vector<PhotoEntry>& entries) const {
-    for (const PhotoResult& r : mResults) {
-      const PhotoEntry& entry = entries[r.entry];
-      std::string line = "{\"event\":\"photo\",\"id\":" + std::to_string(r.id) +
-                         ",\"file\":" + nlohmann::json(entry.file.path).dump() + ",\"format\":\"" +
-                         PhotoFormName(entry.where.form) + "\",\"size\":\"" + SizeText(r.size) +
-                         "\",\"frames\":" + std::to_string(r.frames) +
-                         ",\"stillTime\":" + std::to_string(r.stillTime) + ",\"stillSource\":\"" +
-                         (r.stillFromXmp ? "xmp" : "middle") + "\"," + FormatTagFields(r.ret, r.output) +
-                         ",\"best\":";
-      if (r.bestKnown) {
-        line += "{\"frame\":" + std::to_string(r.bestFrame) + ",\"time\":" + std::to_string(r.bestTime) + "}";
-      } else {
-        line += "null";
-      }
-      line += "}\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-    std::fflush(stdout);
-  }
+  const std::vector<GalleryCard>& Cards() const { return mCards; }
 
  private:
   template <typename Fn>
@@ -305,9 +257,6 @@ class PhotosRun {
                    mOptions.config.c_str(), mLog.Redirected() ? " (see the log)" : "");
       return false;
     }
-    mFacts.emplace_back();
-    mOwners.emplace_back();
-    mRequests.emplace_back();
     mFrameNumber = 0;
     return true;
   }
@@ -345,18 +294,9 @@ class PhotosRun {
   }
 
   // The clip's frames, then its tag request over the clip's time range.
-  bool Feed(size_t entry, int32_t id, const PhotoClip& clip, int64_t offset, Counters& counters) {
-    const size_t result = mResults.size();
-    mResults.emplace_back();
-    mTimes.push_back(clip.times);
-    PhotoResult& r = mResults.back();
-    r.entry = entry;
-    r.id = id;
-    r.size = clip.size;
-    r.frames = clip.times.size();
-    r.stillTime = clip.times[clip.shutter];
-    r.stillFromXmp = clip.shutterFromXmp;
-    r.run = mFacts.size() - 1;
+  bool Feed(const PhotoClip& clip, int64_t offset, PhotoResult& result, Counters& counters) {
+    const uint64_t logStart = FileSize(mLogPath);
+    std::vector<FrameFacts> facts;
     SessionEvent event;
     for (size_t k = 0; k < clip.times.size(); ++k) {
       event = SessionEvent{};
@@ -378,44 +318,134 @@ class PhotosRun {
       const int32_t ret = Call([&] { return mApi.Process(mHandle, &param, sizeof param); });
       ++counters.frames;
       if (ret != 0) ++counters.refused;
-      FrameFacts facts;
-      facts.timeKnown = true;
-      facts.time = frame.frameTime;
-      facts.number = frame.frameNumber;
-      mFacts.back().push_back(facts);
-      mOwners.back().push_back(FrameOwner{result, k});
+      FrameFacts fact;
+      fact.timeKnown = true;
+      fact.time = frame.frameTime;
+      fact.number = frame.frameNumber;
+      facts.push_back(fact);
       if (!Save(event)) return false;
     }
     event = SessionEvent{};
     event.kind = EventKind::kTag;
-    event.tag.id = id;
+    event.tag.id = result.id;
     event.tag.startTimestamp = offset + clip.times.front();
     event.tag.endTimestamp = offset + clip.times.back();
     event.tag.captureTimestamp = offset + clip.times[clip.shutter];
     GetTagParam param{};
     param.inputInfo = &event.tag;
-    param.outputInfo = &r.output;
-    r.ret = Call([&] { return mApi.GetTag(mHandle, &param, sizeof param); });
+    param.outputInfo = &result.output;
+    result.ret = Call([&] { return mApi.GetTag(mHandle, &param, sizeof param); });
     ++counters.tags;
-    if (r.ret != 0) ++counters.failedTags;
-    r.tag = mRequests.back().size();
-    mRequests.back().push_back(event.tag);
+    if (result.ret != 0) ++counters.failedTags;
+    result.bestKnown = BestFrame(logStart, facts, event.tag, result.bestFrame);
     return Save(event);
+  }
+
+  // The photo's best frame as the report names it, from the library's log
+  // lines of this photo's calls: its window holds only its own frames (the
+  // clips do not overlap on the clock), so the model of those lines alone
+  // names the same frame as the model of the whole run.
+  bool BestFrame(uint64_t from, const std::vector<FrameFacts>& facts, const TagInputInfo& request,
+                 size_t& best) const {
+    std::ifstream file(mLogPath, std::ios::binary);
+    if (!file) return false;
+    file.seekg(static_cast<std::streamoff>(from));
+    Capture capture;
+    std::string error;
+    if (!ParseCapture(file, mLogPath, capture, error) || capture.runs.size() != 1) return false;
+    CaptureRun& run = capture.runs.front();
+    if (run.frames.size() != facts.size() || run.tags.size() != 1) return false;
+    // Without dump mode the log holds no request line; the run has it.
+    if (!run.tags[0].hasRequest) {
+      run.tags[0].request = request;
+      run.tags[0].hasRequest = true;
+    }
+    const Model model = BuildModel(run, facts);
+    if (model.cards.size() != 1 || model.cards[0].best < 0) return false;
+    best = static_cast<size_t>(model.cards[0].best);
+    return best < facts.size();
+  }
+
+  void PrintLine(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) const {
+    std::string line = "{\"event\":\"photo\",\"id\":" + std::to_string(r.id) +
+                       ",\"file\":" + nlohmann::json(entry.file.path).dump() + ",\"format\":\"" +
+                       PhotoFormName(entry.where.form) + "\",\"size\":\"" + SizeText(clip.size) +
+                       "\",\"frames\":" + std::to_string(clip.times.size()) +
+                       ",\"stillTime\":" + std::to_string(clip.times[clip.shutter]) + ",\"stillSource\":\"" +
+                       (clip.shutterFromXmp ? "xmp" : "middle") + "\"," + FormatTagFields(r.ret, r.output) +
+                       ",\"best\":";
+    if (r.bestKnown) {
+      line += "{\"frame\":" + std::to_string(r.bestFrame) +
+              ",\"time\":" + std::to_string(clip.times[r.bestFrame]) + "}";
+    } else {
+      line += "null";
+    }
+    line += "}\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  }
+
+  void AddCard(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) {
+    GalleryCard card;
+    card.id = r.id;
+    card.file = entry.file.path;
+    card.format = PhotoFormName(entry.where.form);
+    card.size = SizeText(clip.size);
+    card.frames = static_cast<int32_t>(clip.times.size());
+    card.stillFile = entry.file.path;
+    card.stillBytes = StillBytes(entry);
+    card.stillTime = clip.times[clip.shutter];
+    card.stillSource = clip.shutterFromXmp ? "xmp" : "middle";
+    const auto thumbnail = [&](size_t k) {
+      return MakeThumbnail(clip.pixels.data() + k * clip.frameBytes, clip.frameBytes, clip.size.width,
+                           clip.size.height, clip.size.width, kGalleryThumbnailWidth);
+    };
+    card.shutter = thumbnail(clip.shutter);
+    card.shutterFrame = static_cast<int32_t>(clip.shutter);
+    if (r.bestKnown) {
+      card.best = r.bestFrame == clip.shutter ? card.shutter : thumbnail(r.bestFrame);
+      card.bestFrame = static_cast<int32_t>(r.bestFrame);
+      card.bestTime = clip.times[r.bestFrame];
+      card.bestIsShutter = r.bestFrame == clip.shutter;
+    }
+    card.ret = r.ret;
+    if (r.ret == 0) {
+      card.clipScore = r.output.scoreResult;
+      card.clipScene = r.output.clipScene;
+      card.themeScene = r.output.themeScene;
+      card.repeat = r.output.simResult != 0;
+    }
+    mCards.push_back(std::move(card));
   }
 
   const PhotosOptions& mOptions;
   const LibraryApi& mApi;
   const LibraryLog& mLog;
+  std::string mLogPath;
   void* mHandle = nullptr;
   int32_t mFrameNumber = 0;
   int64_t mLine = 0;
   std::unique_ptr<SessionSaver> mSaver;
-  std::vector<PhotoResult> mResults;
-  std::vector<std::vector<int64_t>> mTimes;          // each result's clip times
-  std::vector<std::vector<FrameFacts>> mFacts;       // per run: its frames, as the report's model takes them
-  std::vector<std::vector<FrameOwner>> mOwners;      // per run: whose frame each is
-  std::vector<std::vector<TagInputInfo>> mRequests;  // per run: its tag requests
+  std::vector<GalleryCard> mCards;
 };
+
+// The gallery page of the run, written to --report.
+bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& cards) {
+  if (!StillDecodersBuiltIn())
+    std::fprintf(stderr, "%s: warning: %s: the gallery shows no stills\n", kName, StillsNotBuiltIn());
+  std::string title = "vimoratag photos:";
+  for (const std::string& path : options.paths) title += " " + path;
+  const std::string page = BuildGallery(title, cards);
+  std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
+  out << page;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, options.report.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "%s: %zu cards -> %s\n", kName, cards.size(), options.report.c_str());
+  return true;
+}
 
 bool CheckSize(const std::string& text, FrameSize& size) {
   if (text.empty()) return true;
@@ -495,12 +525,10 @@ int RunPhotos(const PhotosOptions& options) {
   }
   ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
   const int threads = options.threads > 0 ? options.threads : UsableCores();
-  PhotosRun run(options, api, log);
+  PhotosRun run(options, api, log, logPath);
   int status = run.Run(ordered, size, threads, counters);
-  if (status == kExitOk) {
-    run.FindBestFrames(logPath);
-    run.PrintLines(ordered);
-  }
+  if (status == kExitOk && !options.report.empty() && !WriteGallery(options, run.Cards()))
+    status = kExitFailed;
   std::fprintf(
       stderr,
       "%s: photos tagged %lld, skipped %lld (not moving photos), faulty %lld; frames %lld, refused %lld "

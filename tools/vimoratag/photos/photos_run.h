@@ -22,6 +22,7 @@ struct PhotosOptions {
   int32_t threads = 0;  // decoding and detection threads; 0: one per core
   std::string saveSession;
   std::string saveSessions;  // with separate: a session per photo in this folder
+  std::string report;        // the gallery page to write, or empty
 };
 
 // Whether this build reads moving photos (the ffmpeg libraries and Exiv2).
