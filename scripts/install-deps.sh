@@ -17,6 +17,8 @@ packages=(
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # vimoratag replay --detect (OpenCV's detectors and their cascades)
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
+  # vimoratag photos --report (the phone's still: JPEG through TurboJPEG, HEIC through libheif)
+  libturbojpeg0-dev libheif-dev
   "$@"
 )
 
