@@ -108,7 +108,7 @@ TEST(GalleryPage, ThumbnailsBecomeImagesOrSayWhyNot) {
 #else
   EXPECT_NE(page.find("no image (this build has no PNG encoder)"), std::string::npos);
 #endif
-  EXPECT_NE(page.find("<div class=\"noimg\">no best frame</div>"), std::string::npos);
+  EXPECT_NE(page.find("<div class=\"noimg kept\">no best frame</div>"), std::string::npos);
 }
 
 TEST(GalleryPage, NamesFromFilesAreText) {

@@ -48,7 +48,7 @@ std::string Figure(const Thumbnail& picture, const std::string& missing, const s
     body = "<img alt=\"" + Html(caption) + "\" src=\"" + uri + "\"" + (kept ? " class=\"kept\"" : "") + ">";
   } else {
     const std::string why = picture.Empty() ? missing : "no image (this build has no PNG encoder)";
-    body = "<div class=\"noimg\">" + Html(why) + "</div>";
+    body = std::string("<div class=\"noimg") + (kept ? " kept" : "") + "\">" + Html(why) + "</div>";
   }
   return "<figure class=\"frame\">" + body + "<figcaption>" + Html(caption) + "</figcaption></figure>";
 }
