@@ -2,15 +2,10 @@
 # and the --detect detectors (OpenCV's objdetect and imgproc, the cascades of
 # opencv-data) are built when found; a build without them (the ARM cross
 # build) keeps every other command, and --video / --detect say what is
-# missing. The gallery's still decoders (libjpeg-turbo's TurboJPEG API and
-# libheif) likewise: without them still_image_none.cpp stands in and the
-# gallery's cards say why the still is missing. Sets VIMORATAG_VIDEO_LIBRARIES,
-# _INCLUDE_DIRS, _DEFINITIONS and VIMORATAG_STILL_LIBRARIES, _INCLUDE_DIRS,
-# trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS / _STILLS
-# for the tests.
+# missing. Sets VIMORATAG_VIDEO_LIBRARIES, _INCLUDE_DIRS, _DEFINITIONS and
+# trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS for the tests.
 set(video_sources video/video_decoder video/video_source)
 set(detector_sources video/detectors)
-set(still_sources photos/still_image)
 
 find_path(VIMORATAG_AVFORMAT_INCLUDE libavformat/avformat.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
 foreach(lib avformat avcodec swscale avutil)
@@ -22,10 +17,18 @@ foreach(lib opencv_objdetect opencv_imgproc opencv_core)
 endforeach()
 find_path(VIMORATAG_CASCADE_DIR haarcascade_frontalface_default.xml
   PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades NO_CMAKE_FIND_ROOT_PATH)
+# The gallery's still decoders (libjpeg-turbo's TurboJPEG API and libheif)
+# likewise: without them still_image_none.cpp stands in and each card of the
+# gallery says why its still is missing. Sets VIMORATAG_STILL_LIBRARIES,
+# _INCLUDE_DIRS, and VIMORATAG_HAVE_STILLS for the tests.
 find_path(VIMORATAG_TURBOJPEG_INCLUDE turbojpeg.h)
 find_library(VIMORATAG_turbojpeg_LIBRARY turbojpeg)
 find_path(VIMORATAG_HEIF_INCLUDE libheif/heif.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
 find_library(VIMORATAG_heif_LIBRARY heif)
+set(VIMORATAG_HAVE_STILLS OFF)
+if(VIMORATAG_TURBOJPEG_INCLUDE AND VIMORATAG_turbojpeg_LIBRARY AND VIMORATAG_HEIF_INCLUDE AND VIMORATAG_heif_LIBRARY)
+  set(VIMORATAG_HAVE_STILLS ON)
+endif()
 
 set(VIMORATAG_HAVE_VIDEO OFF)
 if(VIMORATAG_AVFORMAT_INCLUDE AND VIMORATAG_avformat_LIBRARY AND VIMORATAG_avcodec_LIBRARY
@@ -37,14 +40,8 @@ if(VIMORATAG_HAVE_VIDEO AND VIMORATAG_OPENCV_INCLUDE AND VIMORATAG_opencv_objdet
    AND VIMORATAG_opencv_imgproc_LIBRARY AND VIMORATAG_opencv_core_LIBRARY AND VIMORATAG_CASCADE_DIR)
   set(VIMORATAG_HAVE_DETECTORS ON)
 endif()
-set(VIMORATAG_HAVE_STILLS OFF)
-if(VIMORATAG_TURBOJPEG_INCLUDE AND VIMORATAG_turbojpeg_LIBRARY AND VIMORATAG_HEIF_INCLUDE AND VIMORATAG_heif_LIBRARY)
-  set(VIMORATAG_HAVE_STILLS ON)
-endif()
 
 set(VIMORATAG_VIDEO_LIBRARIES "")
-set(VIMORATAG_STILL_LIBRARIES "")
-set(VIMORATAG_STILL_INCLUDE_DIRS "")
 set(VIMORATAG_VIDEO_INCLUDE_DIRS "")
 set(VIMORATAG_VIDEO_DEFINITIONS "")
 set(drop "")
@@ -65,13 +62,17 @@ if(VIMORATAG_HAVE_DETECTORS)
 else()
   list(APPEND drop ${detector_sources})
 endif()
+set(VIMORATAG_STILL_LIBRARIES "")
+set(VIMORATAG_STILL_INCLUDE_DIRS "")
 if(VIMORATAG_HAVE_STILLS)
   list(APPEND drop photos/still_image_none)
   set(VIMORATAG_STILL_INCLUDE_DIRS ${VIMORATAG_TURBOJPEG_INCLUDE} ${VIMORATAG_HEIF_INCLUDE})
   set(VIMORATAG_STILL_LIBRARIES ${VIMORATAG_turbojpeg_LIBRARY} ${VIMORATAG_heif_LIBRARY})
 else()
-  list(APPEND drop ${still_sources})
+  list(APPEND drop photos/still_image)
 endif()
+message(STATUS "vimoratag gallery stills: ${VIMORATAG_HAVE_STILLS}")
+set(VIMORATAG_HAVE_STILLS ${VIMORATAG_HAVE_STILLS} PARENT_SCOPE)
 foreach(name ${drop})
   # A file moved without this list would stay in the build and fail to link
   # only where the video libraries are missing.
@@ -80,8 +81,6 @@ foreach(name ${drop})
   endif()
   list(REMOVE_ITEM VIMORATAG_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
 endforeach()
-message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}, "
-               "gallery stills: ${VIMORATAG_HAVE_STILLS}")
+message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}")
 set(VIMORATAG_HAVE_VIDEO ${VIMORATAG_HAVE_VIDEO} PARENT_SCOPE)
 set(VIMORATAG_HAVE_DETECTORS ${VIMORATAG_HAVE_DETECTORS} PARENT_SCOPE)
-set(VIMORATAG_HAVE_STILLS ${VIMORATAG_HAVE_STILLS} PARENT_SCOPE)
