@@ -15,6 +15,9 @@
 #include <libheif/heif.h>
 #include <turbojpeg.h>
 #endif
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -110,7 +113,16 @@ std::vector<uint8_t> EncodeHeic(int w, int h) {
                                      static_cast<const uint8_t*>(data) + size);
                        return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
                      }};
-  if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
+  heif_error encoded;
+  {
+#ifdef __SANITIZE_ADDRESS__
+    // x265 as Debian's libheif calls it keeps one allocation of each encoder
+    // it opens; only this test encodes, so that leak is not the tool's.
+    __lsan::ScopedDisabler x265Leaks;
+#endif
+    encoded = heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+  }
+  if (encoded.code == heif_error_Ok) {
     heif_context_write(context, &writer, &file);
   }
   heif_encoder_release(encoder);

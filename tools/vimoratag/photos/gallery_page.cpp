@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/photos/still_image.h"
@@ -58,7 +59,7 @@ std::string FrameCaption(const char* what, int32_t frame, int64_t time) {
   return std::string(what) + ", frame " + std::to_string(frame) + " at " + std::to_string(time) + " ms";
 }
 
-std::string Row(const char* name, const std::string& value) {
+std::string TableRow(const char* name, const std::string& value) {
   return std::string("<tr><th>") + name + "</th><td>" + value + "</td></tr>";
 }
 
@@ -76,19 +77,21 @@ std::string CardHtml(const GalleryCard& c) {
                  c.ret == 0 && c.bestIsShutter);
   html += "</div><table>";
   if (c.ret != 0) {
-    return html + Row("library", "<span class=\"failed\">failed, ret " + std::to_string(c.ret) + "</span>") +
+    return html +
+           TableRow("library", "<span class=\"failed\">failed, ret " + std::to_string(c.ret) + "</span>") +
            "</table></section>";
   }
-  html += Row("clip score", Score(c.clipScore));
-  html += Row("clip scene", Html(Scene(c.clipScene)));
-  html += Row("theme", Html(Theme(c.themeScene)));
-  html += Row("repeats an earlier clip", c.repeat ? "yes" : "no");
-  html += Row("best frame is the shutter frame",
-              c.bestIsShutter ? "<span class=\"yes\">yes</span>" : std::string("no"));
+  html += TableRow("clip score", Score(c.clipScore));
+  html += TableRow("clip scene", Html(Scene(c.clipScene)));
+  html += TableRow("theme", Html(Theme(c.themeScene)));
+  html += TableRow("repeats an earlier clip", c.repeat ? "yes" : "no");
+  html += TableRow("best frame is the shutter frame",
+                   c.bestIsShutter ? "<span class=\"yes\">yes</span>" : std::string("no"));
   return html + "</table></section>";
 }
 
-std::string Counts(const std::map<std::string, int64_t>& counts) {
+// "name &times; count" lines, in the order given.
+std::string Counts(const std::vector<std::pair<std::string, int64_t>>& counts) {
   std::string html;
   for (const auto& c : counts) {
     html += (html.empty() ? "" : "<br>") + Html(c.first) + " &times; " + std::to_string(c.second);
@@ -98,26 +101,25 @@ std::string Counts(const std::map<std::string, int64_t>& counts) {
 
 std::string SummaryHtml(const std::vector<GalleryCard>& cards) {
   std::map<std::string, int64_t> formats;
-  std::map<int32_t, int64_t> sceneIds;  // by number, so that scenes list in the library's order
+  std::map<int32_t, int64_t> scenes;  // by number, so that scenes list in the library's order
   int64_t tagged = 0, kept = 0;
   for (const GalleryCard& c : cards) {
     ++formats[c.format];
     if (c.ret != 0) continue;
     ++tagged;
-    ++sceneIds[c.clipScene];
+    ++scenes[c.clipScene];
     kept += c.bestIsShutter ? 1 : 0;
   }
-  std::string sceneText;
-  for (const auto& s : sceneIds) {
-    sceneText +=
-        (sceneText.empty() ? "" : "<br>") + Html(Scene(s.first)) + " &times; " + std::to_string(s.second);
-  }
+  std::vector<std::pair<std::string, int64_t>> sceneCounts;
+  for (const auto& s : scenes) sceneCounts.emplace_back(Scene(s.first), s.second);
   std::string keptText = std::to_string(kept) + " of " + std::to_string(tagged) + " tagged photos";
   if (tagged > 0) keptText += " (" + std::to_string((kept * 100 + tagged / 2) / tagged) + "%)";
-  return "<section id=\"summary\"><h2>Summary</h2><table>" + Row("photos", std::to_string(cards.size())) +
-         Row("library failures", std::to_string(static_cast<int64_t>(cards.size()) - tagged)) +
-         Row("formats", Counts(formats)) + Row("scenes", sceneText.empty() ? "none" : sceneText) +
-         Row("best frame is the shutter frame", keptText) + "</table></section>";
+  return "<section id=\"summary\"><h2>Summary</h2><table>" +
+         TableRow("photos", std::to_string(cards.size())) +
+         TableRow("library failures", std::to_string(static_cast<int64_t>(cards.size()) - tagged)) +
+         TableRow("formats", Counts({formats.begin(), formats.end()})) +
+         TableRow("scenes", Counts(sceneCounts)) + TableRow("best frame is the shutter frame", keptText) +
+         "</table></section>";
 }
 
 }  // namespace
