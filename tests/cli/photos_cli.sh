@@ -4,13 +4,14 @@
 # turned clip, a pair, the faulty files of each kind, a plain JPEG skipped;
 # the thread count, --separate and the saved sessions; and replay --video of
 # the turned clip.
-#   photos_cli.sh SOURCE_DIR TOOL FFMPEG WORK DETECT(ON|OFF)
+#   photos_cli.sh SOURCE_DIR TOOL FFMPEG WORK DETECT(ON|OFF) MAKE_HEIC_STILL|none
 set -euo pipefail
 src=$1
 tool=$2
 ffmpeg=$3
 work=$4
 detect=$5
+heic_tool=$6
 rm -rf "$work"
 mkdir -p "$work"
 
@@ -126,6 +127,36 @@ cp "$good/plain.jpg" "$work/plain/"
 "$tool" photos "$work/plain" > "$work/plain.jsonl" 2> "$work/plain.err" || fail "a folder of plain JPEGs"
 expect_in "$work/plain.err" "photos tagged 0, skipped 1 (not moving photos), faulty 0;"
 [ ! -s "$work/plain.jsonl" ] || fail "lines for a plain JPEG"
+
+# ---- a HEIC motion photo (Exiv2 reads its XMP once BMFF is enabled): the
+#      video in an mpvd box after the HEIC's boxes, the still's padding its header
+if [ "$heic_tool" != none ]; then
+  mkdir -p "$work/heic"
+  python3 - "$work/clips/a.mp4" "$work/heic.xmp" << 'PY'
+import sys
+video = open(sys.argv[1], "rb").read()
+open(sys.argv[2], "w").write(
+    '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+    '<rdf:Description rdf:about="" xmlns:GCamera="http://ns.google.com/photos/1.0/camera/" '
+    'xmlns:Container="http://ns.google.com/photos/1.0/container/" '
+    'xmlns:Item="http://ns.google.com/photos/1.0/container/item/" GCamera:MotionPhoto="1" '
+    'GCamera:MotionPhotoVersion="1" GCamera:MotionPhotoPresentationTimestampUs="600000"><Container:Directory><rdf:Seq>'
+    '<rdf:li rdf:parseType="Resource"><Container:Item Item:Mime="image/heic" Item:Semantic="Primary" '
+    'Item:Length="0" Item:Padding="8"/></rdf:li><rdf:li rdf:parseType="Resource"><Container:Item '
+    f'Item:Mime="video/mp4" Item:Semantic="MotionPhoto" Item:Length="{len(video)}"/></rdf:li></rdf:Seq>'
+    "</Container:Directory></rdf:Description></rdf:RDF></x:xmpmeta>")
+PY
+  # x265 keeps an allocation that the leak check of a sanitizer build would report.
+  ASAN_OPTIONS=detect_leaks=0 "$heic_tool" "$work/heic/still.heic" 320 240 "$work/heic.xmp" || fail "make_heic_still"
+  python3 - "$work/heic/still.heic" "$work/clips/a.mp4" "$work/heic/PXL_H.MP.HEIC" << 'PY'
+import struct, sys
+still, video = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+open(sys.argv[3], "wb").write(still + struct.pack(">I", 8 + len(video)) + b"mpvd" + video)
+PY
+  rm "$work/heic/still.heic"
+  "$tool" photos "$work/heic" > "$work/heic.jsonl" 2> "$work/heic.err" || fail "a HEIC motion photo"
+  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
+fi
 
 # ---- the detectors fill their fields; still independent of the threads
 if [ "$detect" = ON ]; then
