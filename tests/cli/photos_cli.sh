@@ -2,8 +2,9 @@
 # vimoratag photos on moving photos built here (make_moving_photos.py): each
 # form and each shutter source, overlapping and missing capture times, a
 # turned clip, a pair, the faulty files of each kind, a plain JPEG skipped;
-# the thread count, --separate and the saved sessions; and replay --video of
-# the turned clip.
+# the thread count, --separate, the saved sessions, the gallery page and a
+# HEIC motion photo (where libheif can write one); and replay --video of the
+# turned clip.
 #   photos_cli.sh SOURCE_DIR TOOL FFMPEG WORK DETECT(ON|OFF) MAKE_HEIC_STILL|none
 set -euo pipefail
 src=$1
