@@ -508,7 +508,7 @@ int RunPhotos(const PhotosOptions& options) {
     return kExitFailed;
   }
   // The log switch is on so that each photo's best frame can be named; its
-  // lines go to --log, or to a temporary file read at the end.
+  // lines go to --log, or to a temporary file, and are read after each photo.
   TempFile temp;
   std::string logPath = options.log;
   if (logPath.empty()) {
