@@ -155,7 +155,12 @@ still, video = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
 open(sys.argv[3], "wb").write(still + struct.pack(">I", 8 + len(video)) + b"mpvd" + video)
 PY
   rm "$work/heic/still.heic"
-  "$tool" photos "$work/heic" > "$work/heic.jsonl" 2> "$work/heic.err" || fail "a HEIC motion photo"
+  "$tool" photos "$work/heic" --report "$work/heic.html" > "$work/heic.jsonl" 2> "$work/heic.err" ||
+    fail "a HEIC motion photo"
+  # The gallery decodes the still from its own bytes, without the video's box.
+  if ! grep -q "the gallery shows no stills" "$work/heic.err" && grep -q "still not decoded" "$work/heic.html"; then
+    fail "the HEIC still is not in the gallery"
+  fi
   expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
 fi
 

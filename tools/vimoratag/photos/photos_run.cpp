@@ -178,9 +178,17 @@ uint64_t FileSize(const std::string& path) {
 }
 
 // The still's own bytes at the start of the file: up to the video for the
-// forms that append one (what follows a JPEG's end is ignored by its decoder).
+// forms that append one, less the still's padding (a HEIC's is the header of
+// the box around the video; what follows a JPEG's end its decoder ignores).
 uint64_t StillBytes(const PhotoEntry& entry) {
   if (entry.where.form == PhotoForm::kPair || entry.where.offset == 0) return FileSize(entry.file.path);
+  int64_t padding = 0;
+  const auto it = entry.meta.xmp.find("Container:Directory[1]/Container:Item/Item:Padding");
+  if (entry.where.form == PhotoForm::kMotionPhoto && it != entry.meta.xmp.end() &&
+      ParseXmpInteger(it->second, padding) && padding > 0 &&
+      static_cast<uint64_t>(padding) < entry.where.offset) {
+    return entry.where.offset - static_cast<uint64_t>(padding);
+  }
   return entry.where.offset;
 }
 
