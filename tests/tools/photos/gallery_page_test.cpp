@@ -81,8 +81,8 @@ TEST(GalleryPage, CardShowsTheTagAndWhyAPictureIsMissing) {
   const std::string stillError = vimoratag_tool::StillDecodersBuiltIn() ? "cannot open the still's file"
                                                                         : vimoratag_tool::StillsNotBuiltIn();
   EXPECT_NE(card.find("still not decoded: " + stillError), std::string::npos) << card;
-  EXPECT_NE(card.find("clip at the shutter, frame 22 at 1500 ms"), std::string::npos);
-  EXPECT_NE(card.find("library's best frame, frame 22 at 1500 ms"), std::string::npos);
+  EXPECT_NE(card.find("clip at the shutter<br>frame 22 at 1500 ms"), std::string::npos);
+  EXPECT_NE(card.find("library's best frame<br>frame 22 at 1500 ms"), std::string::npos);
   EXPECT_NE(card.find("<tr><th>clip score</th><td>0.8125</td></tr>"), std::string::npos);
   EXPECT_NE(card.find("<tr><th>clip scene</th><td>12 Dog</td></tr>"), std::string::npos);
   EXPECT_NE(card.find("<tr><th>theme</th><td>99999 (no name)</td></tr>"), std::string::npos);
@@ -92,7 +92,7 @@ TEST(GalleryPage, CardShowsTheTagAndWhyAPictureIsMissing) {
   const std::string failed = Between(page, "<section class=\"card\" id=\"photo-8\">", "</section>");
   EXPECT_NE(failed.find("failed, ret -3"), std::string::npos);
   EXPECT_EQ(failed.find("clip score"), std::string::npos);
-  EXPECT_NE(failed.find("library's best frame</figcaption>"), std::string::npos)
+  EXPECT_NE(failed.find("library's best frame<br>frame unknown</figcaption>"), std::string::npos)
       << "no frame number when unknown";
 }
 

@@ -40,9 +40,10 @@ std::string Scene(int32_t id) { return std::to_string(id) + " " + Names(ClassNam
 
 std::string Theme(int32_t id) { return std::to_string(id) + " " + Names(ThemeNamesOf(id)); }
 
-// Why a figure has no picture, or the picture itself.
+// The picture, or why there is none, over its caption and a second line
+// with the frame, so that the three captions of a card line up.
 std::string Figure(const Thumbnail& picture, const std::string& missing, const std::string& caption,
-                   bool kept) {
+                   const std::string& detail, bool kept) {
   const std::string uri = PngDataUri(picture);
   std::string body;
   if (!uri.empty()) {
@@ -51,12 +52,13 @@ std::string Figure(const Thumbnail& picture, const std::string& missing, const s
     const std::string why = picture.Empty() ? missing : "no image (this build has no PNG encoder)";
     body = std::string("<div class=\"noimg") + (kept ? " kept" : "") + "\">" + Html(why) + "</div>";
   }
-  return "<figure class=\"frame\">" + body + "<figcaption>" + Html(caption) + "</figcaption></figure>";
+  return "<figure class=\"frame\">" + body + "<figcaption>" + Html(caption) + "<br>" + Html(detail) +
+         "</figcaption></figure>";
 }
 
-std::string FrameCaption(const char* what, int32_t frame, int64_t time) {
-  if (frame < 0) return what;
-  return std::string(what) + ", frame " + std::to_string(frame) + " at " + std::to_string(time) + " ms";
+std::string FrameDetail(int32_t frame, int64_t time) {
+  if (frame < 0) return "frame unknown";
+  return "frame " + std::to_string(frame) + " at " + std::to_string(time) + " ms";
 }
 
 std::string TableRow(const char* name, const std::string& value) {
@@ -70,11 +72,12 @@ std::string CardHtml(const GalleryCard& c) {
                      " frames &middot; shutter at " + std::to_string(c.stillTime) + " ms (" +
                      Html(c.stillSource) + ")</p><div class=\"frames\">";
   const StillThumbnail still = ReadStill(c.stillFile, c.stillBytes, kGalleryThumbnailWidth);
-  html += Figure(still.picture, "still not decoded: " + still.error, "phone's still", false);
-  html += Figure(c.shutter, "no frame", FrameCaption("clip at the shutter", c.shutterFrame, c.stillTime),
-                 c.ret == 0 && c.bestIsShutter);
-  html += Figure(c.best, "no best frame", FrameCaption("library's best frame", c.bestFrame, c.bestTime),
-                 c.ret == 0 && c.bestIsShutter);
+  const bool kept = c.ret == 0 && c.bestIsShutter;
+  html += Figure(still.picture, "still not decoded: " + still.error, "phone's still", "as the phone saved it",
+                 false);
+  html +=
+      Figure(c.shutter, "no frame", "clip at the shutter", FrameDetail(c.shutterFrame, c.stillTime), kept);
+  html += Figure(c.best, "no best frame", "library's best frame", FrameDetail(c.bestFrame, c.bestTime), kept);
   html += "</div><table>";
   if (c.ret != 0) {
     return html +
