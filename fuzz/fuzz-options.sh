@@ -8,6 +8,8 @@ fuzz_options() {
     process_fuzzer) echo "-dict=$root/fuzz/process.dict -max_len=4096" ;;
     session_fuzzer) echo "-dict=$root/fuzz/session.dict -max_len=16384" ;;
     capture_fuzzer) echo "-dict=$root/fuzz/capture.dict -max_len=16384" ;;
+    # A still's few XMP values and the boxes of a short video.
+    photo_container_fuzzer) echo "-dict=$root/fuzz/photo_container.dict -max_len=8192" ;;
     *) echo "" ;;
   esac
 }

@@ -15,8 +15,12 @@ packages=(
   binutils
   # vimoratag replay --video (the ffmpeg libraries; the command-line tool makes the test clips)
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # vimoratag photos (the stills' XMP and EXIF)
+  libexiv2-dev
   # vimoratag replay --detect (OpenCV's detectors and their cascades)
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
+  # vimoratag photos --report (the phone's still: JPEG through TurboJPEG, HEIC through libheif)
+  libturbojpeg0-dev libheif-dev
   "$@"
 )
 

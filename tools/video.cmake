@@ -1,4 +1,5 @@
 # The --video input (ffmpeg's libavformat, libavcodec, libswscale, libavutil)
+# with `vimoratag photos` (which also needs Exiv2, libexiv2-dev)
 # and the --detect detectors (OpenCV's objdetect and imgproc, the cascades of
 # opencv-data) are built when found; a build without them (the ARM cross
 # build) keeps every other command, and --video / --detect say what is
@@ -6,6 +7,7 @@
 # trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS for the tests.
 set(video_sources video/video_decoder video/video_source)
 set(detector_sources video/detectors)
+set(photos_sources photos/photo_metadata photos/photo_clip photos/photos_run)
 
 find_path(VIMORATAG_AVFORMAT_INCLUDE libavformat/avformat.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
 foreach(lib avformat avcodec swscale avutil)
@@ -17,11 +19,29 @@ foreach(lib opencv_objdetect opencv_imgproc opencv_core)
 endforeach()
 find_path(VIMORATAG_CASCADE_DIR haarcascade_frontalface_default.xml
   PATHS /usr/share/opencv4/haarcascades /usr/share/opencv/haarcascades NO_CMAKE_FIND_ROOT_PATH)
+# The gallery's still decoders (libjpeg-turbo's TurboJPEG API and libheif)
+# likewise: without them still_image_none.cpp stands in and each card of the
+# gallery says why its still is missing. Sets VIMORATAG_STILL_LIBRARIES,
+# _INCLUDE_DIRS, and VIMORATAG_HAVE_STILLS for the tests.
+find_path(VIMORATAG_TURBOJPEG_INCLUDE turbojpeg.h)
+find_library(VIMORATAG_turbojpeg_LIBRARY turbojpeg)
+find_path(VIMORATAG_HEIF_INCLUDE libheif/heif.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})
+find_library(VIMORATAG_heif_LIBRARY heif)
+set(VIMORATAG_HAVE_STILLS OFF)
+if(VIMORATAG_TURBOJPEG_INCLUDE AND VIMORATAG_turbojpeg_LIBRARY AND VIMORATAG_HEIF_INCLUDE AND VIMORATAG_heif_LIBRARY)
+  set(VIMORATAG_HAVE_STILLS ON)
+endif()
 
 set(VIMORATAG_HAVE_VIDEO OFF)
 if(VIMORATAG_AVFORMAT_INCLUDE AND VIMORATAG_avformat_LIBRARY AND VIMORATAG_avcodec_LIBRARY
    AND VIMORATAG_swscale_LIBRARY AND VIMORATAG_avutil_LIBRARY)
   set(VIMORATAG_HAVE_VIDEO ON)
+endif()
+find_path(VIMORATAG_EXIV2_INCLUDE exiv2/exiv2.hpp)
+find_library(VIMORATAG_exiv2_LIBRARY exiv2)
+set(VIMORATAG_HAVE_PHOTOS OFF)
+if(VIMORATAG_HAVE_VIDEO AND VIMORATAG_EXIV2_INCLUDE AND VIMORATAG_exiv2_LIBRARY)
+  set(VIMORATAG_HAVE_PHOTOS ON)
 endif()
 set(VIMORATAG_HAVE_DETECTORS OFF)
 if(VIMORATAG_HAVE_VIDEO AND VIMORATAG_OPENCV_INCLUDE AND VIMORATAG_opencv_objdetect_LIBRARY
@@ -42,6 +62,13 @@ if(VIMORATAG_HAVE_VIDEO)
 else()
   list(APPEND drop ${video_sources})
 endif()
+if(VIMORATAG_HAVE_PHOTOS)
+  list(APPEND drop photos/photos_run_none)
+  list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_EXIV2_INCLUDE})
+  list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_exiv2_LIBRARY})
+else()
+  list(APPEND drop ${photos_sources})
+endif()
 if(VIMORATAG_HAVE_DETECTORS)
   list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_OPENCV_INCLUDE})
   list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_opencv_objdetect_LIBRARY} ${VIMORATAG_opencv_imgproc_LIBRARY}
@@ -50,6 +77,17 @@ if(VIMORATAG_HAVE_DETECTORS)
 else()
   list(APPEND drop ${detector_sources})
 endif()
+set(VIMORATAG_STILL_LIBRARIES "")
+set(VIMORATAG_STILL_INCLUDE_DIRS "")
+if(VIMORATAG_HAVE_STILLS)
+  list(APPEND drop photos/still_image_none)
+  set(VIMORATAG_STILL_INCLUDE_DIRS ${VIMORATAG_TURBOJPEG_INCLUDE} ${VIMORATAG_HEIF_INCLUDE})
+  set(VIMORATAG_STILL_LIBRARIES ${VIMORATAG_turbojpeg_LIBRARY} ${VIMORATAG_heif_LIBRARY})
+else()
+  list(APPEND drop photos/still_image)
+endif()
+message(STATUS "vimoratag gallery stills: ${VIMORATAG_HAVE_STILLS}")
+set(VIMORATAG_HAVE_STILLS ${VIMORATAG_HAVE_STILLS} PARENT_SCOPE)
 foreach(name ${drop})
   # A file moved without this list would stay in the build and fail to link
   # only where the video libraries are missing.
@@ -58,6 +96,7 @@ foreach(name ${drop})
   endif()
   list(REMOVE_ITEM VIMORATAG_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
 endforeach()
-message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}")
+message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}, photos: ${VIMORATAG_HAVE_PHOTOS}")
 set(VIMORATAG_HAVE_VIDEO ${VIMORATAG_HAVE_VIDEO} PARENT_SCOPE)
 set(VIMORATAG_HAVE_DETECTORS ${VIMORATAG_HAVE_DETECTORS} PARENT_SCOPE)
+set(VIMORATAG_HAVE_PHOTOS ${VIMORATAG_HAVE_PHOTOS} PARENT_SCOPE)

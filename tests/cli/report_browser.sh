@@ -8,17 +8,7 @@ set -euo pipefail
 src=$1
 tool=$2
 work=$3
-browser=$(command -v chromium || command -v chromium-browser || true)
-if [ -z "$browser" ]; then
-  echo "chromium not found: skipped (scripts/install-ci-deps.sh installs it)"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/browser_support.sh"
 
 "$tool" report "$src/samples/sample.jsonl" -o "$work/report.html" 2> "$work/report.err" ||
   { cat "$work/report.err" >&2; fail "vimoratag report"; }
@@ -26,15 +16,7 @@ fail() {
 if grep -qE '(src|href)="(https?:|//|file:)' "$work/report.html"; then fail "the page refers to another file"; fi
 if grep -q 'sourceMappingURL' "$work/report.html"; then fail "the page refers to a source map"; fi
 
-flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-  --disable-component-update --disable-sync --user-data-dir="$work/profile"
-  --virtual-time-budget=10000 --enable-logging=stderr --v=0)
-if [ "$(id -u)" -eq 0 ]; then flags+=(--no-sandbox); fi
-url="file://$work/report.html"
-timeout 120 "$browser" "${flags[@]}" --dump-dom "$url" > "$work/dom.html" 2> "$work/chromium.log" ||
-  { tail -n 20 "$work/chromium.log" >&2; fail "chromium --dump-dom"; }
-timeout 120 "$browser" "${flags[@]}" --window-size=1400,1800 --screenshot="$work/report.png" "$url" \
-  > /dev/null 2>> "$work/chromium.log" || { tail -n 20 "$work/chromium.log" >&2; fail "chromium --screenshot"; }
+render "file://$work/report.html" "$work/dom.html" "$work/report.png" 1400,1800 --virtual-time-budget=10000
 
 if grep -E 'CONSOLE|Uncaught' "$work/chromium.log" | grep -viE 'console\.(log|info)'; then
   fail "the page wrote to the console"
@@ -48,5 +30,4 @@ requests=$(grep -c '"tag"' "$src/samples/sample.jsonl")
 if ldd "$tool" | grep -q libpng; then
   grep -q 'src="data:image/png;base64,' "$work/dom.html" || fail "no thumbnail in the cards"
 fi
-[ "$(head -c 8 "$work/report.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "no screenshot"
 echo "report: $cards cards, chart drawn, no console error; screenshot $work/report.png"

@@ -37,7 +37,7 @@ std::string ParsedCommand(const CLI::App& app) {
 int main(int argc, char** argv) {
   CLI::App app{
       "vimoratag: check configurations, replay streams through libQvVimoraTag, import device captures, "
-      "report"};
+      "report, tag moving photos"};
   app.footer(vimoratag_tool::kExitCodesHelp);
   app.require_subcommand(0, 1);
   bool version = false;
@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   vimoratag_tool::RegisterReport(app);
   vimoratag_tool::RegisterEvaluate(app);
   vimoratag_tool::RegisterSweep(app);
+  vimoratag_tool::RegisterPhotos(app);
 
   try {
     app.parse(argc, argv);

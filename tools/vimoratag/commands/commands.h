@@ -18,6 +18,7 @@ void RegisterImport(CLI::App& app);
 void RegisterReport(CLI::App& app);
 void RegisterEvaluate(CLI::App& app);
 void RegisterSweep(CLI::App& app);
+void RegisterPhotos(CLI::App& app);
 
 }  // namespace vimoratag_tool
 

@@ -31,6 +31,12 @@ void PrintUsage(const std::string& command) {
         stderr);
   } else if (command == "sweep-task") {
     std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);
+  } else if (command == "photos") {
+    std::fputs(
+        "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
+        "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
+        "                        [--separate [--save-sessions DIR]] [--report GALLERY.html]\n",
+        stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
   } else if (command == "version") {
@@ -38,7 +44,7 @@ void PrintUsage(const std::string& command) {
   } else {
     std::fputs(
         "usage: vimoratag [--version] [--library PATH] "
-        "{version|check-config|replay|import|report|evaluate|sweep} ...\n",
+        "{version|check-config|replay|import|report|photos|evaluate|sweep} ...\n",
         stderr);
   }
   std::fputs("run 'vimoratag --help' or 'vimoratag COMMAND --help' for more\n", stderr);

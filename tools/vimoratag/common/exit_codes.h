@@ -17,7 +17,8 @@ constexpr const char* kExitCodesHelp =
     "     a library call returned -1 under --fail-on-error, a warning under --strict,\n"
     "     results that differ from the capture under --compare\n"
     "  2  usage error (unknown option, missing argument), or a faulty session, video,\n"
-    "     frame size or capture";
+    "     frame size or capture, or (photos) any faulty moving photo, before the 1 of\n"
+    "     --fail-on-error";
 
 // Exit code chosen by the subcommand that ran.
 int ExitCode();

@@ -59,11 +59,9 @@ std::string FormatFloat(float value) {
   return std::string(text, end);
 }
 
-std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret,
-                          const TagOutputInfo& result) {
-  std::string text =
-      Head("tag", line) + ",\"id\":" + std::to_string(request.id) + ",\"ret\":" + std::to_string(ret);
-  if (ret != 0) return text + "}";
+std::string FormatTagFields(int32_t ret, const TagOutputInfo& result) {
+  const std::string text = "\"ret\":" + std::to_string(ret);
+  if (ret != 0) return text;
   const int32_t clipScene = result.clipScene;
   const int32_t themeScene = result.themeScene;
   return text + ",\"scoreResult\":" + FormatFloat(result.scoreResult) +
@@ -71,7 +69,13 @@ std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret
          ",\"transCount\":" + std::to_string(result.transCount) + ",\"transSlice\":" + Slices(result) +
          ",\"single\":" + std::to_string(result.single) +
          ",\"clipScene\":" + Scene(clipScene, ClassNamesOf(clipScene)) +
-         ",\"themeScene\":" + Scene(themeScene, ThemeNamesOf(themeScene)) + "}";
+         ",\"themeScene\":" + Scene(themeScene, ThemeNamesOf(themeScene));
+}
+
+std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret,
+                          const TagOutputInfo& result) {
+  return Head("tag", line) + ",\"id\":" + std::to_string(request.id) + "," + FormatTagFields(ret, result) +
+         "}";
 }
 
 std::string FormatFrameLine(int64_t line, const FrameInputInfo& frame, uint8_t heatEscape, int32_t ret,

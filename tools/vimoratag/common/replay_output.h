@@ -23,6 +23,10 @@ std::string FormatFloat(float value);
 // only the return code is shown.
 std::string FormatTagLine(int64_t line, const TagInputInfo& request, int32_t ret,
                           const TagOutputInfo& result);
+// The tag line's result fields without the surrounding object, from "ret"
+// on ("\"ret\":0,\"scoreResult\":...,\"themeScene\":{...}"), for lines
+// of other commands that carry a tag result.
+std::string FormatTagFields(int32_t ret, const TagOutputInfo& result);
 std::string FormatFrameLine(int64_t line, const FrameInputInfo& frame, uint8_t heatEscape, int32_t ret,
                             const FrameOutputInfo& result);
 std::string FormatResetLine(int64_t line, int32_t ret);

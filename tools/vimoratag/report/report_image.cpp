@@ -1,6 +1,7 @@
 #include "tools/vimoratag/report/report_image.h"
 
 #include <algorithm>
+#include <climits>
 
 #ifdef VIMORATAG_HAVE_PNG
 #include <png.h>
@@ -38,6 +39,47 @@ Thumbnail MakeThumbnail(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_
       px[0] = Clamp(luma + 1.402f * v);
       px[1] = Clamp(luma - 0.344f * u - 0.714f * v);
       px[2] = Clamp(luma + 1.772f * u);
+    }
+  }
+  return t;
+}
+
+namespace {
+
+// The source range [first, last) that output position `i` of `n` covers in `size`.
+void Span(uint32_t i, uint32_t n, uint32_t size, uint32_t* first, uint32_t* last) {
+  *first = static_cast<uint32_t>(uint64_t{i} * size / n);
+  *last = std::max(*first + 1, static_cast<uint32_t>(uint64_t{i + 1} * size / n));
+}
+
+}  // namespace
+
+Thumbnail ScaleRgb(const uint8_t* rgb, uint64_t bytes, uint32_t w, uint32_t h, uint32_t stride,
+                   int32_t width) {
+  Thumbnail t;
+  if (rgb == nullptr || w < 1 || h < 1 || stride / 3 < w || width < 1) return t;
+  if (uint64_t{stride} * (h - 1) + uint64_t{w} * 3 > bytes) return t;
+  t.width = std::min<int32_t>(width, static_cast<int32_t>(std::min<uint32_t>(w, INT32_MAX)));
+  t.height = std::max<int32_t>(1, static_cast<int32_t>(uint64_t{h} * static_cast<uint64_t>(t.width) / w));
+  const auto tw = static_cast<uint32_t>(t.width);
+  const auto th = static_cast<uint32_t>(t.height);
+  t.rgb.resize(size_t{tw} * th * 3);
+  for (uint32_t y = 0; y < th; ++y) {
+    uint32_t y0, y1;
+    Span(y, th, h, &y0, &y1);
+    for (uint32_t x = 0; x < tw; ++x) {
+      uint32_t x0, x1;
+      Span(x, tw, w, &x0, &x1);
+      uint64_t sum[3] = {0, 0, 0};
+      for (uint32_t sy = y0; sy < y1; ++sy) {
+        const uint8_t* row = rgb + uint64_t{sy} * stride;
+        for (uint32_t sx = x0; sx < x1; ++sx) {
+          for (int c = 0; c < 3; ++c) sum[c] += row[size_t{sx} * 3 + static_cast<size_t>(c)];
+        }
+      }
+      const uint64_t count = uint64_t{y1 - y0} * (x1 - x0);
+      uint8_t* px = &t.rgb[(size_t{y} * tw + x) * 3];
+      for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
     }
   }
   return t;

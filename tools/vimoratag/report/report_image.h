@@ -1,4 +1,5 @@
-// Thumbnails of NV12 frames for the report, as PNG data URIs.
+// Thumbnails of NV12 frames and RGB pictures for the report pages, as PNG
+// data URIs.
 #ifndef VIMORATAG_TOOLS_REPORT_IMAGE_H
 #define VIMORATAG_TOOLS_REPORT_IMAGE_H
 
@@ -20,6 +21,12 @@ struct Thumbnail {
 // `bytes` long) down to `width` pixels wide; empty when the sizes do not fit.
 Thumbnail MakeThumbnail(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_t h, uint32_t stride,
                         int32_t width);
+
+// Scales an RGB image (h rows of `stride` bytes, 3 bytes a pixel, `bytes`
+// long) down to at most `width` pixels wide, each pixel the mean of the
+// source pixels it covers; empty when the sizes do not fit.
+Thumbnail ScaleRgb(const uint8_t* rgb, uint64_t bytes, uint32_t w, uint32_t h, uint32_t stride,
+                   int32_t width);
 
 // "data:image/png;base64,..." or "" when no PNG encoder was built in.
 std::string PngDataUri(const Thumbnail& picture);

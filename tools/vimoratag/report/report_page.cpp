@@ -11,43 +11,13 @@
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/report/label_mode.h"
 #include "tools/vimoratag/report/report_model.h"
+#include "tools/vimoratag/report/report_text.h"
 
 namespace vimoratag_tool {
-
-namespace {}  // namespace
-
-std::string Html(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 namespace {
 
 std::string Num(float v) { return std::isfinite(v) ? FormatFloat(v) : "null"; }
-
-std::string Names(const std::vector<std::string>& names) {
-  std::string text;
-  for (const auto& n : names) text += (text.empty() ? "" : " / ") + n;
-  return text.empty() ? "(no name)" : text;
-}
 
 double XOf(const Row& row, size_t index) {
   return row.facts != nullptr && row.facts->timeKnown ? static_cast<double>(row.facts->time)

@@ -20,9 +20,6 @@ struct CallTimes {
   double processMs = 0, getTagMs = 0, resetMs = 0;
 };
 
-// The text with <, >, & and " written as HTML entities.
-std::string Html(const std::string& text);
-
 // The page; `chartScript` is the charting library's code, inlined. With
 // `labels` (a replayed session) the page has the labelling mode.
 std::string BuildReport(const std::string& title, const CaptureRun& run, const std::vector<FrameFacts>& facts,

@@ -5,6 +5,7 @@
 
 #include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
+#include "tools/vimoratag/report/report_text.h"
 
 namespace vimoratag_tool {
 

@@ -4,12 +4,16 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/display.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "tools/vimoratag/session/session_image.h"
+#include "tools/vimoratag/video/nv12_rotate.h"
 
 namespace vimoratag_tool {
 
@@ -24,6 +28,39 @@ std::string AvError(int code) {
 // A decoder that keeps failing on every packet would otherwise spin forever.
 constexpr int kMaxErrorsInARow = 10000;
 
+// A byte range in memory, read and sought through an AVIOContext.
+struct MemoryRange {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  uint64_t at = 0;
+};
+
+int ReadRange(void* opaque, uint8_t* buffer, int wanted) {
+  MemoryRange& range = *static_cast<MemoryRange*>(opaque);
+  const uint64_t left = range.size - range.at;
+  if (left == 0) return AVERROR_EOF;
+  const uint64_t n = std::min<uint64_t>(left, static_cast<uint64_t>(wanted));
+  std::memcpy(buffer, range.data + range.at, n);
+  range.at += n;
+  return static_cast<int>(n);
+}
+
+int64_t SeekRange(void* opaque, int64_t offset, int whence) {
+  MemoryRange& range = *static_cast<MemoryRange*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE) return static_cast<int64_t>(range.size);
+  int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<int64_t>(range.at);
+  if (whence == SEEK_END) base = static_cast<int64_t>(range.size);
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return AVERROR(EINVAL);
+  const int64_t to = base + offset;
+  if (to < 0 || static_cast<uint64_t>(to) > range.size) return AVERROR(EINVAL);
+  range.at = static_cast<uint64_t>(to);
+  return to;
+}
+
+constexpr int kIoBufferBytes = 64 * 1024;
+
 }  // namespace
 
 struct VideoDecoder::State {
@@ -33,6 +70,9 @@ struct VideoDecoder::State {
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+    // A custom I/O context is the caller's to free, after the format.
+    if (io != nullptr) av_freep(&io->buffer);
+    avio_context_free(&io);
   }
 
   AVFormatContext* format = nullptr;
@@ -48,6 +88,10 @@ struct VideoDecoder::State {
   int64_t start = AV_NOPTS_VALUE;
   int64_t lastMs = -1;
   bool inputEnded = false;
+  AVIOContext* io = nullptr;
+  MemoryRange range;
+  int rotation = 0;               // clockwise turn applied to each frame
+  std::vector<uint8_t> unturned;  // the scaled frame before its turn
 };
 
 VideoDecoder::VideoDecoder() : mState(new State) {}
@@ -69,7 +113,36 @@ bool VideoDecoder::Open(const std::string& path) {
     mError = "cannot open video " + name + ": " + AvError(ret);
     return false;
   }
-  ret = avformat_find_stream_info(s.format, nullptr);
+  return OpenStream(name);
+}
+
+bool VideoDecoder::OpenBytes(const std::string& name, const uint8_t* data, uint64_t size) {
+  av_log_set_level(AV_LOG_QUIET);
+  State& s = *mState;
+  s.range = MemoryRange{data, size, 0};
+  uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  if (buffer != nullptr)
+    s.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &s.range, ReadRange, nullptr, SeekRange);
+  s.format = avformat_alloc_context();
+  if (s.io == nullptr || s.format == nullptr) {
+    if (s.io == nullptr) av_free(buffer);
+    mError = "cannot open video " + name + ": out of memory";
+    return false;
+  }
+  s.format->pb = s.io;
+  s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  const int ret = avformat_open_input(&s.format, nullptr, nullptr, nullptr);
+  if (ret < 0) {
+    // avformat_open_input frees the context on failure.
+    mError = "cannot open video " + name + ": " + AvError(ret);
+    return false;
+  }
+  return OpenStream(name);
+}
+
+bool VideoDecoder::OpenStream(const std::string& name) {
+  State& s = *mState;
+  int ret = avformat_find_stream_info(s.format, nullptr);
   if (ret < 0) {
     mError = "cannot read video " + name + ": " + AvError(ret);
     return false;
@@ -105,15 +178,24 @@ bool VideoDecoder::Open(const std::string& path) {
     mError = "cannot decode video " + name + ": its video stream has no frame size";
     return false;
   }
+  const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+  if (matrix != nullptr)
+    s.rotation = ClockwiseQuarterTurn(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
   return true;
 }
 
 FrameSize VideoDecoder::SourceSize() const {
-  return {static_cast<uint32_t>(mState->codec->width), static_cast<uint32_t>(mState->codec->height)};
+  const FrameSize coded{static_cast<uint32_t>(mState->codec->width),
+                        static_cast<uint32_t>(mState->codec->height)};
+  if (mState->rotation == 90 || mState->rotation == 270) return {coded.height, coded.width};
+  return coded;
 }
+
+int VideoDecoder::Rotation() const { return mState->rotation; }
 
 bool VideoDecoder::SetOutputSize(FrameSize size) {
   mState->out = size;
+  if (mState->rotation != 0) mState->unturned.resize(uint64_t{size.width} * size.height * 3 / 2);
   return size.width > 0 && size.height > 0;
 }
 
@@ -140,14 +222,20 @@ bool VideoDecoder::Next(uint8_t* nv12, DecodedFrame& frame) {
       const bool corrupt = (s.picture->flags & AV_FRAME_FLAG_CORRUPT) != 0;
       bool converted = false;
       if (!corrupt) {
+        // A quarter turn scales to the sideways size, then turns.
+        const bool sideways = s.rotation == 90 || s.rotation == 270;
+        const uint32_t w = sideways ? s.out.height : s.out.width;
+        const uint32_t h = sideways ? s.out.width : s.out.height;
+        uint8_t* target = s.rotation == 0 ? nv12 : s.unturned.data();
         s.sws = sws_getCachedContext(s.sws, s.picture->width, s.picture->height,
-                                     static_cast<AVPixelFormat>(s.picture->format),
-                                     static_cast<int>(s.out.width), static_cast<int>(s.out.height),
-                                     AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        uint8_t* planes[4] = {nv12, nv12 + uint64_t{s.out.width} * s.out.height, nullptr, nullptr};
-        const int strides[4] = {static_cast<int>(s.out.width), static_cast<int>(s.out.width), 0, 0};
+                                     static_cast<AVPixelFormat>(s.picture->format), static_cast<int>(w),
+                                     static_cast<int>(h), AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr,
+                                     nullptr);
+        uint8_t* planes[4] = {target, target + uint64_t{w} * h, nullptr, nullptr};
+        const int strides[4] = {static_cast<int>(w), static_cast<int>(w), 0, 0};
         converted = s.sws != nullptr && sws_scale(s.sws, s.picture->data, s.picture->linesize, 0,
                                                   s.picture->height, planes, strides) > 0;
+        if (converted && s.rotation != 0) RotateNv12(target, w, h, s.rotation, nv12);
       }
       int64_t ts = s.picture->best_effort_timestamp;
       if (ts == AV_NOPTS_VALUE) ts = s.picture->pts;

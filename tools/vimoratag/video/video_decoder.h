@@ -1,5 +1,6 @@
-// Decodes a video file (any container and codec the ffmpeg libraries read)
-// into NV12 frames of one size, with their times from the stream's
+// Decodes a video file (any container and codec the ffmpeg libraries read),
+// or a byte range in memory, into upright NV12 frames of one size (turned as
+// the stream's display matrix says), with their times from the stream's
 // timestamps.
 #ifndef VIMORATAG_TOOLS_VIDEO_DECODER_H
 #define VIMORATAG_TOOLS_VIDEO_DECODER_H
@@ -27,7 +28,14 @@ class VideoDecoder {
   // Opens `path` ("-" for standard input) and its best video stream; false
   // with Error() when it cannot be opened or holds no decodable video.
   bool Open(const std::string& path);
+  // Opens the video in `size` bytes at `data` (which must outlive the
+  // decoder) through an I/O context over that range; `name` names it in
+  // errors.
+  bool OpenBytes(const std::string& name, const uint8_t* data, uint64_t size);
+  // The upright size: width and height swapped for a quarter turn.
   FrameSize SourceSize() const;
+  // The clockwise turn (0, 90, 180, 270) applied to each frame.
+  int Rotation() const;
   // The size of the NV12 frames Next() writes; call once, before Next().
   bool SetOutputSize(FrameSize size);
   // Writes the next frame (w x h x 3/2 bytes at `nv12`). False at the end of
@@ -40,6 +48,8 @@ class VideoDecoder {
   int64_t ExpectedFrames() const;
 
  private:
+  bool OpenStream(const std::string& name);
+
   struct State;
   std::unique_ptr<State> mState;
   std::string mError;

@@ -1,0 +1,47 @@
+// Fuzzes the container code of `vimoratag photos`: from the still's XMP
+// values and the file's bytes to the video's byte range. Moving photos come
+// from many phones and editors, so any values and bytes must give a range
+// inside the file, "not a moving photo", or a problem that says why.
+//
+// The input is "key=value" lines (the XMP values, keys as container.h names
+// them), an empty line, then the file's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/vimoratag/photos/container.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vimoratag_tool::XmpValues xmp;
+  size_t at = 0;
+  while (at < size) {
+    const void* found = std::memchr(data + at, '\n', size - at);
+    const size_t end =
+        found == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(found) - data);
+    const std::string line(reinterpret_cast<const char*>(data + at), end - at);
+    at = end + 1;
+    if (line.empty()) break;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) xmp[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  if (at > size) at = size;
+  const uint8_t* file = data + at;
+  const uint64_t bytes = size - at;
+  const vimoratag_tool::VideoLocation where = vimoratag_tool::LocateVideo(xmp, file, bytes);
+  if (where.problem.empty() && where.form != vimoratag_tool::PhotoForm::kNone) {
+    // A range the decoder may read: inside the file and not empty.
+    if (where.length == 0 || where.offset > bytes || where.length > bytes - where.offset) std::abort();
+  }
+  if (!where.problem.empty() && where.form == vimoratag_tool::PhotoForm::kNone) std::abort();
+  // The trailer search and the box walk on their own, over every tail.
+  uint64_t offset = 0, length = 0;
+  std::string problem;
+  if (vimoratag_tool::FindTrailerVideo(file, bytes, offset, length, problem) && problem.empty() &&
+      (offset > bytes || length > bytes - offset)) {
+    std::abort();
+  }
+  if (vimoratag_tool::BoxesExtent(file, bytes) > bytes) std::abort();
+  return 0;
+}

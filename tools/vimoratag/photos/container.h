@@ -1,0 +1,65 @@
+// Where a moving photo keeps its video: from the still's XMP values and the
+// file's bytes to the video's byte range. Pure functions over bytes and
+// parsed values (no file access, no Exiv2), so that the fuzzer reaches all
+// of it; every length and offset is checked against the file's size.
+#ifndef VIMORATAG_TOOLS_PHOTOS_CONTAINER_H
+#define VIMORATAG_TOOLS_PHOTOS_CONTAINER_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace vimoratag_tool {
+
+// The still's XMP properties of the camera and container namespaces, keyed
+// by their path with fixed prefixes, whatever prefix the file used:
+// "Camera:MotionPhoto", "Camera:MicroVideoOffset",
+// "Container:Directory[2]/Container:Item/Item:Length", ...
+using XmpValues = std::map<std::string, std::string>;
+
+// The namespaces and the fixed prefixes the keys use.
+constexpr const char* kCameraNs = "http://ns.google.com/photos/1.0/camera/";
+constexpr const char* kContainerNs = "http://ns.google.com/photos/1.0/container/";
+constexpr const char* kItemNs = "http://ns.google.com/photos/1.0/container/item/";
+
+enum class PhotoForm { kNone, kMotionPhoto, kMicroVideo, kTrailer, kPair };
+
+// "motion-photo", "microvideo", "trailer", "pair" ("" for kNone).
+const char* PhotoFormName(PhotoForm form);
+
+// The video inside a still, and the shutter's time in it when the file says.
+struct VideoLocation {
+  PhotoForm form = PhotoForm::kNone;  // kNone with no problem: not a moving photo
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  bool shutterKnown = false;
+  int64_t shutterUs = 0;  // the still's presentation time in the video
+  std::string problem;    // non-empty: the file claims a video that cannot be had
+};
+
+// The Motion Photo 1.0 directory first, then the older MicroVideo
+// properties, then the trailer marker; the first form the XMP (or the
+// bytes) claims decides, and its faults are not papered over by another.
+VideoLocation LocateVideo(const XmpValues& xmp, const uint8_t* data, uint64_t size);
+
+// The trailer form: the video after the last "MotionPhoto_Data" marker
+// followed by an ISO BMFF "ftyp" box, as long as its top-level boxes run.
+// False with `problem` empty when no marker is there at all.
+bool FindTrailerVideo(const uint8_t* data, uint64_t size, uint64_t& offset, uint64_t& length,
+                      std::string& problem);
+
+// The bytes of consecutive ISO BMFF top-level boxes from `data`, each box's
+// size checked against what is left (a box of size 0 runs to the end; a
+// first box cut short is taken to the end); 0 when the first is no box.
+uint64_t BoxesExtent(const uint8_t* data, uint64_t size);
+
+// Whether `data` begins with an ISO BMFF "ftyp" box.
+bool StartsWithFtyp(const uint8_t* data, uint64_t size);
+
+// A decimal integer of the XMP (optional sign, surrounding blanks); false
+// for anything else or a value outside int64.
+bool ParseXmpInteger(const std::string& text, int64_t& value);
+
+}  // namespace vimoratag_tool
+
+#endif  // VIMORATAG_TOOLS_PHOTOS_CONTAINER_H

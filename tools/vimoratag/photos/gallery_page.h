@@ -1,0 +1,55 @@
+// vimoratag photos --report: one self-contained HTML page with a card per
+// tagged moving photo (the phone's still, the clip's frame at the shutter
+// and the library's best frame) and a summary of the run above the cards.
+//
+// For the photos command: fill one GalleryCard per tagged photo, in capture
+// order, and write BuildGallery's text to the --report file. The page reads
+// each still itself (ReadStill, photos/still_image.h), so a card holds only
+// where the still is. Thumbnails of the clip's frames come from
+// MakeThumbnail (report/report_image.h) over the NV12 frames the library
+// saw, kGalleryThumbnailWidth wide. In a build without the still decoders
+// the page is still written; each card then says the still was not decoded
+// and StillDecodersBuiltIn() is false, so the command can warn once.
+#ifndef VIMORATAG_TOOLS_PHOTOS_GALLERY_PAGE_H
+#define VIMORATAG_TOOLS_PHOTOS_GALLERY_PAGE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/vimoratag/report/report_image.h"
+
+namespace vimoratag_tool {
+
+constexpr int32_t kGalleryThumbnailWidth = 320;
+
+struct GalleryCard {
+  int32_t id = 0;      // place in capture order, from 0
+  std::string file;    // as given on the command line or found in a folder
+  std::string format;  // "motion-photo", "microvideo", "trailer" or "pair"
+  std::string size;    // the upright "WxH" that reached the library
+  int32_t frames = 0;  // frames of the clip given to the library
+  // The still: the first stillBytes bytes of stillFile (for a pair, the
+  // still's own file, and its size).
+  std::string stillFile;
+  uint64_t stillBytes = 0;
+  int64_t stillTime = 0;    // the shutter, ms after the clip's first frame
+  std::string stillSource;  // "xmp" or "middle"
+  // The clip's frame nearest the shutter and the library's best frame
+  // (numbers from 0 within the clip; -1 when unknown, e.g. no best frame).
+  Thumbnail shutter, best;
+  int32_t shutterFrame = -1, bestFrame = -1;
+  int64_t bestTime = 0;  // ms after the clip's first frame
+  // The tag line.
+  int32_t ret = 0;  // the library's return code; not 0 means no result
+  float clipScore = 0;
+  int32_t clipScene = 0, themeScene = 0;
+  bool repeat = false;
+  bool bestIsShutter = false;
+};
+
+std::string BuildGallery(const std::string& title, const std::vector<GalleryCard>& cards);
+
+}  // namespace vimoratag_tool
+
+#endif  // VIMORATAG_TOOLS_PHOTOS_GALLERY_PAGE_H
