@@ -11,7 +11,8 @@ void PrintUsage(const std::string& command) {
         "                        [--timing] [--fail-on-error] [--compare CAPTURE [--run N]]\n"
         "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
         "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
-        "                        [--detect-threads N] [--save-session FILE] [options]\n",
+        "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
+        "                        [options]\n",
         stderr);
   } else if (command == "import") {
     std::fputs("usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n", stderr);
