@@ -2,8 +2,10 @@
 # Installs what CI needs beyond the README's dependencies: clang with its
 # sanitizer and libFuzzer runtimes, llvm-14's llvm-profdata and llvm-cov for
 # the fuzz corpora's coverage, the 64-bit ARM cross compiler, qemu's user
-# mode emulator, the ARM builds of the libraries the tests link, and Chromium
-# for the test that renders the report (skipped where it is missing).
+# mode emulator, the ARM builds of the libraries the tests link, Chromium
+# for the test that renders the report (skipped where it is missing), and
+# Slurm with munge for the single-node cluster of the slurm stage
+# (scripts/slurm-local.sh starts it; the packages' own services stay unused).
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +14,7 @@ packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
   chromium
+  slurm-wlm munge
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
 )
