@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   vimoratag_tool::RegisterReplay(app);
   vimoratag_tool::RegisterImport(app);
   vimoratag_tool::RegisterReport(app);
+  vimoratag_tool::RegisterEvaluate(app);
+  vimoratag_tool::RegisterSweep(app);
 
   try {
     app.parse(argc, argv);

@@ -16,6 +16,8 @@ void RegisterCheckConfig(CLI::App& app);
 void RegisterReplay(CLI::App& app);
 void RegisterImport(CLI::App& app);
 void RegisterReport(CLI::App& app);
+void RegisterEvaluate(CLI::App& app);
+void RegisterSweep(CLI::App& app);
 
 }  // namespace vimoratag_tool
 

@@ -16,12 +16,9 @@
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
 #include "tools/vimoratag/session/session.h"
-
-#ifndef VIMORATAG_DYGRAPHS_DIR
-#define VIMORATAG_DYGRAPHS_DIR "/usr/share/javascript/dygraphs"
-#endif
 
 namespace vimoratag_tool {
 
@@ -40,33 +37,6 @@ struct ReportOptions {
   std::string library;
   int32_t run = 0;
 };
-
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  text = content.str();
-  return true;
-}
-
-// The charting library as Debian ships it, without its source-map comment
-// (the page must not ask for any other file).
-bool ChartLibrary(std::string& script, std::string& style, std::string& error) {
-  const std::string dir = VIMORATAG_DYGRAPHS_DIR;
-  if (!ReadText(dir + "/dygraph.min.js", script) || !ReadText(dir + "/dygraph.min.css", style)) {
-    error = "cannot read the charting library in " + dir + " (Debian package libjs-dygraphs)";
-    return false;
-  }
-  for (std::string* text : {&script, &style}) {
-    const auto map = text->rfind("sourceMappingURL");
-    if (map != std::string::npos) {
-      const auto start = text->rfind('\n', map);
-      text->erase(start == std::string::npos ? 0 : start);
-    }
-  }
-  return true;
-}
 
 double Ms(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -227,12 +197,7 @@ int RunReport(const ReportOptions& options) {
     if (status != kExitOk) return status;
     if (capture.runs.empty()) capture.runs.emplace_back();
     CaptureRun& replayed = capture.runs.back();
-    // Without dump mode the log holds no request lines; the session has them.
-    for (size_t i = 0; i < replayed.tags.size() && i < requests.size(); ++i) {
-      if (replayed.tags[i].hasRequest) continue;
-      replayed.tags[i].request = requests[i];
-      replayed.tags[i].hasRequest = true;
-    }
+    AddSessionRequests(replayed, requests);
     run = &replayed;
     if (run->frames.size() != facts.size()) {
       std::fprintf(stderr, "vimoratag report: the replay's log shows %zu frames, the session holds %zu\n",

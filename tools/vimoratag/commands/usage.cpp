@@ -21,13 +21,25 @@ void PrintUsage(const std::string& command) {
         "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library PATH]\n"
         "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n",
         stderr);
+  } else if (command == "evaluate") {
+    std::fputs("usage: vimoratag evaluate --labels LABELS [--config FILE] [--library PATH] SESSION...\n",
+               stderr);
+  } else if (command == "sweep") {
+    std::fputs(
+        "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary KEY=A:B:STEP]\n"
+        "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
+        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n",
+        stderr);
+  } else if (command == "sweep-task") {
+    std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
   } else if (command == "version") {
     std::fputs("usage: vimoratag version [--library PATH]\n", stderr);
   } else {
     std::fputs(
-        "usage: vimoratag [--version] [--library PATH] {version|check-config|replay|import|report} ...\n",
+        "usage: vimoratag [--version] [--library PATH] "
+        "{version|check-config|replay|import|report|evaluate|sweep} ...\n",
         stderr);
   }
   std::fputs("run 'vimoratag --help' or 'vimoratag COMMAND --help' for more\n", stderr);

@@ -175,4 +175,22 @@ ConfigFindings InspectConfigFile(const std::string& path) {
   return findings;
 }
 
+int SettingPosition(const std::string& key) {
+  for (int i = 0; i < kSettingCount; ++i) {
+    if (key == kSettings[i].key) return i + 1;
+  }
+  return 0;
+}
+
+bool SettingIsFloat(int position) {
+  return position >= 1 && position <= kSettingCount && kSettings[position - 1].rule.type == ValueType::kFloat;
+}
+
+std::string SettingValueProblem(int position, const std::string& text) {
+  if (position < 1 || position > kSettingCount) return "no setting at position " + std::to_string(position);
+  const ValueReading reading = ReadValue(text, kSettings[position - 1].rule);
+  if (reading.problems.empty()) return "";
+  return Join(reading.problems) + "; reads " + reading.value;
+}
+
 }  // namespace vimoratag_tool

@@ -18,6 +18,19 @@ struct ConfigFindings {
 
 ConfigFindings InspectConfigFile(const std::string& path);
 
+// The position (from 1) of the setting whose attribute is `key`; 0 for no
+// setting of that name.
+int SettingPosition(const std::string& key);
+
+// Whether the library reads the setting at `position` as a float (else as
+// an integer).
+bool SettingIsFloat(int position);
+
+// What check-config --strict finds in `text` as the value of the setting at
+// `position`: empty when it reads as it looks, else the problems and what
+// the library reads ("...; reads V").
+std::string SettingValueProblem(int position, const std::string& text);
+
 }  // namespace vimoratag_tool
 
 #endif  // VIMORATAG_TOOLS_CONFIG_LINT_H

@@ -92,4 +92,12 @@ Model BuildModel(const CaptureRun& run, const std::vector<FrameFacts>& facts) {
   return m;
 }
 
+void AddSessionRequests(CaptureRun& run, const std::vector<TagInputInfo>& requests) {
+  for (size_t i = 0; i < run.tags.size() && i < requests.size(); ++i) {
+    if (run.tags[i].hasRequest) continue;
+    run.tags[i].request = requests[i];
+    run.tags[i].hasRequest = true;
+  }
+}
+
 }  // namespace vimoratag_tool

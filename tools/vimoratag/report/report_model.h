@@ -46,6 +46,10 @@ struct Model {
 // slices) and repeated clip can be named.
 Model BuildModel(const CaptureRun& run, const std::vector<FrameFacts>& facts);
 
+// Without dump mode the log holds no request lines; a replayed session has
+// them, in the order of the run's tags.
+void AddSessionRequests(CaptureRun& run, const std::vector<TagInputInfo>& requests);
+
 }  // namespace vimoratag_tool
 
 #endif  // VIMORATAG_TOOLS_REPORT_REPORT_MODEL_H

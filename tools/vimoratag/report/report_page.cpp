@@ -13,7 +13,7 @@
 
 namespace vimoratag_tool {
 
-namespace {
+namespace {}  // namespace
 
 std::string Html(const std::string& text) {
   std::string out;
@@ -37,6 +37,8 @@ std::string Html(const std::string& text) {
   }
   return out;
 }
+
+namespace {
 
 std::string Num(float v) { return std::isfinite(v) ? FormatFloat(v) : "null"; }
 

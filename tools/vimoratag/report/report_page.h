@@ -19,6 +19,9 @@ struct CallTimes {
   double processMs = 0, getTagMs = 0, resetMs = 0;
 };
 
+// The text with <, >, & and " written as HTML entities.
+std::string Html(const std::string& text);
+
 // The page; `chartScript` is the charting library's code, inlined.
 std::string BuildReport(const std::string& title, const CaptureRun& run, const std::vector<FrameFacts>& facts,
                         const CallTimes& times, const std::string& chartScript,

@@ -1,0 +1,51 @@
+// vimoratag sweep: the labelled sessions evaluated under many variants of a
+// configuration; and sweep-task, one task of a sweep's plan, which the
+// sweep's worker processes (or a cluster's tasks) run.
+#include <memory>
+
+#include "tools/vimoratag/commands/commands.h"
+#include "tools/vimoratag/common/install_paths.h"
+#include "tools/vimoratag/tuning/sweep_run.h"
+#include "tools/vimoratag/tuning/sweep_task.h"
+
+namespace vimoratag_tool {
+
+void RegisterSweep(CLI::App& app) {
+  CLI::App* cmd = app.add_subcommand("sweep", "evaluate labelled sessions under variants of a configuration");
+  cmd->footer(kExitCodesHelp);
+  auto options = std::make_shared<SweepOptions>();
+  options->base = DefaultConfigPath();
+  cmd->add_option("--labels", options->labels, "labels file (JSON Lines, see docs/tuning.md)")->required();
+  cmd->add_option("--config", options->base, "BASE configuration the variants change")->capture_default_str();
+  cmd->add_option("--vary", options->vary, "KEY=V1,V2,... or KEY=A:B:STEP (repeat for more keys)")
+      ->required();
+  cmd->add_option("--random", options->random,
+                  "draw N variants from the values instead of taking every combination");
+  cmd->add_option("--seed", options->seed, "seed of the --random draw")->each([options](const std::string&) {
+    options->seedGiven = true;
+  });
+  cmd->add_option("--rank", options->rank, "metric the table is ranked by")->capture_default_str();
+  cmd->add_option("-j,--jobs", options->jobs, "worker processes (default: one per core)");
+  cmd->add_option("-o,--output", options->output,
+                  "RESULTS file (JSON Lines, one line per variant; - for stdout)")
+      ->required();
+  cmd->add_option("--report", options->report, "also write an HTML page of the metrics against the values");
+  cmd->add_option("--library", options->library,
+                  "libQvVimoraTag.so to load (default: the one of this build)");
+  cmd->add_option("SESSION", options->sessions, "session files (not -)")->required();
+  cmd->callback([options]() {
+    if (options->library.empty()) options->library = DefaultLibraryPath();
+    SetExitCode(RunLocalSweep(*options));
+  });
+
+  // Not for people: the entry point of one task of a plan.
+  CLI::App* task = app.add_subcommand("sweep-task", "run one task of a sweep's plan directory");
+  task->group("");
+  auto dir = std::make_shared<std::string>();
+  auto index = std::make_shared<size_t>(0);
+  task->add_option("--plan", *dir, "the plan directory")->required();
+  task->add_option("--task", *index, "the task, from 0")->required();
+  task->callback([dir, index]() { SetExitCode(RunSweepTask(*dir, *index)); });
+}
+
+}  // namespace vimoratag_tool

@@ -1,0 +1,76 @@
+#include "tools/vimoratag/tuning/evaluate_sessions.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/tuning/evaluation.h"
+#include "tools/vimoratag/tuning/sweep_task.h"
+#include "tools/vimoratag/tuning/variant_replay.h"
+
+namespace vimoratag_tool {
+
+namespace {
+
+int Fail(int status, const std::string& error) {
+  std::fprintf(stderr, "vimoratag evaluate: %s\n", error.c_str());
+  return status;
+}
+
+}  // namespace
+
+bool CheckSessionFiles(const std::vector<std::string>& sessions, std::string& error) {
+  for (const std::string& session : sessions) {
+    std::error_code ec;
+    if (session == "-") {
+      error = "a session of - (standard input) cannot be replayed more than once; give the session as a file";
+      return false;
+    }
+    if (!std::filesystem::is_regular_file(session, ec)) {
+      error = "cannot read session \"" + session +
+              "\": " + (std::filesystem::exists(session, ec) ? "not a file" : "no such file");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadLabelsFor(const std::string& path, const std::vector<std::string>& sessions, LabelsFile& labels,
+                   std::vector<size_t>& sessionOf, std::string& error) {
+  return ReadLabels(path, path, labels, error) && AssignSessions(labels, sessions, sessionOf, error);
+}
+
+int EvaluateSessions(const EvaluateOptions& options) {
+  std::string error;
+  LabelsFile labels;
+  std::vector<size_t> sessionOf;
+  if (!CheckSessionFiles(options.sessions, error) ||
+      !ReadLabelsFor(options.labels, options.sessions, labels, sessionOf, error)) {
+    return Fail(kExitUsage, error);
+  }
+  LibraryApi api;
+  if (!api.Load(options.library)) return Fail(kExitFailed, api.Error());
+  std::vector<Judged> all;
+  for (size_t s = 0; s < options.sessions.size(); ++s) {
+    SessionAnswers answers;
+    const int status = ReplayThroughVariants(api, options.sessions[s], {options.config}, answers, error);
+    if (status != kExitOk) return Fail(status, error);
+    const std::vector<size_t> mine = LabelsOfSession(sessionOf, s);
+    std::vector<size_t> matched;
+    if (!MatchRequests(labels, mine, options.sessions[s], answers.requests, matched, error)) {
+      return Fail(kExitUsage, error);
+    }
+    for (const Judged& j :
+         JudgeSession(labels, mine, matched, options.sessions[s], answers.requests, answers.byVariant[0])) {
+      std::printf("%s\n", FormatJudgedLine(j).c_str());
+      all.push_back(j);
+    }
+  }
+  const Summary summary = Summarise(all);
+  std::printf("%s\n", FormatSummaryLine(summary).c_str());
+  std::fflush(stdout);
+  PrintEvaluationTable(stderr, all, summary);
+  return kExitOk;
+}
+
+}  // namespace vimoratag_tool

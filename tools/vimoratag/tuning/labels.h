@@ -1,0 +1,60 @@
+// A person's labels of tag requests: one JSON object per line, naming the
+// session and the request and what the library should have answered.
+// docs/tuning.md describes the file.
+#ifndef VIMORATAG_TOOLS_TUNING_LABELS_H
+#define VIMORATAG_TOOLS_TUNING_LABELS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vimoratag_tool {
+
+struct Label {
+  int64_t fileLine = 0;  // line of the labels file
+  std::string session;   // as the labels file names it
+  bool hasId = false;
+  int32_t id = 0;
+  bool hasLine = false;
+  int64_t line = 0;  // session line of the request
+  bool hasBest = false;
+  int32_t best = 0;  // frameNumber
+  int32_t tolerance = 0;
+  bool hasScene = false;
+  int32_t scene = 0;  // clip scene id
+  bool hasRepeats = false;
+  bool repeats = false;
+};
+
+struct LabelsFile {
+  std::string name;  // for messages: "NAME:LINE: problem"
+  std::vector<Label> labels;
+};
+
+// Reads every line; false with `error` as "NAME:LINE: problem" at the first
+// bad line. `name` is what messages call the file.
+bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& file, std::string& error);
+
+// The session (an index into `sessions`, the names as given) each label
+// names: the name itself, or a base name that only one of them has.
+bool AssignSessions(const LabelsFile& file, const std::vector<std::string>& sessions, std::vector<size_t>& of,
+                    std::string& error);
+
+// The labels (indices into the file's labels) whose session is `session`.
+std::vector<size_t> LabelsOfSession(const std::vector<size_t>& sessionOf, size_t session);
+
+// A tag request of a session: its line and id.
+struct RequestKey {
+  int64_t line = 0;
+  int32_t id = 0;
+};
+
+// For each label of one session (indices into file.labels), the request
+// (an index into `requests`) it names; false with `error` when a label
+// names none or more than one, or the same request as another label.
+bool MatchRequests(const LabelsFile& file, const std::vector<size_t>& labels, const std::string& session,
+                   const std::vector<RequestKey>& requests, std::vector<size_t>& matched, std::string& error);
+
+}  // namespace vimoratag_tool
+
+#endif  // VIMORATAG_TOOLS_TUNING_LABELS_H

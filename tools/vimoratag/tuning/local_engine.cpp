@@ -1,0 +1,90 @@
+#include "tools/vimoratag/tuning/local_engine.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "tools/vimoratag/common/exit_codes.h"
+
+extern char** environ;
+
+namespace vimoratag_tool {
+
+namespace {
+
+std::string SelfPath() {
+  std::vector<char> path(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  return n > 0 ? std::string(path.data(), static_cast<size_t>(n)) : std::string();
+}
+
+pid_t StartTask(const std::string& self, const std::string& dir, size_t task, std::string& error) {
+  std::vector<std::string> args = {self, "sweep-task", "--plan", dir, "--task", std::to_string(task)};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    error = "cannot start \"" + self + "\": " + std::strerror(rc);
+    return -1;
+  }
+  return pid;
+}
+
+void ShowProgress(bool shown, size_t done, size_t total, size_t running) {
+  if (!shown) return;
+  std::fprintf(stderr, "\r\033[Ksweep: %zu of %zu tasks done, %zu running", done, total, running);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs) {
+  const std::string self = SelfPath();
+  const bool progress = ::isatty(STDERR_FILENO) != 0;
+  std::map<pid_t, size_t> running;  // pid -> task
+  size_t next = 0, done = 0;
+  int status = kExitOk;
+  if (jobs == 0) jobs = 1;
+  while (done < plan.tasks.size()) {
+    while (status == kExitOk && next < plan.tasks.size() && running.size() < jobs) {
+      std::string error;
+      const pid_t pid = StartTask(self, dir, next, error);
+      if (pid < 0) {
+        std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
+        status = kExitFailed;
+        break;
+      }
+      running[pid] = next++;
+    }
+    ShowProgress(progress, done, plan.tasks.size(), running.size());
+    if (running.empty()) break;
+    int wstatus = 0;
+    const pid_t pid = ::waitpid(-1, &wstatus, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const auto it = running.find(pid);
+    if (it == running.end()) continue;
+    const int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailed;
+    if (code != kExitOk && status == kExitOk) {
+      if (progress) std::fprintf(stderr, "\r\033[K");
+      std::fprintf(stderr, "vimoratag sweep: task %zu failed (exit %d)\n", it->second, code);
+      status = code;
+    }
+    running.erase(it);
+    ++done;
+  }
+  if (progress) std::fprintf(stderr, "\r\033[K");
+  return status;
+}
+
+}  // namespace vimoratag_tool

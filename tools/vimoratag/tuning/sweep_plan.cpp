@@ -1,0 +1,191 @@
+#include "tools/vimoratag/tuning/sweep_plan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace vimoratag_tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr int kPlanFormat = 1;
+
+std::string PlanPath(const std::string& dir) { return dir + "/plan.json"; }
+
+Json PlanJson(const SweepPlan& plan) {
+  Json json;
+  json["format"] = kPlanFormat;
+  json["labels"] = plan.labelsName;
+  json["library"] = plan.library;
+  json["keys"] = plan.keys;
+  json["sessions"] = Json::array();
+  for (const PlanSession& s : plan.sessions) json["sessions"].push_back({{"name", s.name}, {"path", s.path}});
+  json["variants"] = plan.variants;
+  json["tasks"] = Json::array();
+  for (const PlanTask& t : plan.tasks) {
+    json["tasks"].push_back(
+        {{"sessions", t.sessions}, {"firstVariant", t.firstVariant}, {"variantCount", t.variantCount}});
+  }
+  return json;
+}
+
+// The plan's own consistency, so a task never indexes past a list.
+bool CheckPlan(const SweepPlan& plan, std::string& error) {
+  for (const Variant& v : plan.variants) {
+    if (v.size() != plan.keys.size()) error = "a variant without a value for each key";
+  }
+  for (const PlanTask& t : plan.tasks) {
+    for (size_t s : t.sessions) {
+      if (s >= plan.sessions.size()) error = "a task names session " + std::to_string(s) + " of none";
+    }
+    if (t.firstVariant > plan.variants.size() || t.variantCount > plan.variants.size() - t.firstVariant) {
+      error = "a task names variants beyond the plan's";
+    }
+  }
+  return error.empty();
+}
+
+bool CopyFile(const std::string& from, const std::string& to, std::string& error) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) {
+    error = "cannot read \"" + from + "\"";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return WriteFileAtomically(to, text.str(), error);
+}
+
+bool MakeEmptyDir(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
+    error = "\"" + dir + "\" exists and is not an empty directory";
+    return false;
+  }
+  for (const std::string& sub : {dir, dir + "/variants", dir + "/parts"}) {
+    fs::create_directories(sub, ec);
+    if (ec) {
+      error = "cannot create \"" + sub + "\": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PlanLabelsPath(const std::string& dir) { return dir + "/labels.jsonl"; }
+
+std::string VariantConfigPath(const std::string& dir, size_t variant) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/variants/%06zu.xml", variant + 1);
+  return dir + name;
+}
+
+std::string TaskPartPath(const std::string& dir, size_t task) {
+  return dir + "/parts/task-" + std::to_string(task) + ".jsonl";
+}
+
+std::vector<PlanTask> SplitTasks(size_t sessions, size_t variants, size_t sessionsPerTask,
+                                 size_t variantChunks) {
+  std::vector<PlanTask> tasks;
+  if (sessionsPerTask == 0) sessionsPerTask = 1;
+  if (variantChunks == 0 || variants == 0) variantChunks = 1;
+  if (variantChunks > variants && variants > 0) variantChunks = variants;
+  for (size_t first = 0; first < sessions; first += sessionsPerTask) {
+    for (size_t c = 0; c < variantChunks; ++c) {
+      PlanTask task;
+      for (size_t s = first; s < sessions && s < first + sessionsPerTask; ++s) task.sessions.push_back(s);
+      task.firstVariant = variants * c / variantChunks;
+      task.variantCount = variants * (c + 1) / variantChunks - task.firstVariant;
+      tasks.push_back(task);
+    }
+  }
+  return tasks;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+  const std::string temporary = path + ".partial." + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    error = "cannot write \"" + path + "\": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+  }
+  return ok;
+}
+
+bool WritePlan(const std::string& dir, const SweepPlan& plan, const std::string& labelsPath,
+               const BaseConfig& base, const std::vector<VaryAxis>& axes, std::string& error) {
+  if (!CheckPlan(plan, error) || !MakeEmptyDir(dir, error) ||
+      !CopyFile(labelsPath, PlanLabelsPath(dir), error)) {
+    return false;
+  }
+  for (size_t v = 0; v < plan.variants.size(); ++v) {
+    std::string text;
+    const std::string path = VariantConfigPath(dir, v);
+    if (!VariantConfigText(base, axes, plan.variants[v], text, error) ||
+        !WriteFileAtomically(path, text, error)) {
+      return false;
+    }
+    if (!CheckConfigFile(path, error)) {
+      error = "variant " + std::to_string(v + 1) + ": " + error;
+      return false;
+    }
+  }
+  return WriteFileAtomically(PlanPath(dir), PlanJson(plan).dump(1) + "\n", error);
+}
+
+bool ReadPlan(const std::string& dir, SweepPlan& plan, std::string& error) {
+  std::ifstream in(PlanPath(dir), std::ios::binary);
+  if (!in) {
+    error = "cannot read \"" + PlanPath(dir) + "\"";
+    return false;
+  }
+  try {
+    const Json json = Json::parse(in);
+    if (json.at("format").get<int>() != kPlanFormat) throw std::runtime_error("unknown format");
+    plan.labelsName = json.at("labels").get<std::string>();
+    plan.library = json.at("library").get<std::string>();
+    plan.keys = json.at("keys").get<std::vector<std::string>>();
+    plan.sessions.clear();
+    for (const Json& s : json.at("sessions")) {
+      plan.sessions.push_back({s.at("name").get<std::string>(), s.at("path").get<std::string>()});
+    }
+    plan.variants = json.at("variants").get<std::vector<Variant>>();
+    plan.tasks.clear();
+    for (const Json& t : json.at("tasks")) {
+      plan.tasks.push_back({t.at("sessions").get<std::vector<size_t>>(), t.at("firstVariant").get<size_t>(),
+                            t.at("variantCount").get<size_t>()});
+    }
+  } catch (const std::exception& e) {
+    error = PlanPath(dir) + ": not a sweep plan: " + e.what();
+    return false;
+  }
+  if (!CheckPlan(plan, error)) {
+    error = PlanPath(dir) + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vimoratag_tool

@@ -1,0 +1,174 @@
+#include "tools/vimoratag/tuning/sweep_run.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/tuning/evaluate_sessions.h"
+#include "tools/vimoratag/tuning/local_engine.h"
+#include "tools/vimoratag/tuning/sweep_merge.h"
+#include "tools/vimoratag/tuning/sweep_page.h"
+
+namespace vimoratag_tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Fail(int status, const std::string& error) {
+  std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
+  return status;
+}
+
+bool ParseAxes(const std::vector<std::string>& vary, std::vector<VaryAxis>& axes, std::string& error) {
+  std::set<std::string> keys;
+  if (vary.empty()) {
+    error = "give at least one --vary KEY=V1,V2,... or KEY=A:B:STEP";
+    return false;
+  }
+  for (const std::string& text : vary) {
+    VaryAxis axis;
+    if (!ParseVary(text, axis, error)) return false;
+    if (!keys.insert(axis.key).second) {
+      error = "--vary " + text + ": " + axis.key + " is varied twice";
+      return false;
+    }
+    axes.push_back(axis);
+  }
+  return true;
+}
+
+bool CheckRank(const std::string& rank, std::string& error) {
+  for (const std::string& name : MetricNames()) {
+    if (name == rank) return true;
+  }
+  error = "--rank " + rank + ": expected one of";
+  for (const std::string& name : MetricNames()) error += " " + name;
+  return false;
+}
+
+// A directory of its own under TMPDIR, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() = default;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ec;
+    if (!mPath.empty()) fs::remove_all(mPath, ec);
+  }
+  bool Create(std::string& error) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/vimoratag-sweep-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      error = "cannot create a temporary directory " + pattern;
+      return false;
+    }
+    mPath = pattern;
+    return true;
+  }
+  const std::string& Path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
+
+bool WriteResults(const std::string& output, const SweepPlan& plan, const std::vector<Summary>& summaries,
+                  std::string& error) {
+  std::string text;
+  for (size_t v = 0; v < summaries.size(); ++v) text += FormatResultLine(plan, v, summaries[v]) + "\n";
+  if (output == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) error = "cannot write \"" + output + "\"";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, std::vector<VaryAxis>& axes) {
+  std::string error;
+  LabelsFile labels;
+  std::vector<size_t> sessionOf;
+  if (!CheckSessionFiles(options.sessions, error) ||
+      !ReadLabelsFor(options.labels, options.sessions, labels, sessionOf, error) ||
+      !ParseAxes(options.vary, axes, error) || !CheckRank(options.rank, error)) {
+    return Fail(kExitUsage, error);
+  }
+  if (options.random > 0 && !options.seedGiven) return Fail(kExitUsage, "--random N needs --seed S");
+  if (options.random > kMaxVariants) {
+    return Fail(kExitUsage,
+                "--random " + std::to_string(options.random) + ": at most " + std::to_string(kMaxVariants));
+  }
+  if (!LoadBaseConfig(options.base, base, error))
+    return Fail(kExitFailed, "--config " + options.base + ":\n" + error);
+  if (options.random > 0) {
+    plan.variants = RandomVariants(axes, options.random, options.seed);
+  } else if (!ProductVariants(axes, plan.variants, error)) {
+    return Fail(kExitUsage, error);
+  }
+  plan.labelsName = options.labels;
+  plan.library = fs::absolute(options.library).string();
+  for (const VaryAxis& axis : axes) plan.keys.push_back(axis.key);
+  for (const std::string& s : options.sessions) plan.sessions.push_back({s, fs::absolute(s).string()});
+  return kExitOk;
+}
+
+int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptions& options) {
+  std::string error;
+  LabelsFile labels;
+  SweepResults results;
+  if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
+      !MergeSweep(dir, plan, labels, results, error)) {
+    return Fail(kExitFailed, error);
+  }
+  if (!results.incomplete.empty()) {
+    for (const std::string& line : results.incomplete)
+      std::fprintf(stderr, "vimoratag sweep: %s\n", line.c_str());
+    return Fail(kExitFailed, "the sweep is incomplete; no results written");
+  }
+  if (!WriteResults(options.output, plan, results.summaries, error)) return Fail(kExitFailed, error);
+  const std::vector<size_t> ranked = RankVariants(results.summaries, options.rank);
+  std::fprintf(stderr, "vimoratag sweep: %zu variants over %zu sessions, ranked by %s\n",
+               plan.variants.size(), plan.sessions.size(), options.rank.c_str());
+  PrintRankedTable(stderr, plan, results.summaries, ranked);
+  if (!options.report.empty() && !WriteSweepPage(options.report, plan, results.summaries, ranked, error)) {
+    return Fail(kExitFailed, error);
+  }
+  return kExitOk;
+}
+
+int RunLocalSweep(const SweepOptions& options) {
+  SweepPlan plan;
+  BaseConfig base;
+  std::vector<VaryAxis> axes;
+  int status = PlanSweep(options, plan, base, axes);
+  if (status != kExitOk) return status;
+  size_t jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
+  if (jobs == 0) jobs = 1;
+  // A session is decoded once per task; with fewer sessions than workers
+  // the variants are shared out as well.
+  const size_t sessions = plan.sessions.size();
+  plan.tasks = SplitTasks(sessions, plan.variants.size(), 1, (jobs + sessions - 1) / sessions);
+  TempDir dir;
+  std::string error;
+  if (!dir.Create(error)) return Fail(kExitFailed, error);
+  const std::string planDir = dir.Path() + "/plan";
+  if (!WritePlan(planDir, plan, options.labels, base, axes, error)) return Fail(kExitUsage, error);
+  status = RunTasksLocally(planDir, plan, jobs);
+  if (status != kExitOk) return status;
+  return CollectSweep(planDir, plan, options);
+}
+
+}  // namespace vimoratag_tool

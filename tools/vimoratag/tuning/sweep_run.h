@@ -1,0 +1,45 @@
+// vimoratag sweep on this machine: the variants planned and checked, the
+// plan written into a temporary directory (sweep_plan.h), its tasks run by
+// worker processes (local_engine.h) and their results merged into RESULTS.
+#ifndef VIMORATAG_TOOLS_TUNING_SWEEP_RUN_H
+#define VIMORATAG_TOOLS_TUNING_SWEEP_RUN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/vimoratag/tuning/sweep_plan.h"
+
+namespace vimoratag_tool {
+
+struct SweepOptions {
+  std::string labels;
+  std::string base;
+  std::string library;
+  std::vector<std::string> vary;
+  size_t random = 0;  // 0: every combination
+  bool seedGiven = false;
+  uint64_t seed = 0;
+  std::string rank = "bestHitRate";
+  size_t jobs = 0;  // 0: one per core
+  std::string output;
+  std::string report;
+  std::vector<std::string> sessions;
+};
+
+// Everything checked before anything runs: the sessions, the labels, each
+// --vary and its values (exit 2), BASE (exit 1). On success `plan` holds
+// the sessions, keys and variants, without tasks; else returns the exit code
+// with the reason printed.
+int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, std::vector<VaryAxis>& axes);
+
+// Writes RESULTS from the plan's merged parts and prints the ranked table;
+// an incomplete sweep names its missing tasks and exits 1, unranked.
+int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptions& options);
+
+int RunLocalSweep(const SweepOptions& options);
+
+}  // namespace vimoratag_tool
+
+#endif  // VIMORATAG_TOOLS_TUNING_SWEEP_RUN_H

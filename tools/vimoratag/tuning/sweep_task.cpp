@@ -1,0 +1,104 @@
+#include "tools/vimoratag/tuning/sweep_task.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <numeric>
+
+#include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/tuning/sweep_plan.h"
+
+namespace vimoratag_tool {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+int Fail(size_t task, int status, const std::string& error) {
+  std::fprintf(stderr, "vimoratag sweep-task %zu: %s\n", task, error.c_str());
+  return status;
+}
+
+// One part line: a variant's answers to the labelled requests of a session.
+std::string PartLine(size_t variant, size_t session, const std::vector<size_t>& labels,
+                     const std::vector<size_t>& matched, const std::vector<RequestKey>& requests,
+                     const std::vector<Answer>& answers) {
+  Json line;
+  line["variant"] = variant;
+  line["session"] = session;
+  line["requests"] = Json::array();
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const Answer& a = answers[matched[i]];
+    line["requests"].push_back({{"label", labels[i]},
+                                {"line", requests[matched[i]].line},
+                                {"id", requests[matched[i]].id},
+                                {"ret", a.ret},
+                                {"best", a.hasBest ? Json(a.best) : Json(nullptr)},
+                                {"scene", a.scene},
+                                {"repeats", a.repeats}});
+  }
+  return line.dump() + "\n";
+}
+
+}  // namespace
+
+std::vector<Judged> JudgeSession(const LabelsFile& file, const std::vector<size_t>& labels,
+                                 const std::vector<size_t>& matched, const std::string& session,
+                                 const std::vector<RequestKey>& requests,
+                                 const std::vector<Answer>& answers) {
+  std::vector<size_t> order(labels.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return matched[a] < matched[b]; });
+  std::vector<Judged> judged;
+  for (size_t i : order) {
+    Judged j;
+    j.session = session;
+    j.line = requests[matched[i]].line;
+    j.id = requests[matched[i]].id;
+    j.label = file.labels[labels[i]];
+    j.answer = answers[matched[i]];
+    judged.push_back(j);
+  }
+  return judged;
+}
+
+int RunSweepTask(const std::string& dir, size_t task) {
+  SweepPlan plan;
+  LabelsFile labels;
+  std::vector<std::string> names;
+  std::vector<size_t> sessionOf;
+  std::string error;
+  if (!ReadPlan(dir, plan, error)) return Fail(task, kExitUsage, error);
+  if (task >= plan.tasks.size()) {
+    return Fail(task, kExitUsage, "the plan holds " + std::to_string(plan.tasks.size()) + " tasks, from 0");
+  }
+  for (const PlanSession& s : plan.sessions) names.push_back(s.name);
+  if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
+      !AssignSessions(labels, names, sessionOf, error)) {
+    return Fail(task, kExitUsage, error);
+  }
+  LibraryApi api;
+  if (!api.Load(plan.library)) return Fail(task, kExitFailed, api.Error());
+  const PlanTask& share = plan.tasks[task];
+  std::vector<std::string> configs;
+  for (size_t v = 0; v < share.variantCount; ++v)
+    configs.push_back(VariantConfigPath(dir, share.firstVariant + v));
+  std::string part;
+  for (size_t s : share.sessions) {
+    SessionAnswers answers;
+    const int status = ReplayThroughVariants(api, plan.sessions[s].path, configs, answers, error);
+    if (status != kExitOk) return Fail(task, status, error);
+    const std::vector<size_t> mine = LabelsOfSession(sessionOf, s);
+    std::vector<size_t> matched;
+    if (!MatchRequests(labels, mine, plan.sessions[s].name, answers.requests, matched, error)) {
+      return Fail(task, kExitUsage, error);
+    }
+    for (size_t v = 0; v < share.variantCount; ++v) {
+      part += PartLine(share.firstVariant + v, s, mine, matched, answers.requests, answers.byVariant[v]);
+    }
+  }
+  if (!WriteFileAtomically(TaskPartPath(dir, task), part, error)) return Fail(task, kExitFailed, error);
+  return kExitOk;
+}
+
+}  // namespace vimoratag_tool

@@ -1,0 +1,167 @@
+#include "tools/vimoratag/tuning/variant_replay.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "tools/vimoratag/capture/capture_parser.h"
+#include "tools/vimoratag/common/dump_dirs.h"
+#include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/report/report_model.h"
+#include "tools/vimoratag/session/session.h"
+
+namespace vimoratag_tool {
+
+namespace {
+
+// Standard error pointed at one analyzer's log for the duration of a call.
+class LogSwitch {
+ public:
+  LogSwitch() : mSaved(::dup(STDERR_FILENO)) {}
+  LogSwitch(const LogSwitch&) = delete;
+  LogSwitch& operator=(const LogSwitch&) = delete;
+  ~LogSwitch() {
+    if (mSaved >= 0) ::close(mSaved);
+  }
+  bool Ok() const { return mSaved >= 0; }
+  template <typename Fn>
+  int32_t Call(int logFd, Fn fn) const {
+    std::fflush(stderr);
+    ::dup2(logFd, STDERR_FILENO);
+    const int32_t ret = fn();
+    ::dup2(mSaved, STDERR_FILENO);
+    return ret;
+  }
+
+ private:
+  int mSaved;
+};
+
+struct Analyzer {
+  TempFile log;
+  void* handle = nullptr;
+  std::vector<Answer> answers;
+};
+
+void Feed(const LibraryApi& api, const LogSwitch& logs, SessionEvent& event, Analyzer& a) {
+  if (event.kind == EventKind::kFrame) {
+    FrameOutputInfo output{};
+    ProcessParam param{};
+    param.heatEscape = event.heatEscape;
+    param.inputInfo = &event.frame;
+    param.outputInfo = &output;
+    logs.Call(a.log.Fd(), [&] { return api.Process(a.handle, &param, sizeof param); });
+  } else if (event.kind == EventKind::kTag) {
+    TagOutputInfo output{};
+    GetTagParam param{};
+    param.inputInfo = &event.tag;
+    param.outputInfo = &output;
+    Answer answer;
+    answer.ret = logs.Call(a.log.Fd(), [&] { return api.GetTag(a.handle, &param, sizeof param); });
+    answer.scene = output.clipScene;
+    answer.repeats = output.simResult != 0;
+    a.answers.push_back(answer);
+  } else {
+    logs.Call(a.log.Fd(), [&] { return api.Reset(a.handle); });
+  }
+}
+
+// The best frame of each request as the report finds it, from the log.
+bool FindBestFrames(Analyzer& a, const std::vector<FrameFacts>& facts,
+                    const std::vector<TagInputInfo>& requests, std::string& error) {
+  std::ifstream file(a.log.Path(), std::ios::binary);
+  Capture capture;
+  if (!ParseCapture(file, a.log.Path(), capture, error)) return false;
+  if (capture.runs.empty()) capture.runs.emplace_back();
+  CaptureRun& run = capture.runs.back();
+  AddSessionRequests(run, requests);
+  if (run.frames.size() != facts.size() || run.tags.size() != a.answers.size()) {
+    error = "the replay's log shows " + std::to_string(run.frames.size()) + " frames and " +
+            std::to_string(run.tags.size()) + " tag requests, the session holds " +
+            std::to_string(facts.size()) + " and " + std::to_string(a.answers.size());
+    return false;
+  }
+  const Model model = BuildModel(run, facts);
+  for (size_t i = 0; i < model.cards.size() && i < a.answers.size(); ++i) {
+    const int best = model.cards[i].best;
+    if (best < 0) continue;
+    a.answers[i].hasBest = true;
+    a.answers[i].best = facts[static_cast<size_t>(best)].number;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
+                          const std::vector<std::string>& configs, SessionAnswers& answers,
+                          std::string& error) {
+  SessionReader reader;
+  if (!reader.Open(session)) {
+    error = reader.Error();
+    return kExitUsage;
+  }
+  ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
+  LogSwitch logs;
+  std::vector<std::unique_ptr<Analyzer>> analyzers;
+  if (!logs.Ok() || !PrepareDumpDirs(error)) {
+    if (error.empty()) error = "cannot duplicate standard error";
+    return kExitFailed;
+  }
+  int status = kExitOk;
+  for (const std::string& config : configs) {
+    analyzers.push_back(std::make_unique<Analyzer>());
+    Analyzer& a = *analyzers.back();
+    if (!a.log.Create("vimoratag-sweep", error)) return kExitFailed;
+    InitParam init{};
+    init.configPath = config.c_str();
+    if (logs.Call(a.log.Fd(), [&] { return api.Init(&a.handle, &init, sizeof init); }) != 0) {
+      error = "VimoraTagInit failed with configuration \"" + config + "\"";
+      a.handle = nullptr;
+      status = kExitFailed;
+      break;
+    }
+  }
+  std::vector<FrameFacts> facts;
+  std::vector<TagInputInfo> requests;
+  SessionEvent event;
+  while (status == kExitOk) {
+    const ReadStatus read = reader.Next(event);
+    if (read == ReadStatus::kEnd) break;
+    if (read == ReadStatus::kError) {
+      error = reader.Error();
+      status = kExitUsage;
+      break;
+    }
+    if (event.kind == EventKind::kFrame) {
+      FrameFacts f;
+      f.timeKnown = true;
+      f.time = event.frame.frameTime;
+      f.number = event.frame.frameNumber;
+      facts.push_back(f);
+    } else if (event.kind == EventKind::kTag) {
+      requests.push_back(event.tag);
+      answers.requests.push_back({event.line, event.tag.id});
+    }
+    for (auto& a : analyzers) Feed(api, logs, event, *a);
+  }
+  for (auto& a : analyzers) {
+    if (a->handle != nullptr) logs.Call(a->log.Fd(), [&] { return api.Deinit(&a->handle); });
+  }
+  if (status != kExitOk) return status;
+  answers.byVariant.clear();
+  for (auto& a : analyzers) {
+    if (!FindBestFrames(*a, facts, requests, error)) {
+      error = session + ": cannot read the replay's log: " + error;
+      return kExitFailed;
+    }
+    answers.byVariant.push_back(std::move(a->answers));
+  }
+  return kExitOk;
+}
+
+}  // namespace vimoratag_tool
