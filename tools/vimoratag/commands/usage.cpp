@@ -28,7 +28,10 @@ void PrintUsage(const std::string& command) {
     std::fputs(
         "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary KEY=A:B:STEP]\n"
         "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
-        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n",
+        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
+        "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--wait -o RESULTS.jsonl]\n"
+        "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
+        "       vimoratag sweep --resume DIR [--partition P] [--wait]\n",
         stderr);
   } else if (command == "sweep-task") {
     std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,27 @@ std::string VariantConfigPath(const std::string& dir, size_t variant) {
 
 std::string TaskPartPath(const std::string& dir, size_t task) {
   return dir + "/parts/task-" + std::to_string(task) + ".jsonl";
+}
+
+std::string TaskLogPath(const std::string& dir, size_t task) {
+  return dir + "/logs/task-" + std::to_string(task) + ".log";
+}
+
+std::string DescribeTaskLog(const std::string& dir, size_t task) {
+  const std::string path = TaskLogPath(dir, task);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "no log " + path + " (the task has not started)";
+  // The reason a task stopped is its last line; only the tail is read.
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+  std::string text(static_cast<size_t>(tail), '\0');
+  in.seekg(size - tail);
+  in.read(&text[0], tail);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const size_t start = text.find_last_of('\n');
+  const std::string last = start == std::string::npos ? text : text.substr(start + 1);
+  if (last.empty()) return "log " + path + " is empty";
+  return "log " + path + ": " + last;
 }
 
 std::vector<PlanTask> SplitTasks(size_t sessions, size_t variants, size_t sessionsPerTask,
