@@ -17,7 +17,8 @@ void RegisterSweep(CLI::App& app) {
   options->base = DefaultConfigPath();
   cmd->add_option("--labels", options->labels, "labels file (JSON Lines, see docs/tuning.md)");
   cmd->add_option("--config", options->base, "BASE configuration the variants change")->capture_default_str();
-  cmd->add_option("--vary", options->vary, "KEY=V1,V2,... or KEY=A:B:STEP (repeat for more keys)");
+  cmd->add_option("--vary", options->vary, "KEY=V1,V2,... or KEY=A:B:STEP (repeat for more keys)")
+      ->allow_extra_args(false);  // one value per --vary, so the sessions after it stay sessions
   cmd->add_option("--random", options->random,
                   "draw N variants from the values instead of taking every combination");
   cmd->add_option("--seed", options->seed, "seed of the --random draw")->each([options](const std::string&) {

@@ -1,5 +1,6 @@
 #include "tools/vimoratag/tuning/evaluation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -36,13 +37,16 @@ std::string SceneName(int32_t id) {
   return text;
 }
 
+// A failed request has no scene; it is counted in a column of its own, last.
+constexpr int64_t kFailedColumn = INT64_MAX;
+
 void PrintConfusion(std::FILE* out, const std::vector<Judged>& judged) {
-  std::map<std::pair<int32_t, std::string>, int64_t> counts;  // (labelled, found) -> requests
+  std::map<std::pair<int32_t, int64_t>, int64_t> counts;  // (labelled, found) -> requests
   std::set<int32_t> labelled;
-  std::set<std::string> found;
+  std::set<int64_t> found;
   for (const Judged& j : judged) {
     if (!j.label.hasScene) continue;
-    const std::string answer = Known(j.answer) ? std::to_string(j.answer.scene) : "failed";
+    const int64_t answer = Known(j.answer) ? j.answer.scene : kFailedColumn;
     ++counts[{j.label.scene, answer}];
     labelled.insert(j.label.scene);
     found.insert(answer);
@@ -50,11 +54,12 @@ void PrintConfusion(std::FILE* out, const std::vector<Judged>& judged) {
   if (labelled.empty()) return;
   std::fprintf(out, "scene confusion (rows: labelled scene, columns: the library's clip scene)\n");
   std::fprintf(out, "  %-24s", "labelled \\ found");
-  for (const std::string& f : found) std::fprintf(out, " %8s", f.c_str());
+  for (int64_t f : found)
+    std::fprintf(out, " %8s", f == kFailedColumn ? "failed" : std::to_string(f).c_str());
   std::fprintf(out, "\n");
   for (int32_t l : labelled) {
     std::fprintf(out, "  %-24s", SceneName(l).c_str());
-    for (const std::string& f : found) {
+    for (int64_t f : found) {
       const auto it = counts.find({l, f});
       std::fprintf(out, " %8lld", static_cast<long long>(it == counts.end() ? 0 : it->second));
     }

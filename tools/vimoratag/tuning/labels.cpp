@@ -16,7 +16,7 @@ using nlohmann::json;
 bool ReadInteger(const json& value, int64_t lo, int64_t hi, int64_t& out, std::string& problem) {
   if (value.is_number_unsigned()) {
     const uint64_t u = value.get<uint64_t>();
-    if (u > static_cast<uint64_t>(hi)) {
+    if (u > static_cast<uint64_t>(hi) || (lo > 0 && u < static_cast<uint64_t>(lo))) {
       problem =
           "value " + value.dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi);
       return false;

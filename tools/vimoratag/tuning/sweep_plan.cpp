@@ -170,7 +170,10 @@ bool WritePlan(const std::string& dir, const SweepPlan& plan, const std::string&
       return false;
     }
     if (!CheckConfigFile(path, error)) {
-      error = "variant " + std::to_string(v + 1) + ": " + error;
+      std::string values;
+      for (size_t k = 0; k < plan.keys.size(); ++k)
+        values += (k ? " " : "") + plan.keys[k] + "=" + plan.variants[v][k];
+      error = "variant " + std::to_string(v + 1) + " (" + values + "): " + error;
       return false;
     }
   }

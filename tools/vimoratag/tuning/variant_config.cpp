@@ -1,7 +1,6 @@
 #include "tools/vimoratag/tuning/variant_config.h"
 
 #include <tinyxml2.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,20 +52,10 @@ bool FindAttributeValue(const std::string& text, size_t start, const std::string
   return false;
 }
 
-// The library's own reader, its error lines kept off the terminal.
+// The library's own reader; its error lines say why on standard error.
 bool LibraryReads(const std::string& path) {
   QVVimoraTag::Settings settings;
-  std::fflush(stderr);
-  const int saved = ::dup(STDERR_FILENO);
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  if (sink != nullptr) ::dup2(::fileno(sink), STDERR_FILENO);
-  const bool loaded = QVVimoraTag::GetXMLConfig(&settings, path.c_str()) == 0;
-  if (saved >= 0) {
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-  }
-  if (sink != nullptr) std::fclose(sink);
-  return loaded;
+  return QVVimoraTag::GetXMLConfig(&settings, path.c_str()) == 0;
 }
 
 }  // namespace
@@ -77,7 +66,7 @@ bool CheckConfigFile(const std::string& path, std::string& error) {
   if (!findings.loadError.empty()) error = findings.loadError;
   for (const std::string& warning : findings.warnings) error += (error.empty() ? "" : "\n") + warning;
   if (error.empty() && !LibraryReads(path)) {
-    error = "configuration " + path + " is invalid (see vimoratag check-config " + path + ")";
+    error = "the library's reader refuses it";
   }
   return error.empty();
 }
