@@ -37,6 +37,8 @@ void RegisterSweep(CLI::App& app) {
   cmd->add_option("--shared", options->shared,
                   "with --engine slurm: the plan directory, new or empty, on a filesystem every node sees");
   cmd->add_option("--partition", options->partition, "the Slurm partition of the job");
+  cmd->add_option("--sessions-per-task", options->sessionsPerTask,
+                  "sessions each array task replays through every variant (default 1)");
   cmd->add_flag("--wait", options->wait, "wait for the Slurm job to end (then collect into -o RESULTS)");
   cmd->add_option(
       "--collect", options->collect,

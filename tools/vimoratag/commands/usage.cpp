@@ -29,7 +29,8 @@ void PrintUsage(const std::string& command) {
         "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary KEY=A:B:STEP]\n"
         "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
         "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
-        "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--wait -o RESULTS.jsonl]\n"
+        "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
+        "                       [--wait -o RESULTS.jsonl]\n"
         "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
         "       vimoratag sweep --resume DIR [--partition P] [--wait]\n",
         stderr);

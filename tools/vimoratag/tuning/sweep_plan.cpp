@@ -137,7 +137,10 @@ std::vector<PlanTask> SplitTasks(size_t sessions, size_t variants, size_t sessio
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temporary = path + ".partial." + std::to_string(::getpid());
+  // The host as well as the process: tasks on several nodes share the folder.
+  char host[256] = {0};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string temporary = path + ".partial." + host + "." + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
   for (size_t done = 0; ok && done < text.size();) {

@@ -188,7 +188,9 @@ std::string MisplacedSweepOption(const SweepOptions& o) {
   if (o.engine != "local" && !slurm) return "--engine " + o.engine + ": expected local or slurm";
   if (slurm != !o.shared.empty())
     return slurm ? "--engine slurm needs --shared DIR" : "--shared needs --engine slurm";
-  if (!slurm && (o.wait || !o.partition.empty())) return "--wait and --partition need --engine slurm";
+  if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1))
+    return "--wait, --partition and --sessions-per-task need --engine slurm";
+  if (o.sessionsPerTask == 0) return "--sessions-per-task must be at least 1";
   if (o.labels.empty() || o.vary.empty() || o.sessions.empty())
     return "give --labels LABELS, at least one --vary and the SESSION files";
   if (slurm && !o.wait && !o.output.empty())
@@ -203,9 +205,9 @@ int RunSlurmSweep(const SweepOptions& options) {
   std::vector<VaryAxis> axes;
   int status = PlanSweep(options, plan, base, axes);
   if (status != kExitOk) return status;
-  // One array task a session, through every variant: a session is decoded
-  // once, and the array's size is the number of sessions.
-  plan.tasks = SplitTasks(plan.sessions.size(), plan.variants.size(), 1, 1);
+  // Each array task takes its sessions through every variant, so a session
+  // is decoded once; the array holds sessions / sessionsPerTask tasks.
+  plan.tasks = SplitTasks(plan.sessions.size(), plan.variants.size(), options.sessionsPerTask, 1);
   const std::string dir = fs::absolute(options.shared).lexically_normal().string();
   std::string error;
   if (!WritePlan(dir, plan, options.labels, base, axes, error)) return Fail(kExitUsage, error);

@@ -29,6 +29,7 @@ struct SweepOptions {
   std::string engine = "local";  // or "slurm"
   std::string shared;            // the plan directory of a Slurm sweep
   std::string partition;
+  size_t sessionsPerTask = 1;  // sessions of one array task
   bool wait = false;
   std::string collect;  // merge this plan directory's results
   std::string resume;   // submit this plan directory's missing tasks
