@@ -7,7 +7,8 @@
 #  3. a sweep gives the same RESULTS with -j 1 and -j 3, its variant at the
 #     base's value the summary evaluate gives, and a session whose name
 #     holds quotes, spaces and $(...) is only a name;
-#  4. a random sweep is the same whatever -j; bad keys, values and BASE.
+#  4. a random sweep is the same whatever -j; bad keys, values and BASE;
+#  5. a task of more variants than one pass takes gives what two tasks give.
 set -euo pipefail
 src=$1
 tool=$2
@@ -63,6 +64,8 @@ expect_status 2 "$tool" evaluate --labels bad.jsonl sample.jsonl
 expect_err 'vimoratag evaluate: bad.jsonl:2: scene: expected an integer, got "Cat"'
 expect_status 2 "$tool" evaluate --labels labels.jsonl "$odd"
 expect_err 'vimoratag evaluate: labels.jsonl:1: session "sample.jsonl": not among the sessions given'
+expect_status 2 "$tool" evaluate --labels labels.jsonl sample.jsonl sample.jsonl
+expect_err 'vimoratag evaluate: session "sample.jsonl" is given twice'
 printf '{"session":"sample.jsonl","id":99,"best":30}\n' > bad.jsonl
 expect_status 2 "$tool" evaluate --labels bad.jsonl sample.jsonl
 expect_err 'vimoratag evaluate: bad.jsonl:1: no tag request with id 99 in "sample.jsonl"'
@@ -102,4 +105,14 @@ expect_status 1 "$tool" sweep --labels labels.jsonl --config base.xml --vary sim
 grep -qF 'base.xml:51: warning: position 23 mTopK="03": leading zero: read as octal; reads 3' err.txt ||
   fail "the bad BASE's finding"
 [ ! -e x.jsonl ] || fail "a refused sweep wrote results"
+
+# 5. 286 variants in one task are replayed in two passes of the session (an
+# analyzer keeps a log file open); -j 2 makes two tasks of one pass each.
+head -n 61 sample.jsonl > first-clip.jsonl
+printf '%s\n' '{"session":"first-clip.jsonl","id":1,"best":30,"tolerance":3}' > first-labels.jsonl
+many=(sweep --labels first-labels.jsonl --vary mTopK=1:286:1 first-clip.jsonl)
+expect_status 0 "$tool" "${many[@]}" -j 1 -o m1.jsonl
+expect_status 0 "$tool" "${many[@]}" -j 2 -o m2.jsonl
+cmp m1.jsonl m2.jsonl || fail "a task of two passes differs from two tasks"
+[ "$(sed -n 286p m1.jsonl | cut -c1-40)" = '{"variant":286,"values":{"mTopK":"286"},' ] || fail "variant 286: $(sed -n 286p m1.jsonl)"
 echo "tuning CLI: all passed"

@@ -16,6 +16,7 @@
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/replay/library_calls.h"
 #include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
 #include "tools/vimoratag/session/session.h"
@@ -46,7 +47,8 @@ double Ms(std::chrono::steady_clock::duration d) {
 // each frame's time, number and thumbnail, then reads the log with the
 // capture parser.
 int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<FrameFacts>& facts,
-                    std::vector<TagInputInfo>& requests, CallTimes& times) {
+                    std::vector<TagInputInfo>& requests, std::vector<int64_t>& requestLines,
+                    CallTimes& times) {
   std::string error;
   SessionReader reader;
   if (options.session == "-") {
@@ -94,11 +96,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     const auto start = std::chrono::steady_clock::now();
     if (event.kind == EventKind::kFrame) {
       FrameOutputInfo output{};
-      ProcessParam param{};
-      param.heatEscape = event.heatEscape;
-      param.inputInfo = &event.frame;
-      param.outputInfo = &output;
-      api.Process(handle, &param, sizeof param);
+      CallProcess(api, handle, event, output);
       times.processMs += Ms(std::chrono::steady_clock::now() - start);
       ++times.process;
       FrameFacts f;
@@ -112,11 +110,9 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
       facts.push_back(std::move(f));
     } else if (event.kind == EventKind::kTag) {
       TagOutputInfo output{};
-      GetTagParam param{};
-      param.inputInfo = &event.tag;
-      param.outputInfo = &output;
-      api.GetTag(handle, &param, sizeof param);
+      CallGetTag(api, handle, event, output);
       requests.push_back(event.tag);
+      requestLines.push_back(event.line);
       times.getTagMs += Ms(std::chrono::steady_clock::now() - start);
       ++times.getTag;
     } else {
@@ -181,6 +177,8 @@ int RunReport(const ReportOptions& options) {
   Capture capture;
   std::vector<FrameFacts> facts;
   CallTimes times;
+  LabelSource labels;  // a replayed session's, for the labelling mode
+  labels.session = options.session;
   const CaptureRun* run = nullptr;
   std::string title;
   if (!options.capture.empty()) {
@@ -193,7 +191,7 @@ int RunReport(const ReportOptions& options) {
     title = "vimoratag report: capture " + options.capture;
   } else {
     std::vector<TagInputInfo> requests;
-    const int status = ReplayForReport(options, capture, facts, requests, times);
+    const int status = ReplayForReport(options, capture, facts, requests, labels.lines, times);
     if (status != kExitOk) return status;
     if (capture.runs.empty()) capture.runs.emplace_back();
     CaptureRun& replayed = capture.runs.back();
@@ -206,7 +204,8 @@ int RunReport(const ReportOptions& options) {
     }
     title = "vimoratag report: session " + options.session;
   }
-  const std::string page = BuildReport(title, *run, facts, times, script, style);
+  const std::string page =
+      BuildReport(title, *run, facts, times, script, style, options.session.empty() ? nullptr : &labels);
   std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
   out << page;
   out.close();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tools/vimoratag/common/replay_output.h"
+#include "tools/vimoratag/report/label_mode.h"
 #include "tools/vimoratag/report/report_model.h"
 
 namespace vimoratag_tool {
@@ -87,7 +88,11 @@ std::string Picture(const Model& m, int r, const char* label) {
   const std::string uri = row.facts != nullptr ? PngDataUri(row.facts->thumbnail) : "";
   std::string img =
       uri.empty() ? "<div class=\"noimg\">no image</div>" : "<img alt=\"thumbnail\" src=\"" + uri + "\">";
-  return "<figure class=\"frame\">" + img + "<figcaption>" + label + "<br>" +
+  // The frame number, for the labelling mode's click.
+  const std::string frame = row.facts != nullptr && row.facts->timeKnown
+                                ? " data-frame=\"" + std::to_string(row.facts->number) + "\""
+                                : "";
+  return "<figure class=\"frame\"" + frame + ">" + img + "<figcaption>" + label + "<br>" +
          Html(FrameName(row, static_cast<size_t>(r))) + "<br>total " + Num(row.total) +
          "</figcaption></figure>";
 }
@@ -219,6 +224,7 @@ const char kPageScript[] = R"JS(
       });
     }
   });
+  window.reportChart = chart;
   chart.ready(function () {
     chart.setAnnotations(d.annotations);
     document.body.setAttribute("data-chart", "drawn");
@@ -243,8 +249,8 @@ window.addEventListener("error", function (e) { window.reportErrors.push(String(
 }  // namespace
 
 std::string BuildReport(const std::string& title, const CaptureRun& run, const std::vector<FrameFacts>& facts,
-                        const CallTimes& times, const std::string& chartScript,
-                        const std::string& chartStyle) {
+                        const CallTimes& times, const std::string& chartScript, const std::string& chartStyle,
+                        const LabelSource* labels) {
   const Model m = BuildModel(run, facts);
   bool timesKnown = !m.rows.empty();
   // The chart needs its x values in order; frame times that go back (a new
@@ -285,19 +291,20 @@ std::string BuildReport(const std::string& title, const CaptureRun& run, const s
       "width:560px}.card h3{margin:4px 0}.frames{display:flex;gap:8px}.frame{margin:0;font-size:11px;"
       "text-align:center}.frame img,.noimg{width:160px;height:120px;object-fit:contain;background:#eee;"
       "display:block}.noimg{line-height:120px;color:#888}table{border-collapse:collapse;font-size:13px}"
-      "th{text-align:left;padding:2px 8px 2px 0;vertical-align:top}.failed{color:#b00}"
-      "</style></head><body>\n<h1>" +
-      Html(title) +
+      "th{text-align:left;padding:2px 8px 2px 0;vertical-align:top}.failed{color:#b00}" +
+      (labels != nullptr ? LabelModeStyle() : std::string()) + "</style></head><body>\n<h1>" + Html(title) +
       "</h1>\n<p>Values from the library's own log lines: the score line per frame, the best-frame, "
       "similarity and tag summary lines per request. Shaded: the clip windows; B<i>n</i>: the best "
-      "frame of request <i>n</i>. Drag to zoom, double-click to zoom out.</p>\n"
-      "<div id=\"legend\"></div><div id=\"chart\"></div>\n" +
-      SummaryHtml(run, m, times) + "\n<h2>Tag requests</h2><div class=\"cards\">";
+      "frame of request <i>n</i>. Drag to zoom, double-click to zoom out.</p>\n" +
+      (labels != nullptr ? LabelModeBar() : std::string()) +
+      "<div id=\"legend\"></div><div id=\"chart\"></div>\n" + SummaryHtml(run, m, times) +
+      "\n<h2>Tag requests</h2><div class=\"cards\">";
   for (size_t i = 0; i < m.cards.size(); ++i) html += CardHtml(m, m.cards[i], i) + "\n";
   html += "</div>\n<script>" + chartScript + "</script>\n<script>window.reportData={\"timesKnown\":" +
           std::string(timesKnown ? "true" : "false") + ",\"rows\":" + ChartData(m, timesKnown) +
           ",\"windows\":" + windows + ",\"annotations\":" + annotations + "};</script>\n<script>" +
-          kPageScript + "</script>\n</body></html>\n";
+          kPageScript + "</script>\n" + (labels != nullptr ? LabelModeScripts(*labels, m) : std::string()) +
+          "</body></html>\n";
   return html;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/vimoratag/capture/capture_parser.h"
+#include "tools/vimoratag/report/label_mode.h"
 #include "tools/vimoratag/report/report_model.h"
 
 namespace vimoratag_tool {
@@ -22,10 +23,11 @@ struct CallTimes {
 // The text with <, >, & and " written as HTML entities.
 std::string Html(const std::string& text);
 
-// The page; `chartScript` is the charting library's code, inlined.
+// The page; `chartScript` is the charting library's code, inlined. With
+// `labels` (a replayed session) the page has the labelling mode.
 std::string BuildReport(const std::string& title, const CaptureRun& run, const std::vector<FrameFacts>& facts,
-                        const CallTimes& times, const std::string& chartScript,
-                        const std::string& chartStyle);
+                        const CallTimes& times, const std::string& chartScript, const std::string& chartStyle,
+                        const LabelSource* labels = nullptr);
 
 }  // namespace vimoratag_tool
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/tuning/evaluation.h"
@@ -20,7 +21,12 @@ int Fail(int status, const std::string& error) {
 }  // namespace
 
 bool CheckSessionFiles(const std::vector<std::string>& sessions, std::string& error) {
+  std::set<std::string> given;
   for (const std::string& session : sessions) {
+    if (!given.insert(session).second) {
+      error = "session \"" + session + "\" is given twice";
+      return false;
+    }
     std::error_code ec;
     if (session == "-") {
       error = "a session of - (standard input) cannot be replayed more than once; give the session as a file";

@@ -59,7 +59,12 @@ int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs) 
     const int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailed;
     if (code != kExitOk && status == kExitOk) {
       if (progress) std::fprintf(stderr, "\r\033[K");
-      std::fprintf(stderr, "vimoratag sweep: task %zu failed (exit %d)\n", it->second, code);
+      if (WIFSIGNALED(wstatus)) {
+        std::fprintf(stderr, "vimoratag sweep: task %zu was killed by signal %d\n", it->second,
+                     WTERMSIG(wstatus));
+      } else {
+        std::fprintf(stderr, "vimoratag sweep: task %zu failed (exit %d)\n", it->second, code);
+      }
       status = code;
     }
     running.erase(it);

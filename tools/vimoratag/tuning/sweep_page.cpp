@@ -52,7 +52,7 @@ const char kSweepScript[] = R"JS(
       if (!rows.length) { box.textContent = key + ": no numeric values"; return; }
       pending++;
       var g = new Dygraph(box, rows, {labels: [key, metric], xlabel: key, ylabel: metric, title: metric + " by " + key,
-                                      drawPoints: true, pointSize: 4, strokeWidth: 0, legend: "follow"});
+                                      drawPoints: true, pointSize: 4, strokeWidth: 0, legend: "follow", xRangePad: 12, yRangePad: 12});
       g.ready(function () { if (--pending === 0) document.body.setAttribute("data-charts", "drawn"); });
     });
   });
@@ -98,7 +98,8 @@ bool WriteSweepPage(const std::string& path, const SweepPlan& plan, const std::v
       "th,td{padding:2px 8px;border-bottom:1px solid #ddd;text-align:right}</style></head><body>\n"
       "<h1>vimoratag sweep</h1>\n<p>" +
       std::to_string(plan.variants.size()) + " variants over " + std::to_string(plan.sessions.size()) +
-      " sessions (" + Html(sessions) + "), labels " + Html(plan.labelsName) +
+      (plan.sessions.size() == 1 ? " session (" : " sessions (") + Html(sessions) + "), labels " +
+      Html(plan.labelsName) +
       ". Each point is one variant.</p>\n<div id=\"charts\"></div>\n<h2>Ranked</h2>\n" +
       RankedTable(plan, summaries, ranked) + "\n<script>" + script +
       "</script>\n<script>window.sweepData=" + PageData(plan, summaries, ranked) + ";</script>\n<script>" +

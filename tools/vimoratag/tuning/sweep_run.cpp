@@ -141,8 +141,9 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
   }
   if (!WriteResults(options.output, plan, results.summaries, error)) return Fail(kExitFailed, error);
   const std::vector<size_t> ranked = RankVariants(results.summaries, options.rank);
-  std::fprintf(stderr, "vimoratag sweep: %zu variants over %zu sessions, ranked by %s\n",
-               plan.variants.size(), plan.sessions.size(), options.rank.c_str());
+  std::fprintf(stderr, "vimoratag sweep: %zu variants over %zu session%s, ranked by %s\n",
+               plan.variants.size(), plan.sessions.size(), plan.sessions.size() == 1 ? "" : "s",
+               options.rank.c_str());
   PrintRankedTable(stderr, plan, results.summaries, ranked);
   if (!options.report.empty() && !WriteSweepPage(options.report, plan, results.summaries, ranked, error)) {
     return Fail(kExitFailed, error);

@@ -1,6 +1,7 @@
 #include "tools/vimoratag/tuning/sweep_task.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <numeric>
@@ -13,6 +14,8 @@ namespace vimoratag_tool {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr size_t kAnalyzersPerPass = 256;
 
 int Fail(size_t task, int status, const std::string& error) {
   std::fprintf(stderr, "vimoratag sweep-task %zu: %s\n", task, error.c_str());
@@ -85,16 +88,24 @@ int RunSweepTask(const std::string& dir, size_t task) {
     configs.push_back(VariantConfigPath(dir, share.firstVariant + v));
   std::string part;
   for (size_t s : share.sessions) {
-    SessionAnswers answers;
-    const int status = ReplayThroughVariants(api, plan.sessions[s].path, configs, answers, error);
-    if (status != kExitOk) return Fail(task, status, error);
     const std::vector<size_t> mine = LabelsOfSession(sessionOf, s);
-    std::vector<size_t> matched;
-    if (!MatchRequests(labels, mine, plan.sessions[s].name, answers.requests, matched, error)) {
-      return Fail(task, kExitUsage, error);
-    }
-    for (size_t v = 0; v < share.variantCount; ++v) {
-      part += PartLine(share.firstVariant + v, s, mine, matched, answers.requests, answers.byVariant[v]);
+    // Each analyzer holds a log file open: a task of many variants replays
+    // its session once per batch, so it stays within the open files allowed.
+    for (size_t first = 0; first < configs.size(); first += kAnalyzersPerPass) {
+      const size_t count = std::min(kAnalyzersPerPass, configs.size() - first);
+      const std::vector<std::string> batch(configs.begin() + static_cast<std::ptrdiff_t>(first),
+                                           configs.begin() + static_cast<std::ptrdiff_t>(first + count));
+      SessionAnswers answers;
+      const int status = ReplayThroughVariants(api, plan.sessions[s].path, batch, answers, error);
+      if (status != kExitOk) return Fail(task, status, error);
+      std::vector<size_t> matched;
+      if (!MatchRequests(labels, mine, plan.sessions[s].name, answers.requests, matched, error)) {
+        return Fail(task, kExitUsage, error);
+      }
+      for (size_t v = 0; v < count; ++v) {
+        part += PartLine(share.firstVariant + first + v, s, mine, matched, answers.requests,
+                         answers.byVariant[v]);
+      }
     }
   }
   if (!WriteFileAtomically(TaskPartPath(dir, task), part, error)) return Fail(task, kExitFailed, error);

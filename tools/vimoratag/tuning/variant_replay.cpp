@@ -11,6 +11,7 @@
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/replay/library_calls.h"
 #include "tools/vimoratag/report/report_model.h"
 #include "tools/vimoratag/session/session.h"
 
@@ -50,18 +51,11 @@ struct Analyzer {
 void Feed(const LibraryApi& api, const LogSwitch& logs, SessionEvent& event, Analyzer& a) {
   if (event.kind == EventKind::kFrame) {
     FrameOutputInfo output{};
-    ProcessParam param{};
-    param.heatEscape = event.heatEscape;
-    param.inputInfo = &event.frame;
-    param.outputInfo = &output;
-    logs.Call(a.log.Fd(), [&] { return api.Process(a.handle, &param, sizeof param); });
+    logs.Call(a.log.Fd(), [&] { return CallProcess(api, a.handle, event, output); });
   } else if (event.kind == EventKind::kTag) {
     TagOutputInfo output{};
-    GetTagParam param{};
-    param.inputInfo = &event.tag;
-    param.outputInfo = &output;
     Answer answer;
-    answer.ret = logs.Call(a.log.Fd(), [&] { return api.GetTag(a.handle, &param, sizeof param); });
+    answer.ret = logs.Call(a.log.Fd(), [&] { return CallGetTag(api, a.handle, event, output); });
     answer.scene = output.clipScene;
     answer.repeats = output.simResult != 0;
     a.answers.push_back(answer);
