@@ -60,7 +60,7 @@ run_tool(rc ffv1_out se replay --video ${WORK}/pan.mp4 --clip-every 4 --frames -
 expect_rc("${rc}" 0 "pan, FFV1 frames")
 expect_equal("${ffv1_out}" "${so}" "pan, FFV1 frames: the replay itself")
 file(READ ${WORK}/pan/ffv1.jsonl ffv1_session)
-expect_contains("${ffv1_session}" "\"image\":{\"data\":{\"format\":\"ffv1\",\"frame\":7,\"video\":\"ffv1.mkv\"},\"ds\":460800," "pan saved FFV1 image")
+expect_matches("${ffv1_session}" "\"image\":{\"data\":{\"crc32\":[0-9]+,\"format\":\"ffv1\",\"frame\":7,\"video\":\"ffv1.mkv\"},\"ds\":460800," "pan saved FFV1 image")
 if(EXISTS ${WORK}/pan/ffv1.nv12)
   message(FATAL_ERROR "--session-frames ffv1 wrote raw frames too")
 endif()
@@ -84,6 +84,23 @@ foreach(case "cut.jsonl|cut.jsonl:7: frame.image.data.frame: frame 5 lies beyond
   expect_rc("${rc}" 2 "FFV1 session ${name}")
   expect_contains("${se}" "vimoratag replay: ${WORK}/pan/${message}\n" "FFV1 session ${name}")
 endforeach()
+# Two bytes flipped inside the FFV1 video: libavcodec conceals the damaged
+# slice, and the frame's checksum in the session refuses what it decodes to.
+if(PYTHON)
+  execute_process(COMMAND ${PYTHON} -c "
+import sys
+d = bytearray(open(sys.argv[1], 'rb').read())
+d[len(d) // 2] ^= 0xFF
+d[len(d) // 2 + 1] ^= 0x55
+open(sys.argv[2], 'wb').write(d)
+" ${WORK}/pan/ffv1.mkv ${WORK}/pan/flipped.mkv RESULT_VARIABLE rc)
+  expect_rc("${rc}" 0 "damaging ffv1.mkv")
+  string(REPLACE "ffv1.mkv" "flipped.mkv" flipped_session "${ffv1_session}")
+  file(WRITE ${WORK}/pan/flipped.jsonl "${flipped_session}")
+  run_tool(rc replayed se replay ${WORK}/pan/flipped.jsonl --log ${WORK}/pan.log)
+  expect_rc("${rc}" 2 "a damaged FFV1 video")
+  expect_matches("${se}" "flipped.jsonl:[0-9]+: frame.image.data.crc32: frame [0-9] of \"[^\"]*/flipped.mkv\" decodes to other bytes than were saved \\(CRC-32 [0-9]+, not [0-9]+\\): the video is damaged\n" "a damaged FFV1 video")
+endif()
 foreach(case "--session-frames;ffv1|vimoratag: --session-frames requires --save-session"
              "--session-frames;h264;--save-session;${WORK}/pan/x.jsonl|vimoratag: --session-frames: h264 not in {raw,ffv1}")
   split_case("${case}" args message)

@@ -49,7 +49,11 @@ class Ffv1Files : public testing::Test {
     const std::string path = mDir + "/v.mkv";
     Ffv1Writer writer;
     std::string error;
-    for (int i = 0; i < frames; ++i) EXPECT_TRUE(writer.Write(path, g, Image(g, i).data(), error)) << error;
+    for (int i = 0; i < frames; ++i) {
+      uint32_t checksum = 0;
+      EXPECT_TRUE(writer.Write(path, g, Image(g, i).data(), checksum, error)) << error;
+      EXPECT_EQ(checksum, vimoratag_tool::Ffv1FrameChecksum(g, Image(g, i).data()));
+    }
     EXPECT_TRUE(writer.Close(error)) << error;
     return path;
   }
@@ -67,7 +71,9 @@ TEST_F(Ffv1Files, FramesComeBackByteForByteInAnyOrder) {
   std::vector<uint8_t> out(g.FrameBytes());
   for (int index : {0, 1, 3, 2, 2, 0}) {
     ImageError error;
-    ASSERT_TRUE(reader.Read(path, index, g, out.data(), error)) << error.key << ": " << error.message;
+    const int64_t checksum = vimoratag_tool::Ffv1FrameChecksum(g, Image(g, index).data());
+    ASSERT_TRUE(reader.Read(path, index, g, &checksum, out.data(), error))
+        << error.key << ": " << error.message;
     EXPECT_EQ(out, Image(g, index)) << "frame " << index;
   }
 }
@@ -79,7 +85,8 @@ TEST_F(Ffv1Files, RefusesWhatItCannotHoldOrFind) {
   odd.h = 9;
   Ffv1Writer writer;
   std::string error;
-  EXPECT_FALSE(writer.Write(mDir + "/v.mkv", odd, Image(odd, 0).data(), error));
+  uint32_t checksum = 0;
+  EXPECT_FALSE(writer.Write(mDir + "/v.mkv", odd, Image(odd, 0).data(), checksum, error));
   EXPECT_EQ(error, "cannot write FFV1 video \"" + mDir +
                        "/v.mkv\": its frames need an even stride and height, not 16x9");
 
@@ -105,28 +112,36 @@ TEST_F(Ffv1Files, RefusesWhatItCannotHoldOrFind) {
     Ffv1Reader reader;
     std::vector<uint8_t> out(c.geometry.FrameBytes());
     ImageError e;
-    EXPECT_FALSE(reader.Read(path, c.index, c.geometry, out.data(), e));
+    EXPECT_FALSE(reader.Read(path, c.index, c.geometry, nullptr, out.data(), e));
     EXPECT_EQ(e.key + ": " + e.message, c.expected);
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a video";
   Ffv1Reader reader;
   std::vector<uint8_t> out(g.FrameBytes());
   ImageError e;
-  EXPECT_FALSE(reader.Read(path, 0, g, out.data(), e));
+  EXPECT_FALSE(reader.Read(path, 0, g, nullptr, out.data(), e));
   EXPECT_EQ(e.key + ": " + e.message,
             "video: cannot open \"" + path + "\": Invalid data found when processing input");
 }
 
-// Through the session reader: a frame line naming an FFV1 video, and its
-// refusal in a build that cannot decode it.
-TEST_F(Ffv1Files, SessionReaderReadsOrRefusesFfv1Frames) {
+// Through the session reader: a frame line naming an FFV1 video with its
+// checksum, a checksum that does not match (what a damaged file decodes
+// to), and the refusal in a build that cannot decode FFV1.
+TEST_F(Ffv1Files, SessionReaderReadsChecksOrRefusesFfv1Frames) {
   ImageGeometry g;
   g.w = g.stridew = 16;
   g.h = 8;
   if (Ffv1Supported()) WriteVideo(g, 2);
-  std::ofstream(mDir + "/s.jsonl")
-      << R"({"frame":{"image":{"w":16,"h":8,"stridew":16,"data":{"video":"v.mkv","frame":1,"format":"ffv1"}}}})"
-      << "\n";
+  const std::vector<uint8_t> expected = Image(g, 1);
+  const uint32_t checksum = vimoratag_tool::Ffv1FrameChecksum(g, expected.data());
+  const auto line = [](const std::string& data) {
+    return R"({"frame":{"image":{"w":16,"h":8,"stridew":16,"data":)" + data + "}}}\n";
+  };
+  std::ofstream(mDir + "/s.jsonl") << line(R"({"video":"v.mkv","frame":1,"format":"ffv1","crc32":)" +
+                                           std::to_string(checksum) + "}")
+                                   << line(R"({"video":"v.mkv","frame":1,"format":"ffv1","crc32":)" +
+                                           std::to_string(checksum ^ 1) + "}")
+                                   << line(R"({"video":"v.mkv","frame":1,"crc32":7})");
   SessionReader reader;
   ASSERT_TRUE(reader.Open(mDir + "/s.jsonl"));
   SessionEvent event;
@@ -138,9 +153,20 @@ TEST_F(Ffv1Files, SessionReaderReadsOrRefusesFfv1Frames) {
     return;
   }
   ASSERT_EQ(reader.Next(event), ReadStatus::kEvent) << reader.Error();
-  const std::vector<uint8_t> expected = Image(g, 1);
   const uint8_t* data = event.frame.image.data;
   EXPECT_EQ(std::vector<uint8_t>(data, data + expected.size()), expected);
+  EXPECT_EQ(reader.Next(event), ReadStatus::kError);
+  EXPECT_EQ(reader.Error(), mDir + "/s.jsonl:2: frame.image.data.crc32: frame 1 of \"" + mDir +
+                                "/v.mkv\" decodes to other bytes than were saved (CRC-32 " +
+                                std::to_string(checksum) + ", not " + std::to_string(checksum ^ 1) +
+                                "): the video is damaged");
+  SessionReader raw;
+  ASSERT_TRUE(raw.Open(mDir + "/s.jsonl"));
+  for (int i = 0; i < 2; ++i) raw.Next(event);
+  EXPECT_EQ(raw.Next(event), ReadStatus::kError);
+  EXPECT_EQ(
+      raw.Error(),
+      mDir + "/s.jsonl:3: frame.image.data.crc32: only FFV1 frames (\"format\": \"ffv1\") carry a checksum");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/crc.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -69,6 +70,12 @@ void InterleaveNv12(const AVFrame* picture, const ImageGeometry& g, uint8_t* nv1
 }  // namespace
 
 bool Ffv1Supported() { return true; }
+
+uint32_t Ffv1FrameChecksum(const ImageGeometry& geometry, const uint8_t* nv12) {
+  // The usual CRC-32 (that of zlib and PNG): pre- and post-inverted.
+  const AVCRC* table = av_crc_get_table(AV_CRC_32_IEEE_LE);
+  return av_crc(table, 0xFFFFFFFFu, nv12, static_cast<size_t>(geometry.FrameBytes())) ^ 0xFFFFFFFFu;
+}
 
 struct Ffv1Writer::State {
   ~State() {
@@ -165,7 +172,7 @@ Ffv1Writer::Ffv1Writer() = default;
 Ffv1Writer::~Ffv1Writer() = default;
 
 bool Ffv1Writer::Write(const std::string& path, const ImageGeometry& geometry, const uint8_t* nv12,
-                       std::string& error) {
+                       uint32_t& checksum, std::string& error) {
   if (mState == nullptr) {
     mState.reset(new State);
     if (!mState->Start(path, geometry, error)) return false;
@@ -184,6 +191,7 @@ bool Ffv1Writer::Write(const std::string& path, const ImageGeometry& geometry, c
     return false;
   }
   SplitNv12(nv12, geometry, s.picture);
+  checksum = Ffv1FrameChecksum(geometry, nv12);
   s.picture->pts = s.frames++;
   return s.Send(s.picture, error);
 }
@@ -301,8 +309,8 @@ bool Ffv1Reader::State::DecodeNext(ImageError& error) {
 Ffv1Reader::Ffv1Reader() = default;
 Ffv1Reader::~Ffv1Reader() = default;
 
-bool Ffv1Reader::Read(const std::string& path, int64_t index, const ImageGeometry& geometry, uint8_t* nv12,
-                      ImageError& error) {
+bool Ffv1Reader::Read(const std::string& path, int64_t index, const ImageGeometry& geometry,
+                      const int64_t* checksum, uint8_t* nv12, ImageError& error) {
   if (mState != nullptr && (mState->path != path || index < mState->decoded)) mState.reset();
   if (mState == nullptr) {
     mState.reset(new State);
@@ -331,6 +339,13 @@ bool Ffv1Reader::Read(const std::string& path, int64_t index, const ImageGeometr
     return false;
   }
   InterleaveNv12(s.picture, geometry, nv12);
+  const uint32_t found = Ffv1FrameChecksum(geometry, nv12);
+  if (checksum != nullptr && found != *checksum) {
+    error = {"crc32", "frame " + std::to_string(index) + " of \"" + path +
+                          "\" decodes to other bytes than were saved (CRC-32 " + std::to_string(found) +
+                          ", not " + std::to_string(*checksum) + "): the video is damaged"};
+    return false;
+  }
   return true;
 }
 

@@ -16,7 +16,10 @@ struct Ffv1Writer::State {};
 Ffv1Writer::Ffv1Writer() = default;
 Ffv1Writer::~Ffv1Writer() = default;
 
-bool Ffv1Writer::Write(const std::string&, const ImageGeometry&, const uint8_t*, std::string& error) {
+uint32_t Ffv1FrameChecksum(const ImageGeometry&, const uint8_t*) { return 0; }
+
+bool Ffv1Writer::Write(const std::string&, const ImageGeometry&, const uint8_t*, uint32_t&,
+                       std::string& error) {
   error = std::string("--session-frames ffv1: ") + kMissing;
   return false;
 }
@@ -27,7 +30,8 @@ struct Ffv1Reader::State {};
 Ffv1Reader::Ffv1Reader() = default;
 Ffv1Reader::~Ffv1Reader() = default;
 
-bool Ffv1Reader::Read(const std::string&, int64_t, const ImageGeometry&, uint8_t*, ImageError& error) {
+bool Ffv1Reader::Read(const std::string&, int64_t, const ImageGeometry&, const int64_t*, uint8_t*,
+                      ImageError& error) {
   error = {"format", kMissing};
   return false;
 }

@@ -61,10 +61,10 @@ bool SessionSaver::Write(const SessionEvent& event, std::string& error) {
   nlohmann::json line;
   switch (event.kind) {
     case EventKind::kFrame: {
-      if (!WriteFrameImage(event.frame.image, error)) return false;
+      nlohmann::json data = {{"video", mVideoName}, {"frame", mFrames++}};
+      if (!WriteFrameImage(event.frame.image, data, error)) return false;
       line["frame"] = WriteFrameRecord(event.frame);
-      line["frame"]["image"]["data"] = {{"video", mVideoName}, {"frame", mFrames++}};
-      if (mFfv1 != nullptr) line["frame"]["image"]["data"]["format"] = "ffv1";
+      line["frame"]["image"]["data"] = data;
       if (event.heatEscape != 0) line["heatEscape"] = event.heatEscape;
       break;
     }
@@ -83,12 +83,19 @@ bool SessionSaver::Write(const SessionEvent& event, std::string& error) {
   return true;
 }
 
-bool SessionSaver::WriteFrameImage(const ImageInfo& image, std::string& error) {
+bool SessionSaver::WriteFrameImage(const ImageInfo& image, nlohmann::json& data, std::string& error) {
   ImageGeometry geometry;
   geometry.w = image.w;
   geometry.h = image.h;
   geometry.stridew = image.stridew;
-  if (mFfv1 != nullptr) return mFfv1->Write(mVideoPath, geometry, image.data, error);
+  if (mFfv1 != nullptr) {
+    // The checksum lets the reader refuse a frame that a damaged file decodes to.
+    uint32_t checksum = 0;
+    if (!mFfv1->Write(mVideoPath, geometry, image.data, checksum, error)) return false;
+    data["format"] = "ffv1";
+    data["crc32"] = checksum;
+    return true;
+  }
   const size_t bytes = static_cast<size_t>(geometry.FrameBytes());
   if (std::fwrite(image.data, 1, bytes, mVideo) != bytes) {
     error = "cannot write video \"" + mVideoPath + "\": " + std::strerror(errno);

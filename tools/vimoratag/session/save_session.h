@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tools/vimoratag/session/session.h"
@@ -36,7 +37,8 @@ class SessionSaver {
   bool Close(std::string& error);
 
  private:
-  bool WriteFrameImage(const ImageInfo& image, std::string& error);
+  // Writes the frame's pixels and completes `data`, its "image.data".
+  bool WriteFrameImage(const ImageInfo& image, nlohmann::json& data, std::string& error);
 
   std::string mSessionPath;
   std::string mVideoPath;

@@ -199,12 +199,20 @@ bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& b
   std::string path;
   int64_t index = 0;
   bool ffv1 = false;
-  if (!RejectUnknownKeys(desc, {"video", "frame", "format"}, error) ||
+  int64_t checksum = 0;
+  if (!RejectUnknownKeys(desc, {"video", "frame", "format", "crc32"}, error) ||
       !ReadPathParam(desc, "video", path, error) ||
-      !ReadIntParam(desc, "frame", 0, INT64_MAX, 0, index, error) || !ReadVideoFormat(desc, ffv1, error)) {
+      !ReadIntParam(desc, "frame", 0, INT64_MAX, 0, index, error) || !ReadVideoFormat(desc, ffv1, error) ||
+      !ReadIntParam(desc, "crc32", 0, UINT32_MAX, 0, checksum, error)) {
     return false;
   }
-  if (ffv1) return LoadFfv1Frame(ResolvePath(baseDir, path), index, geometry, error);
+  const bool checked = desc.count("crc32") != 0;
+  if (checked && !ffv1) {
+    error = {"crc32", "only FFV1 frames (\"format\": \"ffv1\") carry a checksum"};
+    return false;
+  }
+  if (ffv1)
+    return LoadFfv1Frame(ResolvePath(baseDir, path), index, geometry, checked ? &checksum : nullptr, error);
   const std::string full = ResolvePath(baseDir, path);
   std::FILE* file = OpenVideo(full, error);
   if (file == nullptr) return false;
@@ -232,10 +240,10 @@ bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& b
 }
 
 bool ImageStore::LoadFfv1Frame(const std::string& path, int64_t index, const ImageGeometry& geometry,
-                               ImageError& error) {
+                               const int64_t* checksum, ImageError& error) {
   std::unique_ptr<Ffv1Reader>& reader = mFfv1Videos[path];
   if (reader == nullptr) reader.reset(new Ffv1Reader);
-  return reader->Read(path, index, geometry, mBuffer.data(), error);
+  return reader->Read(path, index, geometry, checksum, mBuffer.data(), error);
 }
 
 }  // namespace vimoratag_tool

@@ -56,7 +56,7 @@ class ImageStore {
   bool LoadVideoFrame(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
                       ImageError& error);
   bool LoadFfv1Frame(const std::string& path, int64_t index, const ImageGeometry& geometry,
-                     ImageError& error);
+                     const int64_t* checksum, ImageError& error);
   std::FILE* OpenVideo(const std::string& path, ImageError& error);
 
   std::vector<uint8_t> mBuffer;
