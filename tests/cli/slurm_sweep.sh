@@ -26,7 +26,8 @@ node=$(hostname -s)
 # A drained node is resumed whatever happens.
 trap 'scontrol update NodeName="$node" State=RESUME > /dev/null 2>&1 || true' EXIT
 
-odd="it's \"odd\" \$(touch pwned) \`touch pwned\`"
+# % too: Slurm expands %-patterns in the logs' paths.
+odd="it's \"odd\" 100%a %%j \$(touch pwned) \`touch pwned\`"
 cp "$src/samples/sample.jsonl" plain.jsonl
 cp "$src/samples/sample.jsonl" "$odd.jsonl"
 python3 - "$odd.jsonl" > labels.jsonl << 'EOF'

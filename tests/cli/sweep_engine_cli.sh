@@ -48,7 +48,7 @@ done
 rc=0
 PATH=/nonexistent "$tool" sweep "${run[@]}" --engine slurm --shared "$work/plan" s.jsonl > out.txt 2> err.txt || rc=$?
 [ "$rc" -eq 1 ] || fail "sbatch missing: exit $rc, expected 1"
-[ "$(tail -n 1 err.txt)" = "vimoratag sweep: sbatch did not submit the job: cannot start sbatch: No such file or directory" ] ||
+[ "$(tail -n 1 err.txt)" = "vimoratag sweep: sbatch did not submit the job: cannot start sbatch: No such file or directory; the plan stays in \"$work/plan\" for --resume" ] ||
   fail "sbatch missing: said $(cat err.txt)"
 [ -s "$work/plan/plan.json" ] && [ -s "$work/plan/sweep-task.sh" ] || fail "sbatch missing: no plan written"
 rc=0
@@ -64,4 +64,11 @@ rc=0
 [ "$rc" -eq 2 ] || fail "a used plan folder: exit $rc, expected 2"
 [ "$(cat err.txt)" = "vimoratag sweep: \"$work/plan\" exists and is not an empty directory" ] ||
   fail "a used plan folder: said $(cat err.txt)"
+# A plan folder with a backslash: refused before it is written.
+rc=0
+"$tool" sweep "${run[@]}" --engine slurm --shared "$work/back\\slash" s.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 2 ] || fail "a backslash in the plan folder: exit $rc, expected 2"
+[ "$(cat err.txt)" = "vimoratag sweep: \"$work/back\\slash\": Slurm takes a backslash in a log file's path as \"no patterns\", so the tasks' logs would overwrite each other; choose a plan folder without one" ] ||
+  fail "a backslash in the plan folder: said $(cat err.txt)"
+[ ! -e "$work/back\\slash" ] || fail "a backslash in the plan folder: the plan was written"
 echo "sweep engine options: all cases as expected"

@@ -55,6 +55,15 @@ std::string JobIdOf(const std::string& output) {
   return digits ? id : std::string();
 }
 
+// Slurm expands %-patterns in the whole path of a task's output file, its
+// working directory included, so the folder's own % are doubled; the path
+// is then absolute.
+std::string LogPattern(const std::string& dir) {
+  std::string escaped;
+  for (char c : dir) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+  return escaped + "/logs/task-%a.log";
+}
+
 std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<size_t>& tasks,
                                     const SlurmSubmit& submit, const std::string& self) {
   std::vector<std::string> args = {"sbatch",
@@ -63,7 +72,7 @@ std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<si
                                    "--chdir",
                                    dir,
                                    "--array=" + ArrayList(tasks),
-                                   "--output=logs/task-%a.log"};
+                                   "--output=" + LogPattern(dir)};
   if (!submit.partition.empty()) args.insert(args.end(), {"--partition", submit.partition});
   if (submit.wait) args.push_back("--wait");
   args.insert(args.end(), {BatchScriptPath(dir), self});
@@ -115,8 +124,17 @@ std::string ArrayList(std::vector<size_t> tasks) {
   return list;
 }
 
+bool SlurmCanUseDir(const std::string& dir, std::string& error) {
+  if (dir.find('\\') == std::string::npos) return true;
+  error = "\"" + dir +
+          "\": Slurm takes a backslash in a log file's path as \"no patterns\", so the tasks' logs "
+          "would overwrite each other; choose a plan folder without one";
+  return false;
+}
+
 int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, const SlurmSubmit& submit) {
   std::string error;
+  if (!SlurmCanUseDir(dir, error)) return Fail(error);
   const std::string self = SelfPath();
   if (self.empty()) return Fail("cannot find this vimoratag's own path for the job");
   std::error_code ec;
@@ -131,8 +149,10 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   const std::string job = JobIdOf(output);
   // With --wait, sbatch exits non-zero when a task failed; the job ran all
   // the same and collecting names the task.
-  if (job.empty())
-    return Fail("sbatch did not submit the job: " + (ok ? "no job id in \"" + output + "\"" : error));
+  if (job.empty()) {
+    return Fail("sbatch did not submit the job: " + (ok ? "no job id in \"" + output + "\"" : error) +
+                "; the plan stays in \"" + dir + "\" for --resume");
+  }
   if (!RecordJob(dir, job, error)) return Fail(error);
   std::printf("%s\n", job.c_str());
   std::fflush(stdout);

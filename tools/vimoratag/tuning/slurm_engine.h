@@ -2,9 +2,9 @@
 // a cluster whose nodes all see the plan directory. The job runs with the
 // plan directory as its working directory, each array task as
 // `vimoratag sweep-task --plan . --task $SLURM_ARRAY_TASK_ID`, its output in
-// logs/task-K.log. The batch script is fixed text; the tool's path reaches
-// it as an argument and every name as an argument vector element, so no
-// session, folder or tool name is ever read by a shell.
+// logs/task-K.log (by absolute path, the folder's % doubled for Slurm). The batch script is fixed text; the
+// tool's path reaches it as an argument and every name as an argument vector element, so no session, folder
+// or tool name is ever read by a shell.
 #ifndef VIMORATAG_TOOLS_TUNING_SLURM_ENGINE_H
 #define VIMORATAG_TOOLS_TUNING_SLURM_ENGINE_H
 
@@ -20,6 +20,10 @@ struct SlurmSubmit {
   std::string partition;  // empty: the cluster's default
   bool wait = false;      // until every task of the job has ended
 };
+
+// Whether Slurm can keep the tasks' logs in `dir` (absolute): not with a
+// backslash in its path.
+bool SlurmCanUseDir(const std::string& dir, std::string& error);
 
 // Submits `tasks` of the plan in `dir` as one job array; prints the job id on
 // standard output. Returns kExitOk once submitted (and, with wait, ended:

@@ -211,7 +211,8 @@ int RunSlurmSweep(const SweepOptions& options) {
   plan.tasks = SplitTasks(plan.sessions.size(), plan.variants.size(), options.sessionsPerTask, 1);
   const std::string dir = fs::absolute(options.shared).lexically_normal().string();
   std::string error;
-  if (!WritePlan(dir, plan, options.labels, base, axes, error)) return Fail(kExitUsage, error);
+  if (!SlurmCanUseDir(dir, error) || !WritePlan(dir, plan, options.labels, base, axes, error))
+    return Fail(kExitUsage, error);
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
   status = SubmitSlurmTasks(dir, tasks, {options.partition, options.wait});
