@@ -25,6 +25,7 @@ cases=(
   "--engine slurm ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --engine slurm needs --shared DIR"
   "--shared d ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --shared needs --engine slurm"
   "--engine pbs ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --engine pbs: expected local or slurm"
+  "--engine slurm --shared d -j 4 ${run[*]} s.jsonl|vimoratag sweep: -j is the local engine's; a Slurm sweep runs one array task a share"
   "--wait ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --wait, --partition and --sessions-per-task need --engine slurm"
   "--engine slurm --shared d --sessions-per-task 0 ${run[*]} s.jsonl|vimoratag sweep: --sessions-per-task must be at least 1"
   "--engine slurm --shared d ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: -o needs --wait with --engine slurm; without it, collect later with --collect DIR -o RESULTS"
@@ -33,7 +34,8 @@ cases=(
   "--collect d --wait -o r.jsonl|vimoratag sweep: --collect takes no --wait or --partition"
   "--collect d --resume d|vimoratag sweep: give either --collect DIR or --resume DIR"
   "--resume d -o r.jsonl|vimoratag sweep: --resume submits tasks; collect with --collect DIR -o RESULTS"
-  "--resume d ${run[*]} s.jsonl|vimoratag sweep: --resume DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared or SESSION"
+  "--resume d ${run[*]} s.jsonl|vimoratag sweep: --resume DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION"
+  "--collect d -j 2 -o r.jsonl|vimoratag sweep: --collect DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION"
 )
 for case in "${cases[@]}"; do
   read -r -a args <<< "${case%%|*}"

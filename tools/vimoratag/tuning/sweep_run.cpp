@@ -173,22 +173,30 @@ int RunLocalSweep(const SweepOptions& options) {
   return CollectSweep(planDir, plan, options);
 }
 
-std::string MisplacedSweepOption(const SweepOptions& o) {
-  const bool slurm = o.engine == "slurm";
-  const bool run = o.collect.empty() && o.resume.empty();
+namespace {
+
+// --collect DIR and --resume DIR take the sweep from the plan in DIR.
+std::string MisplacedPlanDirOption(const SweepOptions& o) {
+  const std::string mode = o.collect.empty() ? "--resume" : "--collect";
   if (!o.collect.empty() && !o.resume.empty()) return "give either --collect DIR or --resume DIR";
-  if (!run && (!o.labels.empty() || !o.vary.empty() || !o.sessions.empty() || slurm || !o.shared.empty()))
-    return std::string(o.collect.empty() ? "--resume" : "--collect") +
-           " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared or SESSION";
+  if (!o.labels.empty() || !o.vary.empty() || !o.sessions.empty() || o.engine != "local" ||
+      !o.shared.empty() || o.jobs != 0)
+    return mode +
+           " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION";
   if (!o.collect.empty() && (o.wait || !o.partition.empty()))
     return "--collect takes no --wait or --partition";
   if (!o.resume.empty() && !o.output.empty())
     return "--resume submits tasks; collect with --collect DIR -o RESULTS";
-  if (!o.collect.empty()) return o.output.empty() ? "--collect DIR needs -o RESULTS" : "";
-  if (!o.resume.empty()) return "";
+  if (!o.collect.empty() && o.output.empty()) return "--collect DIR needs -o RESULTS";
+  return "";
+}
+
+std::string MisplacedRunOption(const SweepOptions& o) {
+  const bool slurm = o.engine == "slurm";
   if (o.engine != "local" && !slurm) return "--engine " + o.engine + ": expected local or slurm";
   if (slurm != !o.shared.empty())
     return slurm ? "--engine slurm needs --shared DIR" : "--shared needs --engine slurm";
+  if (slurm && o.jobs != 0) return "-j is the local engine's; a Slurm sweep runs one array task a share";
   if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1))
     return "--wait, --partition and --sessions-per-task need --engine slurm";
   if (o.sessionsPerTask == 0) return "--sessions-per-task must be at least 1";
@@ -198,6 +206,12 @@ std::string MisplacedSweepOption(const SweepOptions& o) {
     return "-o needs --wait with --engine slurm; without it, collect later with --collect DIR -o RESULTS";
   if ((!slurm || o.wait) && o.output.empty()) return "give -o RESULTS";
   return "";
+}
+
+}  // namespace
+
+std::string MisplacedSweepOption(const SweepOptions& o) {
+  return o.collect.empty() && o.resume.empty() ? MisplacedRunOption(o) : MisplacedPlanDirOption(o);
 }
 
 int RunSlurmSweep(const SweepOptions& options) {
