@@ -46,6 +46,15 @@ for case in "${cases[@]}"; do
   [ ! -e d ] || fail "sweep ${case%%|*}: wrote a plan"
 done
 
+# A folder that holds no plan, to collect or to resume.
+for mode in --collect --resume; do
+  rc=0
+  if [ "$mode" = --collect ]; then set -- -o r.jsonl; else set --; fi
+  "$tool" sweep "$mode" "$work/none" "$@" > out.txt 2> err.txt || rc=$?
+  [ "$rc" -eq 2 ] || fail "sweep $mode of no plan: exit $rc, expected 2"
+  grep -q "^vimoratag sweep: .*$work/none/plan.json" err.txt || fail "sweep $mode of no plan: said $(cat err.txt)"
+done
+
 # No sbatch on PATH: the plan is written, the submission fails with one line.
 rc=0
 PATH=/nonexistent "$tool" sweep "${run[@]}" --engine slurm --shared "$work/plan" s.jsonl > out.txt 2> err.txt || rc=$?

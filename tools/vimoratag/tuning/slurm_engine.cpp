@@ -174,7 +174,10 @@ std::vector<size_t> TasksWithoutResults(const std::string& dir, const SweepPlan&
 int ResumeSlurmSweep(const std::string& dir, const SlurmSubmit& submit) {
   SweepPlan plan;
   std::string error;
-  if (!ReadPlan(dir, plan, error)) return Fail(error);
+  if (!ReadPlan(dir, plan, error)) {
+    Fail(error);
+    return kExitUsage;  // as --collect: DIR names no plan
+  }
   std::set<size_t> queued;
   if (!QueuedTasks(dir, queued, error)) return Fail("cannot ask squeue which tasks are queued: " + error);
   std::vector<size_t> tasks;
