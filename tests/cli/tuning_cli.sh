@@ -98,6 +98,8 @@ expect_status 2 "$tool" sweep --labels labels.jsonl --vary simThres=0.5 -o x.jso
 expect_err 'vimoratag sweep: --vary simThres=0.5: no configuration value is named "simThres"'
 expect_status 2 "$tool" sweep --labels labels.jsonl --vary simThresh=0.5,1.5 -o x.jsonl sample.jsonl
 expect_err 'vimoratag sweep: --vary simThresh=0.5,1.5: simThresh="1.5": outside 0..1; reads 1.5'
+expect_status 2 "$tool" sweep --labels labels.jsonl --vary simThresh=0.5 -j 5000 -o x.jsonl sample.jsonl
+expect_err 'vimoratag sweep: -j 5000: at most 1024'
 expect_status 2 "$tool" sweep --labels labels.jsonl --vary simThresh=0.5 --random 3 -o x.jsonl sample.jsonl
 expect_err 'vimoratag sweep: --random N needs --seed S'
 sed 's/mTopK="3"/mTopK="03"/' "$src/data/vimoratag_config.xml" > base.xml

@@ -133,11 +133,15 @@ std::string LabelModeScripts(const LabelSource& source, const Model& model) {
   data["session"] = source.session;
   data["requests"] = Json::array();
   for (size_t i = 0; i < model.cards.size(); ++i) {
-    const CaptureTag& tag = *model.cards[i].tag;
+    // Copies: the request record is packed, its fields cannot be bound by reference.
+    const TagInputInfo request = model.cards[i].tag->request;
+    const int32_t id = request.id;
+    const int64_t start = request.startTimestamp;
+    const int64_t end = request.endTimestamp;
     data["requests"].push_back({{"line", i < source.lines.size() ? source.lines[i] : 0},
-                                {"id", tag.request.id},
-                                {"start", tag.request.startTimestamp},
-                                {"end", tag.request.endTimestamp}});
+                                {"id", id},
+                                {"start", start},
+                                {"end", end}});
   }
   data["frames"] = Json::array();
   for (const Row& row : model.rows) {

@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Worker processes at most, so a typo in -j cannot start thousands at once.
+constexpr size_t kMaxJobs = 1024;
+
 int Fail(int status, const std::string& error) {
   std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
   return status;
@@ -157,6 +160,9 @@ int RunLocalSweep(const SweepOptions& options) {
   std::vector<VaryAxis> axes;
   int status = PlanSweep(options, plan, base, axes);
   if (status != kExitOk) return status;
+  if (options.jobs > kMaxJobs) {
+    return Fail(kExitUsage, "-j " + std::to_string(options.jobs) + ": at most " + std::to_string(kMaxJobs));
+  }
   size_t jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   if (jobs == 0) jobs = 1;
   // A session is decoded once per task; with fewer sessions than workers
