@@ -3,8 +3,9 @@
 # scripts/slurm-local.sh and sets SLURM_CONF):
 #   slurm_sweep.sh SOURCE_DIR TOOL WORK
 # The job array's results equal the local engine's byte for byte; a task
-# cancelled with scancel makes --collect fail and name it, --resume submits
-# that task alone, and the collected results are the local ones again. A
+# cancelled with scancel and one that fails make --collect fail and name
+# them with their logs, --resume submits those tasks alone, and the collected
+# results are the local ones again. A
 # session and a plan directory named with quotes, spaces and $(...) are only
 # names. Exits 77 (skipped) when no Slurm answers.
 set -euo pipefail
@@ -49,11 +50,13 @@ cmp local.jsonl slurm.jsonl || fail "slurm results differ from the local engine'
 grep -qx '[0-9]*' slurm.out || fail "slurm sweep: expected the job id alone on stdout, got $(cat slurm.out)"
 [ -e "$work/plan $odd/logs/task-1.log" ] || fail "task 1 has no log"
 
-# ---- a second run with one task cancelled before it starts (the node drained meanwhile)
+# ---- a second run (submitted on a drained node, so nothing starts early):
+# task 1 cancelled before it starts, task 0 failing (its session moved away)
 scontrol update NodeName="$node" State=DRAIN Reason=vimoratag-test
 job=$("$tool" sweep "${sweep[@]}" --engine slurm --shared "$work/second $odd" "${sessions[@]}" 2> second.err) ||
   { cat second.err >&2; fail "slurm sweep without --wait"; }
 scancel "${job}_1"
+mv plain.jsonl plain.away
 scontrol update NodeName="$node" State=RESUME
 for _ in $(seq 300); do
   squeue -h -j "$job" 2> /dev/null | grep -q . || break
@@ -63,12 +66,15 @@ rc=0
 "$tool" sweep --collect "$work/second $odd" -o second.jsonl 2> collect.err || rc=$?
 [ "$rc" -eq 1 ] || fail "collect of an incomplete sweep: exit $rc, expected 1"
 [ ! -e second.jsonl ] || fail "collect of an incomplete sweep wrote results"
-expected="vimoratag sweep: task 1: no results ($work/second $odd/parts/task-1.jsonl); no log $work/second $odd/logs/task-1.log (the task has not started)
+expected="vimoratag sweep: task 0: no results ($work/second $odd/parts/task-0.jsonl); log $work/second $odd/logs/task-0.log: $(tail -n 1 "$work/second $odd/logs/task-0.log")
+vimoratag sweep: task 1: no results ($work/second $odd/parts/task-1.jsonl); no log $work/second $odd/logs/task-1.log (the task has not started)
 vimoratag sweep: the sweep is incomplete; no results written"
 [ "$(cat collect.err)" = "$expected" ] || fail "collect of an incomplete sweep said: $(cat collect.err)"
+grep -q "plain.jsonl" "$work/second $odd/logs/task-0.log" || fail "task 0's log does not name its session"
 
+mv plain.away plain.jsonl
 "$tool" sweep --resume "$work/second $odd" --wait > resume.out 2> resume.err || { cat resume.err >&2; fail "resume"; }
-grep -qx 'vimoratag sweep: resuming task 1' resume.err || fail "resume: $(cat resume.err)"
+grep -qx 'vimoratag sweep: resuming tasks 0-1' resume.err || fail "resume: $(cat resume.err)"
 "$tool" sweep --collect "$work/second $odd" -o second.jsonl 2> collect.err || { cat collect.err >&2; fail "collect"; }
 cmp local.jsonl second.jsonl || fail "resumed results differ from the local engine's"
 "$tool" sweep --resume "$work/second $odd" 2> again.err || fail "resume of a complete sweep"
