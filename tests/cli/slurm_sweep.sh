@@ -81,4 +81,4 @@ cmp local.jsonl second.jsonl || fail "resumed results differ from the local engi
 grep -qx "vimoratag sweep: nothing to resume in \"$work/second $odd\"" again.err || fail "resume again: $(cat again.err)"
 
 if find "$work" "$work/.." -maxdepth 3 -name pwned | grep -q .; then fail "a name reached a shell"; fi
-echo "slurm sweep: equal to the local engine, cancelled task named and resumed"
+echo "slurm sweep: equal to the local engine; a cancelled and a failed task named and resumed"
