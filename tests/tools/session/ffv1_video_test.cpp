@@ -86,9 +86,12 @@ TEST_F(Ffv1Files, RefusesWhatItCannotHoldOrFind) {
   Ffv1Writer writer;
   std::string error;
   uint32_t checksum = 0;
-  EXPECT_FALSE(writer.Write(mDir + "/v.mkv", odd, Image(odd, 0).data(), checksum, error));
-  EXPECT_EQ(error, "cannot write FFV1 video \"" + mDir +
-                       "/v.mkv\": its frames need an even stride and height, not 16x9");
+  // Refused again, not written through a half-made encoder, on a second try.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(writer.Write(mDir + "/v.mkv", odd, Image(odd, 0).data(), checksum, error));
+    EXPECT_EQ(error, "cannot write FFV1 video \"" + mDir +
+                         "/v.mkv\": its frames need an even stride and height, not 16x9");
+  }
 
   ImageGeometry g;
   g.w = g.stridew = 16;
@@ -105,7 +108,8 @@ TEST_F(Ffv1Files, RefusesWhatItCannotHoldOrFind) {
       {2, g, "frame: frame 2 lies beyond the 2 frames of \"" + path + "\""},
       {0, wider,
        "video: \"" + path +
-           "\" holds 16x8 yuv420p frames; the record's image is 18 bytes wide (stridew) and 8 rows "
+           "\" holds 16x8 yuv420p frames; the record's image is 18 bytes wide (stridew) "
+           "and 8 rows "
            "high, yuv420p"},
   };
   for (const Case& c : cases) {

@@ -87,6 +87,8 @@ struct Ffv1Writer::State {
   }
 
   bool Start(const std::string& target, const ImageGeometry& g, std::string& error);
+  // The FFV1 encoder for `geometry` and the Matroska stream it feeds.
+  bool OpenEncoder(const std::string& name, std::string& error);
   bool Send(const AVFrame* frame, std::string& error);
 
   AVFormatContext* format = nullptr;
@@ -99,16 +101,7 @@ struct Ffv1Writer::State {
   int64_t frames = 0;
 };
 
-bool Ffv1Writer::State::Start(const std::string& target, const ImageGeometry& g, std::string& error) {
-  av_log_set_level(AV_LOG_QUIET);
-  path = target;
-  geometry = g;
-  const std::string name = "\"" + path + "\"";
-  if (!CodablePicture(g)) {
-    error = "cannot write FFV1 video " + name + ": its frames need an even stride and height, not " +
-            SizeText(static_cast<int>(g.stridew), static_cast<int>(g.h));
-    return false;
-  }
+bool Ffv1Writer::State::OpenEncoder(const std::string& name, std::string& error) {
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_FFV1);
   int ret = avformat_alloc_output_context2(&format, nullptr, "matroska", nullptr);
   if (encoder == nullptr || ret < 0) {
@@ -116,21 +109,21 @@ bool Ffv1Writer::State::Start(const std::string& target, const ImageGeometry& g,
     return false;
   }
   codec = avcodec_alloc_context3(encoder);
-  picture = av_frame_alloc();
-  packet = av_packet_alloc();
-  if (codec == nullptr || picture == nullptr || packet == nullptr) {
+  if (codec == nullptr) {
     error = "cannot write FFV1 video " + name + ": out of memory";
     return false;
   }
-  codec->width = static_cast<int>(g.stridew);
-  codec->height = static_cast<int>(g.h);
+  codec->width = static_cast<int>(geometry.stridew);
+  codec->height = static_cast<int>(geometry.h);
   codec->pix_fmt = AV_PIX_FMT_YUV420P;
   codec->time_base = AVRational{1, 30};  // frames are counted, not timed; the session holds the times
   codec->thread_count = 1;
   codec->level = 3;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  // The range coder with large contexts codes camera noise best; the slice
-  // checksums let the reader refuse a damaged frame instead of replaying it.
+  // The range coder with large contexts codes camera noise best (see
+  // docs/tuning.md for the sizes); the slice checksums let the decoder see
+  // damage, which it conceals, so the session's CRC-32 of each frame is what
+  // refuses a damaged frame.
   av_opt_set(codec->priv_data, "coder", "range_def", 0);
   av_opt_set(codec->priv_data, "context", "1", 0);
   av_opt_set(codec->priv_data, "slicecrc", "1", 0);
@@ -141,10 +134,29 @@ bool Ffv1Writer::State::Start(const std::string& target, const ImageGeometry& g,
     return false;
   }
   stream->time_base = codec->time_base;
-  picture->format = AV_PIX_FMT_YUV420P;
-  picture->width = codec->width;
-  picture->height = codec->height;
-  ret = av_frame_get_buffer(picture, 0);
+  return true;
+}
+
+bool Ffv1Writer::State::Start(const std::string& target, const ImageGeometry& g, std::string& error) {
+  av_log_set_level(AV_LOG_QUIET);
+  path = target;
+  geometry = g;
+  const std::string name = "\"" + path + "\"";
+  if (!CodablePicture(g)) {
+    error = "cannot write FFV1 video " + name + ": its frames need an even stride and height, not " +
+            SizeText(static_cast<int>(g.stridew), static_cast<int>(g.h));
+    return false;
+  }
+  if (!OpenEncoder(name, error)) return false;
+  picture = av_frame_alloc();
+  packet = av_packet_alloc();
+  int ret = picture == nullptr || packet == nullptr ? AVERROR(ENOMEM) : 0;
+  if (ret >= 0) {
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = codec->width;
+    picture->height = codec->height;
+    ret = av_frame_get_buffer(picture, 0);
+  }
   if (ret >= 0) ret = avio_open(&format->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE);
   if (ret >= 0) ret = avformat_write_header(format, nullptr);
   if (ret < 0) {
@@ -175,7 +187,10 @@ bool Ffv1Writer::Write(const std::string& path, const ImageGeometry& geometry, c
                        uint32_t& checksum, std::string& error) {
   if (mState == nullptr) {
     mState.reset(new State);
-    if (!mState->Start(path, geometry, error)) return false;
+    if (!mState->Start(path, geometry, error)) {
+      mState.reset();  // a later frame tries again, never writes through a half-made encoder
+      return false;
+    }
   }
   State& s = *mState;
   if (geometry.stridew != s.geometry.stridew || geometry.h != s.geometry.h) {
