@@ -44,7 +44,8 @@ sessions=(plain.jsonl "$odd.jsonl")
 [ "$(wc -l < local.jsonl)" -eq 6 ] || fail "local sweep: expected 6 variants"
 
 # ---- the whole sweep as a job array, waited for
-"$tool" sweep "${sweep[@]}" --engine slurm --shared "$work/plan $odd" --wait -o slurm.jsonl "${sessions[@]}" \
+# A job that never runs would keep sbatch --wait waiting: two minutes at most.
+timeout 120 "$tool" sweep "${sweep[@]}" --engine slurm --shared "$work/plan $odd" --wait -o slurm.jsonl "${sessions[@]}" \
   > slurm.out 2> slurm.err || { cat slurm.err >&2; fail "slurm sweep --wait"; }
 cmp local.jsonl slurm.jsonl || fail "slurm results differ from the local engine's"
 grep -qx '[0-9]*' slurm.out || fail "slurm sweep: expected the job id alone on stdout, got $(cat slurm.out)"
@@ -73,7 +74,7 @@ vimoratag sweep: the sweep is incomplete; no results written"
 grep -q "plain.jsonl" "$work/second $odd/logs/task-0.log" || fail "task 0's log does not name its session"
 
 mv plain.away plain.jsonl
-"$tool" sweep --resume "$work/second $odd" --wait > resume.out 2> resume.err || { cat resume.err >&2; fail "resume"; }
+timeout 120 "$tool" sweep --resume "$work/second $odd" --wait > resume.out 2> resume.err || { cat resume.err >&2; fail "resume"; }
 grep -qx 'vimoratag sweep: resuming tasks 0-1' resume.err || fail "resume: $(cat resume.err)"
 "$tool" sweep --collect "$work/second $odd" -o second.jsonl 2> collect.err || { cat collect.err >&2; fail "collect"; }
 cmp local.jsonl second.jsonl || fail "resumed results differ from the local engine's"
