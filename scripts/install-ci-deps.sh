@@ -3,9 +3,11 @@
 # sanitizer and libFuzzer runtimes, llvm-14's llvm-profdata and llvm-cov for
 # the fuzz corpora's coverage, the 64-bit ARM cross compiler, qemu's user
 # mode emulator, the ARM builds of the libraries the tests link, Chromium
-# for the tests that render the report (skipped where it is missing), and
+# for the tests that render the report (skipped where it is missing),
 # node with the browser tests' driver, playwright-core, from npm at the
-# version tests/browser/package-lock.json pins.
+# version tests/browser/package-lock.json pins, and Slurm with munge for the
+# single-node cluster of the slurm stage (scripts/slurm-local.sh starts it;
+# the packages' own services stay unused).
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +16,7 @@ packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
   chromium nodejs npm
+  slurm-wlm munge
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
 )

@@ -5,7 +5,12 @@
 # build) keeps every other command, and --video / --detect say what is
 # missing. Sets VIMORATAG_VIDEO_LIBRARIES, _INCLUDE_DIRS, _DEFINITIONS and
 # trims VIMORATAG_TOOL_SOURCES, and VIMORATAG_HAVE_VIDEO / _DETECTORS for the tests.
+# The session's FFV1 frames (session/ffv1_video, or its stand-in
+# session/ffv1_video_none that refuses them) go into vimoratag_session, which
+# the session reader's tests link too.
 set(video_sources video/video_decoder video/video_source)
+set(ffv1_source session/ffv1_video)
+set(ffv1_none_source session/ffv1_video_none)
 set(detector_sources video/detectors)
 set(photos_sources photos/photo_metadata photos/photo_clip photos/photos_run)
 
@@ -55,12 +60,14 @@ set(VIMORATAG_VIDEO_DEFINITIONS "")
 set(drop "")
 if(VIMORATAG_HAVE_VIDEO)
   list(APPEND drop video/video_source_none)
+  set(ffv1_kept ${ffv1_source})
   list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_AVFORMAT_INCLUDE})
   list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_avformat_LIBRARY} ${VIMORATAG_avcodec_LIBRARY}
        ${VIMORATAG_swscale_LIBRARY} ${VIMORATAG_avutil_LIBRARY} Threads::Threads)
   find_package(Threads REQUIRED)
 else()
   list(APPEND drop ${video_sources})
+  set(ffv1_kept ${ffv1_none_source})
 endif()
 if(VIMORATAG_HAVE_PHOTOS)
   list(APPEND drop photos/photos_run_none)
@@ -69,6 +76,8 @@ if(VIMORATAG_HAVE_PHOTOS)
 else()
   list(APPEND drop ${photos_sources})
 endif()
+# Both leave the executable's list; the kept one joins the session library.
+list(APPEND drop ${ffv1_source} ${ffv1_none_source})
 if(VIMORATAG_HAVE_DETECTORS)
   list(APPEND VIMORATAG_VIDEO_INCLUDE_DIRS ${VIMORATAG_OPENCV_INCLUDE})
   list(APPEND VIMORATAG_VIDEO_LIBRARIES ${VIMORATAG_opencv_objdetect_LIBRARY} ${VIMORATAG_opencv_imgproc_LIBRARY}
@@ -96,6 +105,12 @@ foreach(name ${drop})
   endif()
   list(REMOVE_ITEM VIMORATAG_TOOL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${name}.cpp)
 endforeach()
+target_sources(vimoratag_session PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/vimoratag/${ffv1_kept}.cpp)
+if(VIMORATAG_HAVE_VIDEO)
+  target_include_directories(vimoratag_session PRIVATE ${VIMORATAG_AVFORMAT_INCLUDE})
+  target_link_libraries(vimoratag_session PUBLIC ${VIMORATAG_avformat_LIBRARY} ${VIMORATAG_avcodec_LIBRARY}
+                        ${VIMORATAG_avutil_LIBRARY})
+endif()
 message(STATUS "vimoratag --video: ${VIMORATAG_HAVE_VIDEO}, --detect: ${VIMORATAG_HAVE_DETECTORS}, photos: ${VIMORATAG_HAVE_PHOTOS}")
 set(VIMORATAG_HAVE_VIDEO ${VIMORATAG_HAVE_VIDEO} PARENT_SCOPE)
 set(VIMORATAG_HAVE_DETECTORS ${VIMORATAG_HAVE_DETECTORS} PARENT_SCOPE)

@@ -88,6 +88,12 @@ expect_in "$work/run.jsonl" '"image":{"data":{"frame":45,"video":"run.nv12"},"ds
 sed -E 's/^\{"event":"tag","line":[0-9]+,"id":[0-9]+,//; s/\}$//' "$work/replayed.jsonl" > "$work/replayed.fields"
 sed -E 's/^.*"stillSource":"[a-z]+",//; s/,"best":.*$//' "$work/t1.jsonl" > "$work/photos.fields"
 cmp "$work/replayed.fields" "$work/photos.fields" || fail "the saved session replays to other results"
+# The same run saved with FFV1 frames replays to the same lines as the raw session.
+"$tool" photos "$good" --save-session "$work/run_ffv1.jsonl" --session-frames ffv1 > /dev/null 2>&1 ||
+  fail "--save-session --session-frames ffv1"
+expect_in "$work/run_ffv1.jsonl" '"image":{"data":{"crc32":'
+"$tool" replay "$work/run_ffv1.jsonl" > "$work/replayed_ffv1.jsonl" 2> /dev/null || fail "replay of the FFV1 session"
+cmp "$work/replayed_ffv1.jsonl" "$work/replayed.jsonl" || fail "the FFV1 session replays to other results"
 
 # ---- an analyzer per photo, a session per photo
 mkdir -p "$work/sessions"
@@ -113,6 +119,7 @@ if grep -qE '(src|href)="(https?:|//|file:)' "$work/gallery.html"; then fail "th
 
 # ---- usage errors
 for args in "-" "$good --separate --save-session $work/x.jsonl" "$good --save-sessions $work/sessions" \
+  "$good --session-frames ffv1" \
   "$good --size 641x480" "$good --threads -1"; do
   rc=0
   # shellcheck disable=SC2086

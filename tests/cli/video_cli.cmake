@@ -54,6 +54,61 @@ run_tool(rc replayed se replay ${WORK}/pan/run.jsonl --frames --log ${WORK}/pan.
 expect_rc("${rc}" 0 "pan saved session")
 expect_equal("${replayed}" "${so}" "pan: the saved session against the video")
 
+# ---- the same replay saved with FFV1 frames: a fraction of the bytes, the same lines byte for byte
+run_tool(rc ffv1_out se replay --video ${WORK}/pan.mp4 --clip-every 4 --frames --log ${WORK}/pan.log
+         --save-session ${WORK}/pan/ffv1.jsonl --session-frames ffv1)
+expect_rc("${rc}" 0 "pan, FFV1 frames")
+expect_equal("${ffv1_out}" "${so}" "pan, FFV1 frames: the replay itself")
+file(READ ${WORK}/pan/ffv1.jsonl ffv1_session)
+expect_matches("${ffv1_session}" "\"image\":{\"data\":{\"crc32\":[0-9]+,\"format\":\"ffv1\",\"frame\":7,\"video\":\"ffv1.mkv\"},\"ds\":460800," "pan saved FFV1 image")
+if(EXISTS ${WORK}/pan/ffv1.nv12)
+  message(FATAL_ERROR "--session-frames ffv1 wrote raw frames too")
+endif()
+file(SIZE ${WORK}/pan/ffv1.mkv ffv1_bytes)
+if(NOT ffv1_bytes GREATER 0 OR NOT ffv1_bytes LESS 1843200)
+  message(FATAL_ERROR "pan saved FFV1 video: ${ffv1_bytes} bytes, expected under half the raw 3686400")
+endif()
+run_tool(rc replayed se replay ${WORK}/pan/ffv1.jsonl --frames --log ${WORK}/pan.log)
+expect_rc("${rc}" 0 "pan saved FFV1 session")
+expect_equal("${replayed}" "${so}" "pan: the saved FFV1 session against the video")
+# An FFV1 video of fewer frames than its session names, a missing one, and the option's own errors.
+make_clip(pan/cut.mkv -i ${WORK}/pan/ffv1.mkv -c copy -frames:v 5)
+string(REPLACE "ffv1.mkv" "cut.mkv" cut_session "${ffv1_session}")
+file(WRITE ${WORK}/pan/cut.jsonl "${cut_session}")
+string(REPLACE "ffv1.mkv" "gone.mkv" gone_session "${ffv1_session}")
+file(WRITE ${WORK}/pan/gone.jsonl "${gone_session}")
+foreach(case "cut.jsonl|cut.jsonl:7: frame.image.data.frame: frame 5 lies beyond the 5 frames of \"${WORK}/pan/cut.mkv\""
+             "gone.jsonl|gone.jsonl:1: frame.image.data.video: cannot open \"${WORK}/pan/gone.mkv\": No such file or directory")
+  split_case("${case}" name message)
+  run_tool(rc replayed se replay ${WORK}/pan/${name} --log ${WORK}/pan.log)
+  expect_rc("${rc}" 2 "FFV1 session ${name}")
+  expect_contains("${se}" "vimoratag replay: ${WORK}/pan/${message}\n" "FFV1 session ${name}")
+endforeach()
+# Two bytes flipped inside the FFV1 video: libavcodec conceals the damaged
+# slice, and the frame's checksum in the session refuses what it decodes to.
+if(PYTHON)
+  execute_process(COMMAND ${PYTHON} -c "
+import sys
+d = bytearray(open(sys.argv[1], 'rb').read())
+d[len(d) // 2] ^= 0xFF
+d[len(d) // 2 + 1] ^= 0x55
+open(sys.argv[2], 'wb').write(d)
+" ${WORK}/pan/ffv1.mkv ${WORK}/pan/flipped.mkv RESULT_VARIABLE rc)
+  expect_rc("${rc}" 0 "damaging ffv1.mkv")
+  string(REPLACE "ffv1.mkv" "flipped.mkv" flipped_session "${ffv1_session}")
+  file(WRITE ${WORK}/pan/flipped.jsonl "${flipped_session}")
+  run_tool(rc replayed se replay ${WORK}/pan/flipped.jsonl --log ${WORK}/pan.log)
+  expect_rc("${rc}" 2 "a damaged FFV1 video")
+  expect_matches("${se}" "flipped.jsonl:[0-9]+: frame.image.data.crc32: frame [0-9] of \"[^\"]*/flipped.mkv\" decodes to other bytes than were saved \\(CRC-32 [0-9]+, not [0-9]+\\): the video is damaged\n" "a damaged FFV1 video")
+endif()
+foreach(case "--session-frames;ffv1|vimoratag: --session-frames requires --save-session"
+             "--session-frames;h264;--save-session;${WORK}/pan/x.jsonl|vimoratag: --session-frames: h264 not in {raw,ffv1}")
+  split_case("${case}" args message)
+  run_tool(rc so2 se replay --video ${WORK}/pan.mp4 ${args})
+  expect_rc("${rc}" 2 "${args}")
+  expect_contains("${se}" "${message}\n" "${args}")
+endforeach()
+
 # ---- clips by time and by frame range; errors in the clips file
 file(WRITE ${WORK}/clips.jsonl "{\"id\":7,\"start\":100,\"end\":300}\n\n{\"startFrame\":5,\"endFrame\":7,\"captureFrame\":7}\n{\"startFrame\":6,\"endFrame\":9}\n")
 run_tool(rc so se replay --video ${WORK}/pan.mp4 --clips ${WORK}/clips.jsonl --log ${WORK}/pan.log

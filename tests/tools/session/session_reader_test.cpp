@@ -115,6 +115,8 @@ TEST_F(SessionFiles, ReportsFileLineKeyAndProblem) {
        "frame.image.data.file: cannot read \"" + mDir + "/.\": is a directory"},
       {std::string(R"({"frame":{)") + kImage + R"("data":{"video":".","frame":0}}}})",
        "frame.image.data.video: cannot read \"" + mDir + "/.\": is a directory"},
+      {std::string(R"({"frame":{)") + kImage + R"("data":{"video":"v.mkv","format":"h264"}}}})",
+       "frame.image.data.format: expected \"nv12\" or \"ffv1\", got \"h264\""},
       // A key in the wrong object says where it belongs.
       {R"({"frame":{"heatEscape":1}})",
        "frame.heatEscape: unknown key; heatEscape belongs at the top level of a frame line, beside "

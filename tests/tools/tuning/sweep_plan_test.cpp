@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/vimoratag/tuning/sweep_merge.h"
 #include "tools/vimoratag/tuning/variant_config.h"
@@ -124,7 +127,19 @@ TEST_F(SweepPlanTest, MergeNamesMissingTasksAndRanksWithTies) {
   SweepResults results;
   ASSERT_TRUE(MergeSweep(mDir, plan, labels, results, error)) << error;
   ASSERT_EQ(results.incomplete.size(), 1u);
-  EXPECT_EQ(results.incomplete[0], "task 1: no results (" + TaskPartPath(mDir, 1) + ")");
+  EXPECT_EQ(results.incomplete[0], "task 1: no results (" + TaskPartPath(mDir, 1) + "); no log " +
+                                       TaskLogPath(mDir, 1) + " (the task has not started)");
+  // A task that ran and failed is named with the last line of its log.
+  ASSERT_TRUE(fs::create_directory(mDir + "/logs"));
+  for (const auto& log : std::vector<std::pair<std::string, std::string>>{
+           {"", "log " + TaskLogPath(mDir, 1) + " is empty"},
+           {"started\nslurmstepd: error: *** JOB 7 CANCELLED ***\n\n",
+            "log " + TaskLogPath(mDir, 1) + ": slurmstepd: error: *** JOB 7 CANCELLED ***"}}) {
+    ASSERT_TRUE(WriteFileAtomically(TaskLogPath(mDir, 1), log.first, error)) << error;
+    ASSERT_TRUE(MergeSweep(mDir, plan, labels, results, error)) << error;
+    ASSERT_EQ(results.incomplete.size(), 1u);
+    EXPECT_EQ(results.incomplete[0], "task 1: no results (" + TaskPartPath(mDir, 1) + "); " + log.second);
+  }
 
   // Task 1 (session b, label 1): variant 3 gets the scene right, the others not.
   std::string part;

@@ -6,6 +6,7 @@
 #include "tools/vimoratag/commands/commands.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/photos/photos_run.h"
+#include "tools/vimoratag/video/video_source.h"
 
 namespace vimoratag_tool {
 
@@ -21,6 +22,8 @@ std::string MisplacedOption(const PhotosOptions& options) {
   if (options.separate && !options.saveSession.empty())
     return "--save-session saves one analyzer's run; with --separate use --save-sessions DIR";
   if (!options.separate && !options.saveSessions.empty()) return "--save-sessions needs --separate";
+  if (options.sessionFramesGiven && options.saveSession.empty() && options.saveSessions.empty())
+    return "--session-frames needs --save-session or --save-sessions";
   if (options.threads < 0) return "--threads must not be negative";
   return "";
 }
@@ -65,9 +68,13 @@ void RegisterPhotos(CLI::App& app) {
   cmd->add_flag("--separate", options->separate, "an analyzer of its own for each photo");
   cmd->add_option("--save-session", options->saveSession, "save the whole run as one session FILE");
   cmd->add_option("--save-sessions", options->saveSessions, "with --separate: one session per photo in DIR");
+  CLI::Option* frames = RegisterSessionFramesOption(*cmd, options->sessionFrames, nullptr);
   cmd->add_option("--report", options->report,
                   "write a self-contained HTML gallery: per photo its still, shutter frame and best frame");
-  cmd->callback([options]() { SetExitCode(Run(*options)); });
+  cmd->callback([options, frames]() {
+    options->sessionFramesGiven = frames->count() > 0;
+    SetExitCode(Run(*options));
+  });
 }
 
 }  // namespace vimoratag_tool

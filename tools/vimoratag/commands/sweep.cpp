@@ -15,10 +15,9 @@ void RegisterSweep(CLI::App& app) {
   cmd->footer(kExitCodesHelp);
   auto options = std::make_shared<SweepOptions>();
   options->base = DefaultConfigPath();
-  cmd->add_option("--labels", options->labels, "labels file (JSON Lines, see docs/tuning.md)")->required();
+  cmd->add_option("--labels", options->labels, "labels file (JSON Lines, see docs/tuning.md)");
   cmd->add_option("--config", options->base, "BASE configuration the variants change")->capture_default_str();
   cmd->add_option("--vary", options->vary, "KEY=V1,V2,... or KEY=A:B:STEP (repeat for more keys)")
-      ->required()
       ->allow_extra_args(false);  // one value per --vary, so the sessions after it stay sessions
   cmd->add_option("--random", options->random,
                   "draw N variants from the values instead of taking every combination");
@@ -28,15 +27,27 @@ void RegisterSweep(CLI::App& app) {
   cmd->add_option("--rank", options->rank, "metric the table is ranked by")->capture_default_str();
   cmd->add_option("-j,--jobs", options->jobs, "worker processes (default: one per core)");
   cmd->add_option("-o,--output", options->output,
-                  "RESULTS file (JSON Lines, one line per variant; - for stdout)")
-      ->required();
+                  "RESULTS file (JSON Lines, one line per variant; - for stdout)");
   cmd->add_option("--report", options->report, "also write an HTML page of the metrics against the values");
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
-  cmd->add_option("SESSION", options->sessions, "session files (not -)")->required();
+  cmd->add_option("SESSION", options->sessions, "session files (not -)");
+  cmd->add_option("--engine", options->engine, "local (worker processes here) or slurm (a job array)")
+      ->capture_default_str();
+  cmd->add_option("--shared", options->shared,
+                  "with --engine slurm: the plan directory, new or empty, on a filesystem every node sees");
+  cmd->add_option("--partition", options->partition, "the Slurm partition of the job");
+  cmd->add_option("--sessions-per-task", options->sessionsPerTask,
+                  "sessions each array task replays through every variant (default 1)");
+  cmd->add_flag("--wait", options->wait, "wait for the Slurm job to end (then collect into -o RESULTS)");
+  cmd->add_option(
+      "--collect", options->collect,
+      "merge the results of a Slurm sweep's plan directory into -o RESULTS; fails while incomplete");
+  cmd->add_option("--resume", options->resume,
+                  "submit the tasks of a Slurm sweep's plan directory that have no results");
   cmd->callback([options]() {
     if (options->library.empty()) options->library = DefaultLibraryPath();
-    SetExitCode(RunLocalSweep(*options));
+    SetExitCode(RunSweepCommand(*options));
   });
 
   // Not for people: the entry point of one task of a plan.

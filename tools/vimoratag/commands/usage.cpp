@@ -11,7 +11,8 @@ void PrintUsage(const std::string& command) {
         "                        [--timing] [--fail-on-error] [--compare CAPTURE [--run N]]\n"
         "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
         "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
-        "                        [--detect-threads N] [--save-session FILE] [options]\n",
+        "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
+        "                        [options]\n",
         stderr);
   } else if (command == "import") {
     std::fputs("usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n", stderr);
@@ -27,7 +28,11 @@ void PrintUsage(const std::string& command) {
     std::fputs(
         "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary KEY=A:B:STEP]\n"
         "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
-        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n",
+        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
+        "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
+        "                       [--wait -o RESULTS.jsonl]\n"
+        "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
+        "       vimoratag sweep --resume DIR [--partition P] [--wait]\n",
         stderr);
   } else if (command == "sweep-task") {
     std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);
@@ -35,7 +40,8 @@ void PrintUsage(const std::string& command) {
     std::fputs(
         "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
         "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
-        "                        [--separate [--save-sessions DIR]] [--report GALLERY.html]\n",
+        "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
+        "                        [--report GALLERY.html]\n",
         stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);

@@ -278,7 +278,7 @@ class PhotosRun {
   bool OpenSaver(const std::string& path) {
     mSaver.reset(new SessionSaver);
     std::string error;
-    if (mSaver->Open(path, error)) return true;
+    if (mSaver->Open(path, mOptions.sessionFrames, error)) return true;
     std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
     mSaver.reset();
     return false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/vimoratag/session/save_session.h"
+
 namespace vimoratag_tool {
 
 struct PhotosOptions {
@@ -21,8 +23,10 @@ struct PhotosOptions {
   bool failOnError = false;
   int32_t threads = 0;  // decoding and detection threads; 0: one per core
   std::string saveSession;
-  std::string saveSessions;  // with separate: a session per photo in this folder
-  std::string report;        // the gallery page to write, or empty
+  std::string saveSessions;                           // with separate: a session per photo in this folder
+  SessionFrames sessionFrames = SessionFrames::kRaw;  // how the saved sessions store their frames
+  bool sessionFramesGiven = false;
+  std::string report;  // the gallery page to write, or empty
 };
 
 // Whether this build reads moving photos (the ffmpeg libraries and Exiv2).

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tools/vimoratag/session/ffv1_video.h"
+
 namespace vimoratag_tool {
 
 namespace {
@@ -30,6 +32,19 @@ bool ReadPathParam(const nlohmann::json& desc, const char* key, std::string& pat
   }
   path = value.get<std::string>();
   return true;
+}
+
+// "format" of a video frame: "nv12" (raw frames, the default) or "ffv1".
+bool ReadVideoFormat(const nlohmann::json& desc, bool& ffv1, ImageError& error) {
+  const auto it = desc.find("format");
+  ffv1 = false;
+  if (it == desc.end() || *it == "nv12") return true;
+  if (*it == "ffv1") {
+    ffv1 = true;
+    return true;
+  }
+  error = {"format", "expected \"nv12\" or \"ffv1\", got " + it->dump()};
+  return false;
 }
 
 bool FileSize(std::FILE* file, uint64_t& size) {
@@ -64,6 +79,8 @@ uint64_t ImageGeometry::BufferBytes() const {
   const uint64_t pitch = std::max(w, stridew);
   return std::max(FrameBytes(), pitch * h + pitch * ((h + 1) / 2));
 }
+
+ImageStore::ImageStore() = default;
 
 ImageStore::~ImageStore() {
   for (auto& entry : mVideos) std::fclose(entry.second);
@@ -181,10 +198,21 @@ bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& b
                                 const ImageGeometry& geometry, ImageError& error) {
   std::string path;
   int64_t index = 0;
-  if (!RejectUnknownKeys(desc, {"video", "frame"}, error) || !ReadPathParam(desc, "video", path, error) ||
-      !ReadIntParam(desc, "frame", 0, INT64_MAX, 0, index, error)) {
+  bool ffv1 = false;
+  int64_t checksum = 0;
+  if (!RejectUnknownKeys(desc, {"video", "frame", "format", "crc32"}, error) ||
+      !ReadPathParam(desc, "video", path, error) ||
+      !ReadIntParam(desc, "frame", 0, INT64_MAX, 0, index, error) || !ReadVideoFormat(desc, ffv1, error) ||
+      !ReadIntParam(desc, "crc32", 0, UINT32_MAX, 0, checksum, error)) {
     return false;
   }
+  const bool checked = desc.count("crc32") != 0;
+  if (checked && !ffv1) {
+    error = {"crc32", "only FFV1 frames (\"format\": \"ffv1\") carry a checksum"};
+    return false;
+  }
+  if (ffv1)
+    return LoadFfv1Frame(ResolvePath(baseDir, path), index, geometry, checked ? &checksum : nullptr, error);
   const std::string full = ResolvePath(baseDir, path);
   std::FILE* file = OpenVideo(full, error);
   if (file == nullptr) return false;
@@ -209,6 +237,13 @@ bool ImageStore::LoadVideoFrame(const nlohmann::json& desc, const std::string& b
     return false;
   }
   return true;
+}
+
+bool ImageStore::LoadFfv1Frame(const std::string& path, int64_t index, const ImageGeometry& geometry,
+                               const int64_t* checksum, ImageError& error) {
+  std::unique_ptr<Ffv1Reader>& reader = mFfv1Videos[path];
+  if (reader == nullptr) reader.reset(new Ffv1Reader);
+  return reader->Read(path, index, geometry, checksum, mBuffer.data(), error);
 }
 
 }  // namespace vimoratag_tool

@@ -1,5 +1,5 @@
 // Image buffers of replayed frames: a raw NV12 file, one frame of a raw NV12
-// video, or a procedural pattern drawn from a few parameters.
+// video or of an FFV1 video, or a procedural pattern drawn from a few parameters.
 #ifndef VIMORATAG_TOOLS_SESSION_IMAGE_H
 #define VIMORATAG_TOOLS_SESSION_IMAGE_H
 
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -34,9 +35,11 @@ struct ImageError {
   std::string message;
 };
 
+class Ffv1Reader;
+
 class ImageStore {
  public:
-  ImageStore() = default;
+  ImageStore();
   ImageStore(const ImageStore&) = delete;
   ImageStore& operator=(const ImageStore&) = delete;
   ~ImageStore();
@@ -52,11 +55,14 @@ class ImageStore {
                 ImageError& error);
   bool LoadVideoFrame(const nlohmann::json& desc, const std::string& baseDir, const ImageGeometry& geometry,
                       ImageError& error);
+  bool LoadFfv1Frame(const std::string& path, int64_t index, const ImageGeometry& geometry,
+                     const int64_t* checksum, ImageError& error);
   std::FILE* OpenVideo(const std::string& path, ImageError& error);
 
   std::vector<uint8_t> mBuffer;
   std::string mCachedKey;  // description of what mBuffer holds, to skip redrawing
   std::map<std::string, std::FILE*> mVideos;
+  std::map<std::string, std::unique_ptr<Ffv1Reader>> mFfv1Videos;
 };
 
 // Draws the procedural pattern described by `desc` into `buffer` (BufferBytes() long).

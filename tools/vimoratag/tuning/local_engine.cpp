@@ -1,6 +1,5 @@
 #include "tools/vimoratag/tuning/local_engine.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,31 +10,14 @@
 #include <vector>
 
 #include "tools/vimoratag/common/exit_codes.h"
-
-extern char** environ;
+#include "tools/vimoratag/tuning/child_process.h"
 
 namespace vimoratag_tool {
 
 namespace {
 
-std::string SelfPath() {
-  std::vector<char> path(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  return n > 0 ? std::string(path.data(), static_cast<size_t>(n)) : std::string();
-}
-
 pid_t StartTask(const std::string& self, const std::string& dir, size_t task, std::string& error) {
-  std::vector<std::string> args = {self, "sweep-task", "--plan", dir, "--task", std::to_string(task)};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    error = "cannot start \"" + self + "\": " + std::strerror(rc);
-    return -1;
-  }
-  return pid;
+  return SpawnProgram({self, "sweep-task", "--plan", dir, "--task", std::to_string(task)}, error);
 }
 
 void ShowProgress(bool shown, size_t done, size_t total, size_t running) {

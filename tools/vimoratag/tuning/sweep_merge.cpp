@@ -59,7 +59,8 @@ bool MergeSweep(const std::string& dir, const SweepPlan& plan, const LabelsFile&
     const std::string path = TaskPartPath(dir, t);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-      results.incomplete.push_back("task " + std::to_string(t) + ": no results (" + path + ")");
+      results.incomplete.push_back("task " + std::to_string(t) + ": no results (" + path + "); " +
+                                   DescribeTaskLog(dir, t));
       continue;
     }
     std::string text;

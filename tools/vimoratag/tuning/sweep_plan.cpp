@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,27 @@ std::string TaskPartPath(const std::string& dir, size_t task) {
   return dir + "/parts/task-" + std::to_string(task) + ".jsonl";
 }
 
+std::string TaskLogPath(const std::string& dir, size_t task) {
+  return dir + "/logs/task-" + std::to_string(task) + ".log";
+}
+
+std::string DescribeTaskLog(const std::string& dir, size_t task) {
+  const std::string path = TaskLogPath(dir, task);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "no log " + path + " (the task has not started)";
+  // The reason a task stopped is its last line; only the tail is read.
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+  std::string text(static_cast<size_t>(tail), '\0');
+  in.seekg(size - tail);
+  in.read(&text[0], tail);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const size_t start = text.find_last_of('\n');
+  const std::string last = start == std::string::npos ? text : text.substr(start + 1);
+  if (last.empty()) return "log " + path + " is empty";
+  return "log " + path + ": " + last;
+}
+
 std::vector<PlanTask> SplitTasks(size_t sessions, size_t variants, size_t sessionsPerTask,
                                  size_t variantChunks) {
   std::vector<PlanTask> tasks;
@@ -115,7 +137,10 @@ std::vector<PlanTask> SplitTasks(size_t sessions, size_t variants, size_t sessio
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temporary = path + ".partial." + std::to_string(::getpid());
+  // The host as well as the process: tasks on several nodes share the folder.
+  char host[256] = {0};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string temporary = path + ".partial." + host + "." + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
   for (size_t done = 0; ok && done < text.size();) {

@@ -11,6 +11,8 @@
 //   parts/task-K.jsonl   task K's results (from 0), written by
 //                        RunSweepTask under a temporary name and renamed
 //                        when complete, so a file that is there is whole
+//   logs/task-K.log      task K's standard output and error, where a
+//                        cluster's job keeps them (slurm_engine.h)
 //
 // A task is a share of the sessions and a range of the variants; its entry
 // point is `vimoratag sweep-task --plan DIR --task K` (RunSweepTask), and
@@ -51,6 +53,9 @@ struct SweepPlan {
 std::string PlanLabelsPath(const std::string& dir);
 std::string VariantConfigPath(const std::string& dir, size_t variant);  // from 0
 std::string TaskPartPath(const std::string& dir, size_t task);
+std::string TaskLogPath(const std::string& dir, size_t task);
+// "log PATH: its last line", "log PATH is empty" or "no log PATH (...)".
+std::string DescribeTaskLog(const std::string& dir, size_t task);
 
 // Tasks of `sessionsPerTask` sessions each, every one with the variants
 // split into `variantChunks` ranges as even as can be.

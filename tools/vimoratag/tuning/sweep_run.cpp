@@ -11,6 +11,7 @@
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 #include "tools/vimoratag/tuning/local_engine.h"
+#include "tools/vimoratag/tuning/slurm_engine.h"
 #include "tools/vimoratag/tuning/sweep_merge.h"
 #include "tools/vimoratag/tuning/sweep_page.h"
 
@@ -176,6 +177,90 @@ int RunLocalSweep(const SweepOptions& options) {
   status = RunTasksLocally(planDir, plan, jobs);
   if (status != kExitOk) return status;
   return CollectSweep(planDir, plan, options);
+}
+
+namespace {
+
+// --collect DIR and --resume DIR take the sweep from the plan in DIR.
+std::string MisplacedPlanDirOption(const SweepOptions& o) {
+  const std::string mode = o.collect.empty() ? "--resume" : "--collect";
+  if (!o.collect.empty() && !o.resume.empty()) return "give either --collect DIR or --resume DIR";
+  if (!o.labels.empty() || !o.vary.empty() || !o.sessions.empty() || o.engine != "local" ||
+      !o.shared.empty() || o.jobs != 0)
+    return mode +
+           " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION";
+  if (!o.collect.empty() && (o.wait || !o.partition.empty()))
+    return "--collect takes no --wait or --partition";
+  if (!o.resume.empty() && !o.output.empty())
+    return "--resume submits tasks; collect with --collect DIR -o RESULTS";
+  if (!o.collect.empty() && o.output.empty()) return "--collect DIR needs -o RESULTS";
+  return "";
+}
+
+std::string MisplacedRunOption(const SweepOptions& o) {
+  const bool slurm = o.engine == "slurm";
+  if (o.engine != "local" && !slurm) return "--engine " + o.engine + ": expected local or slurm";
+  if (slurm != !o.shared.empty())
+    return slurm ? "--engine slurm needs --shared DIR" : "--shared needs --engine slurm";
+  if (slurm && o.jobs != 0) return "-j is the local engine's; a Slurm sweep runs one array task a share";
+  if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1))
+    return "--wait, --partition and --sessions-per-task need --engine slurm";
+  if (o.sessionsPerTask == 0) return "--sessions-per-task must be at least 1";
+  if (o.labels.empty() || o.vary.empty() || o.sessions.empty())
+    return "give --labels LABELS, at least one --vary and the SESSION files";
+  if (slurm && !o.wait && !o.output.empty())
+    return "-o needs --wait with --engine slurm; without it, collect later with --collect DIR -o RESULTS";
+  if ((!slurm || o.wait) && o.output.empty()) return "give -o RESULTS";
+  return "";
+}
+
+}  // namespace
+
+std::string MisplacedSweepOption(const SweepOptions& o) {
+  return o.collect.empty() && o.resume.empty() ? MisplacedRunOption(o) : MisplacedPlanDirOption(o);
+}
+
+int RunSlurmSweep(const SweepOptions& options) {
+  SweepPlan plan;
+  BaseConfig base;
+  std::vector<VaryAxis> axes;
+  int status = PlanSweep(options, plan, base, axes);
+  if (status != kExitOk) return status;
+  // Each array task takes its sessions through every variant, so a session
+  // is decoded once; the array holds sessions / sessionsPerTask tasks.
+  plan.tasks = SplitTasks(plan.sessions.size(), plan.variants.size(), options.sessionsPerTask, 1);
+  const std::string dir = fs::absolute(options.shared).lexically_normal().string();
+  std::string error;
+  if (!SlurmCanUseDir(dir, error) || !WritePlan(dir, plan, options.labels, base, axes, error))
+    return Fail(kExitUsage, error);
+  std::vector<size_t> tasks(plan.tasks.size());
+  for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
+  status = SubmitSlurmTasks(dir, tasks, {options.partition, options.wait});
+  if (status != kExitOk) return status;
+  if (!options.wait) {
+    std::fprintf(stderr,
+                 "vimoratag sweep: when the job has ended: vimoratag sweep --collect DIR -o RESULTS\n");
+    return kExitOk;
+  }
+  return CollectSweep(dir, plan, options);
+}
+
+int CollectSweepDir(const SweepOptions& options) {
+  SweepPlan plan;
+  std::string error;
+  if (!ReadPlan(options.collect, plan, error)) return Fail(kExitUsage, error);
+  return CollectSweep(options.collect, plan, options);
+}
+
+int RunSweepCommand(const SweepOptions& options) {
+  const std::string misplaced = MisplacedSweepOption(options);
+  if (!misplaced.empty()) return Fail(kExitUsage, misplaced);
+  if (!options.collect.empty()) return CollectSweepDir(options);
+  if (!options.resume.empty()) {
+    const std::string dir = fs::absolute(options.resume).lexically_normal().string();
+    return ResumeSlurmSweep(dir, {options.partition, options.wait});
+  }
+  return options.engine == "slurm" ? RunSlurmSweep(options) : RunLocalSweep(options);
 }
 
 }  // namespace vimoratag_tool

@@ -26,7 +26,17 @@ struct SweepOptions {
   std::string output;
   std::string report;
   std::vector<std::string> sessions;
+  std::string engine = "local";  // or "slurm"
+  std::string shared;            // the plan directory of a Slurm sweep
+  std::string partition;
+  size_t sessionsPerTask = 1;  // sessions of one array task
+  bool wait = false;
+  std::string collect;  // merge this plan directory's results
+  std::string resume;   // submit this plan directory's missing tasks
 };
+
+// What the options ask for, or empty; else the reason they do not fit.
+std::string MisplacedSweepOption(const SweepOptions& options);
 
 // Everything checked before anything runs: the sessions, the labels, each
 // --vary and its values (exit 2), BASE (exit 1). On success `plan` holds
@@ -39,6 +49,16 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
 int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptions& options);
 
 int RunLocalSweep(const SweepOptions& options);
+
+// The plan written into --shared DIR and submitted as a Slurm job array;
+// with --wait, collected into RESULTS when the job has ended.
+int RunSlurmSweep(const SweepOptions& options);
+
+// --collect DIR: RESULTS from a plan directory's parts.
+int CollectSweepDir(const SweepOptions& options);
+
+// The sweep the options ask for: a run on either engine, --collect or --resume.
+int RunSweepCommand(const SweepOptions& options);
 
 }  // namespace vimoratag_tool
 

@@ -12,18 +12,13 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "tools/vimoratag/session/ffv1_video.h"
 #include "tools/vimoratag/session/session_image.h"
 #include "tools/vimoratag/video/nv12_rotate.h"
 
 namespace vimoratag_tool {
 
 namespace {
-
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
 
 // A decoder that keeps failing on every packet would otherwise spin forever.
 constexpr int kMaxErrorsInARow = 10000;
@@ -110,7 +105,7 @@ bool VideoDecoder::Open(const std::string& path) {
   const std::string url = path == "-" ? "pipe:0" : "file:" + path;
   int ret = avformat_open_input(&s.format, url.c_str(), nullptr, nullptr);
   if (ret < 0) {
-    mError = "cannot open video " + name + ": " + AvError(ret);
+    mError = "cannot open video " + name + ": " + AvErrorText(ret);
     return false;
   }
   return OpenStream(name);
@@ -134,7 +129,7 @@ bool VideoDecoder::OpenBytes(const std::string& name, const uint8_t* data, uint6
   const int ret = avformat_open_input(&s.format, nullptr, nullptr, nullptr);
   if (ret < 0) {
     // avformat_open_input frees the context on failure.
-    mError = "cannot open video " + name + ": " + AvError(ret);
+    mError = "cannot open video " + name + ": " + AvErrorText(ret);
     return false;
   }
   return OpenStream(name);
@@ -144,7 +139,7 @@ bool VideoDecoder::OpenStream(const std::string& name) {
   State& s = *mState;
   int ret = avformat_find_stream_info(s.format, nullptr);
   if (ret < 0) {
-    mError = "cannot read video " + name + ": " + AvError(ret);
+    mError = "cannot read video " + name + ": " + AvErrorText(ret);
     return false;
   }
   const AVCodec* decoder = nullptr;
@@ -171,7 +166,7 @@ bool VideoDecoder::OpenStream(const std::string& name) {
     ret = avcodec_open2(s.codec, decoder, nullptr);
   }
   if (ret < 0) {
-    mError = "cannot decode video " + name + " (" + decoder->name + "): " + AvError(ret);
+    mError = "cannot decode video " + name + " (" + decoder->name + "): " + AvErrorText(ret);
     return false;
   }
   if (s.codec->width <= 0 || s.codec->height <= 0) {

@@ -1,5 +1,7 @@
 // The --video options of the replay command, in every build (a build without the video libraries refuses
 // --video when it runs).
+#include <string>
+
 #include "tools/vimoratag/video/video_source.h"
 
 namespace vimoratag_tool {
@@ -18,8 +20,25 @@ void RegisterVideoOptions(CLI::App& replay, VideoOptions& options, CLI::Option* 
       "detectors");
   replay.add_option("--detect-threads", options.threads,
                     "threads that run the detectors (default: one per core)");
-  replay.add_option("--save-session", options.saveSession,
-                    "write a --video replay as a session FILE, its frames into a raw NV12 video beside it");
+  CLI::Option* save = replay.add_option(
+      "--save-session", options.saveSession,
+      "write a --video replay as a session FILE, its frames into a video beside it (see --session-frames)");
+  RegisterSessionFramesOption(replay, options.sessionFrames, save);
 }
 
+CLI::Option* RegisterSessionFramesOption(CLI::App& command, SessionFrames& frames, CLI::Option* saveSession) {
+  CLI::Option* option =
+      command
+          .add_option(
+              "--session-frames",
+              "how a saved session stores its frames: raw (the default; an NV12 video that replays without "
+              "ffmpeg) or ffv1 (lossless FFV1 in Matroska, a fraction of the size; its replay needs ffmpeg's "
+              "libraries)")
+          ->check(CLI::IsMember({"raw", "ffv1"}))
+          ->each([&frames](const std::string& name) {
+            frames = name == "ffv1" ? SessionFrames::kFfv1 : SessionFrames::kRaw;
+          });
+  if (saveSession != nullptr) option->needs(saveSession);
+  return option;
+}
 }  // namespace vimoratag_tool

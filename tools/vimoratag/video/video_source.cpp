@@ -154,7 +154,7 @@ class VideoSource : public EventSource {
     mDetect = options.detect;
     if (!options.saveSession.empty()) {
       mSaver.reset(new SessionSaver);
-      if (!mSaver->Open(options.saveSession, mError)) return false;
+      if (!mSaver->Open(options.saveSession, options.sessionFrames, mError)) return false;
     }
     return true;
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/vimoratag/session/save_session.h"
 #include "tools/vimoratag/session/session.h"
 
 namespace vimoratag_tool {
@@ -21,6 +22,7 @@ struct VideoOptions {
   bool detect = false;      // fill the detector fields with the workstation's detectors
   int32_t threads = 0;      // detection threads; 0: one per core
   std::string saveSession;  // session file to write, or empty
+  SessionFrames sessionFrames = SessionFrames::kRaw;  // how saveSession stores its frames
 };
 
 // Whether this build can decode video and run the detectors.
@@ -29,9 +31,13 @@ bool DetectorsSupported();
 
 std::unique_ptr<EventSource> OpenVideoSource(const VideoOptions& options, std::string& error);
 
-// Adds --video, --clips, --detect, --detect-threads and --save-session to the
-// replay command; --clips excludes `clipEvery`.
+// Adds --video, --clips, --detect, --detect-threads, --save-session and
+// --session-frames to the replay command; --clips excludes `clipEvery`.
 void RegisterVideoOptions(CLI::App& replay, VideoOptions& options, CLI::Option* clipEvery);
+
+// Adds --session-frames raw|ffv1 to a command that saves sessions with
+// `saveSession` (null: the command checks itself that it saves any).
+CLI::Option* RegisterSessionFramesOption(CLI::App& command, SessionFrames& frames, CLI::Option* saveSession);
 
 }  // namespace vimoratag_tool
 

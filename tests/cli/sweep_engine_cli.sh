@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The sweep's engine options, checked before anything is submitted, and the
+# Slurm engine without a Slurm to submit to (no cluster needed):
+#   sweep_engine_cli.sh SOURCE_DIR TOOL WORK
+# Each misplaced option is one line and exit 2; an sbatch that cannot start
+# is one line and exit 1, after the plan has been written; --collect of a
+# plan that no task has run names every task with its missing log, exit 1.
+set -euo pipefail
+src=$1
+tool=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+cp "$src/samples/sample.jsonl" s.jsonl
+echo '{"session":"s.jsonl","id":2,"best":50}' > labels.jsonl
+run=(--labels labels.jsonl --vary darkDisable=0,1)
+
+# "ARGS (one per line)|EXPECTED LINE"
+cases=(
+  "--engine slurm ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --engine slurm needs --shared DIR"
+  "--shared d ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --shared needs --engine slurm"
+  "--engine pbs ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --engine pbs: expected local or slurm"
+  "--engine slurm --shared d -j 4 ${run[*]} s.jsonl|vimoratag sweep: -j is the local engine's; a Slurm sweep runs one array task a share"
+  "--wait ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: --wait, --partition and --sessions-per-task need --engine slurm"
+  "--engine slurm --shared d --sessions-per-task 0 ${run[*]} s.jsonl|vimoratag sweep: --sessions-per-task must be at least 1"
+  "--engine slurm --shared d ${run[*]} -o r.jsonl s.jsonl|vimoratag sweep: -o needs --wait with --engine slurm; without it, collect later with --collect DIR -o RESULTS"
+  "--engine slurm --shared d --wait ${run[*]} s.jsonl|vimoratag sweep: give -o RESULTS"
+  "--collect d|vimoratag sweep: --collect DIR needs -o RESULTS"
+  "--collect d --wait -o r.jsonl|vimoratag sweep: --collect takes no --wait or --partition"
+  "--collect d --resume d|vimoratag sweep: give either --collect DIR or --resume DIR"
+  "--resume d -o r.jsonl|vimoratag sweep: --resume submits tasks; collect with --collect DIR -o RESULTS"
+  "--resume d ${run[*]} s.jsonl|vimoratag sweep: --resume DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION"
+  "--collect d -j 2 -o r.jsonl|vimoratag sweep: --collect DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION"
+)
+for case in "${cases[@]}"; do
+  read -r -a args <<< "${case%%|*}"
+  rc=0
+  "$tool" sweep "${args[@]}" > out.txt 2> err.txt || rc=$?
+  [ "$rc" -eq 2 ] || fail "sweep ${case%%|*}: exit $rc, expected 2"
+  [ "$(cat err.txt)" = "${case#*|}" ] || fail "sweep ${case%%|*}: said $(cat err.txt)"
+  [ ! -e d ] || fail "sweep ${case%%|*}: wrote a plan"
+done
+
+# A folder that holds no plan, to collect or to resume.
+for mode in --collect --resume; do
+  rc=0
+  if [ "$mode" = --collect ]; then set -- -o r.jsonl; else set --; fi
+  "$tool" sweep "$mode" "$work/none" "$@" > out.txt 2> err.txt || rc=$?
+  [ "$rc" -eq 2 ] || fail "sweep $mode of no plan: exit $rc, expected 2"
+  grep -q "^vimoratag sweep: .*$work/none/plan.json" err.txt || fail "sweep $mode of no plan: said $(cat err.txt)"
+done
+
+# No sbatch on PATH: the plan is written, the submission fails with one line.
+rc=0
+PATH=/nonexistent "$tool" sweep "${run[@]}" --engine slurm --shared "$work/plan" s.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 1 ] || fail "sbatch missing: exit $rc, expected 1"
+[ "$(tail -n 1 err.txt)" = "vimoratag sweep: sbatch did not submit the job: cannot start sbatch: No such file or directory; the plan stays in \"$work/plan\" for --resume" ] ||
+  fail "sbatch missing: said $(cat err.txt)"
+[ -s "$work/plan/plan.json" ] && [ -s "$work/plan/sweep-task.sh" ] || fail "sbatch missing: no plan written"
+rc=0
+"$tool" sweep --collect "$work/plan" -o r.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 1 ] || fail "collect of a plan no task has run: exit $rc, expected 1"
+expected="vimoratag sweep: task 0: no results ($work/plan/parts/task-0.jsonl); no log $work/plan/logs/task-0.log (the task has not started)
+vimoratag sweep: the sweep is incomplete; no results written"
+[ "$(cat err.txt)" = "$expected" ] || fail "collect of a plan no task has run: said $(cat err.txt)"
+[ ! -e r.jsonl ] || fail "collect of an incomplete sweep wrote results"
+# A second sweep into the same plan folder is refused before anything is written.
+rc=0
+"$tool" sweep "${run[@]}" --engine slurm --shared "$work/plan" s.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 2 ] || fail "a used plan folder: exit $rc, expected 2"
+[ "$(cat err.txt)" = "vimoratag sweep: \"$work/plan\" exists and is not an empty directory" ] ||
+  fail "a used plan folder: said $(cat err.txt)"
+# A plan folder with a backslash: refused before it is written.
+rc=0
+"$tool" sweep "${run[@]}" --engine slurm --shared "$work/back\\slash" s.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 2 ] || fail "a backslash in the plan folder: exit $rc, expected 2"
+[ "$(cat err.txt)" = "vimoratag sweep: \"$work/back\\slash\": Slurm takes a backslash in a log file's path as \"no patterns\", so the tasks' logs would overwrite each other; choose a plan folder without one" ] ||
+  fail "a backslash in the plan folder: said $(cat err.txt)"
+[ ! -e "$work/back\\slash" ] || fail "a backslash in the plan folder: the plan was written"
+echo "sweep engine options: all cases as expected"

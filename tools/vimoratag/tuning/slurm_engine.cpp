@@ -1,0 +1,200 @@
+#include "tools/vimoratag/tuning/slurm_engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/tuning/child_process.h"
+
+namespace vimoratag_tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The batch script: fixed text. $1 is the tool, given to sbatch as the
+// script's argument; the plan is the job's working directory.
+const char kBatchScript[] =
+    "#!/bin/sh\n"
+    "# Written by vimoratag sweep: one task of the plan in this folder, by its array index.\n"
+    "exec \"$1\" sweep-task --plan . --task \"$SLURM_ARRAY_TASK_ID\"\n";
+
+std::string BatchScriptPath(const std::string& dir) { return dir + "/sweep-task.sh"; }
+std::string JobsPath(const std::string& dir) { return dir + "/jobs.txt"; }
+
+int Fail(const std::string& error) {
+  std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
+  return kExitFailed;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Adds the job to jobs.txt, the plan's jobs that --resume asks squeue about.
+bool RecordJob(const std::string& dir, const std::string& job, std::string& error) {
+  std::string text;
+  for (const std::string& line : ReadLines(JobsPath(dir))) text += line + "\n";
+  return WriteFileAtomically(JobsPath(dir), text + job + "\n", error);
+}
+
+// sbatch --parsable prints "JOBID" or "JOBID;CLUSTER".
+std::string JobIdOf(const std::string& output) {
+  std::string id = output.substr(0, output.find_first_of(";\n"));
+  const bool digits =
+      !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits ? id : std::string();
+}
+
+// Slurm expands %-patterns in the whole path of a task's output file, its
+// working directory included, so the folder's own % are doubled; the path
+// is then absolute.
+std::string LogPattern(const std::string& dir) {
+  std::string escaped;
+  for (char c : dir) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+  return escaped + "/logs/task-%a.log";
+}
+
+std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<size_t>& tasks,
+                                    const SlurmSubmit& submit, const std::string& self) {
+  std::vector<std::string> args = {"sbatch",
+                                   "--parsable",
+                                   "--job-name=vimoratag-sweep",
+                                   "--chdir",
+                                   dir,
+                                   "--array=" + ArrayList(tasks),
+                                   "--output=" + LogPattern(dir)};
+  if (!submit.partition.empty()) args.insert(args.end(), {"--partition", submit.partition});
+  if (submit.wait) args.push_back("--wait");
+  args.insert(args.end(), {BatchScriptPath(dir), self});
+  return args;
+}
+
+// The plan's array tasks that squeue lists as pending or running.
+bool QueuedTasks(const std::string& dir, std::set<size_t>& queued, std::string& error) {
+  const std::vector<std::string> jobs = ReadLines(JobsPath(dir));
+  if (jobs.empty()) return true;
+  std::string output;
+  int code = 0;
+  // Every job's array tasks, one a line; jobs that have left the queue are
+  // simply absent (asking for them by id would be an error).
+  if (!RunProgram({"squeue", "--noheader", "--array", "--format=%F %K"}, output, code, error)) return false;
+  const std::set<std::string> mine(jobs.begin(), jobs.end());
+  std::istringstream lines(output);
+  for (std::string job, task; lines >> job >> task;) {
+    if (mine.count(job) == 0) continue;
+    // A pending remainder of an array is listed as a range ("3-5" or "1,4").
+    std::replace(task.begin(), task.end(), ',', ' ');
+    std::istringstream items(task);
+    for (std::string item; items >> item;) {
+      size_t first = 0, last = 0;
+      char dash = 0;
+      std::istringstream range(item);
+      if (!(range >> first)) continue;
+      last = first;
+      if (range >> dash >> last && dash != '-') last = first;
+      for (size_t t = first; t <= last && t - first < 1000000; ++t) queued.insert(t);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ArrayList(std::vector<size_t> tasks) {
+  std::sort(tasks.begin(), tasks.end());
+  std::string list;
+  for (size_t i = 0; i < tasks.size();) {
+    size_t j = i;
+    while (j + 1 < tasks.size() && tasks[j + 1] == tasks[j] + 1) ++j;
+    if (!list.empty()) list += ",";
+    list += std::to_string(tasks[i]);
+    if (j > i) list += "-" + std::to_string(tasks[j]);
+    i = j + 1;
+  }
+  return list;
+}
+
+bool SlurmCanUseDir(const std::string& dir, std::string& error) {
+  if (dir.find('\\') == std::string::npos) return true;
+  error = "\"" + dir +
+          "\": Slurm takes a backslash in a log file's path as \"no patterns\", so the tasks' logs "
+          "would overwrite each other; choose a plan folder without one";
+  return false;
+}
+
+int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, const SlurmSubmit& submit) {
+  std::string error;
+  if (!SlurmCanUseDir(dir, error)) return Fail(error);
+  const std::string self = SelfPath();
+  if (self.empty()) return Fail("cannot find this vimoratag's own path for the job");
+  std::error_code ec;
+  fs::create_directories(dir + "/logs", ec);
+  if (ec) return Fail("cannot create \"" + dir + "/logs\": " + ec.message());
+  if (!WriteFileAtomically(BatchScriptPath(dir), kBatchScript, error)) return Fail(error);
+  std::fprintf(stderr, "vimoratag sweep: submitting %zu task%s of \"%s\" to Slurm%s\n", tasks.size(),
+               tasks.size() == 1 ? "" : "s", dir.c_str(), submit.wait ? ", waiting for them to end" : "");
+  std::string output;
+  int code = 0;
+  const bool ok = RunProgram(SbatchArgs(dir, tasks, submit, self), output, code, error);
+  const std::string job = JobIdOf(output);
+  // With --wait, sbatch exits non-zero when a task failed; the job ran all
+  // the same and collecting names the task.
+  if (job.empty()) {
+    return Fail("sbatch did not submit the job: " + (ok ? "no job id in \"" + output + "\"" : error) +
+                "; the plan stays in \"" + dir + "\" for --resume");
+  }
+  if (!RecordJob(dir, job, error)) return Fail(error);
+  std::printf("%s\n", job.c_str());
+  std::fflush(stdout);
+  if (!ok)
+    std::fprintf(stderr, "vimoratag sweep: job %s ended with a failed task (%s)\n", job.c_str(),
+                 error.c_str());
+  return kExitOk;
+}
+
+std::vector<size_t> TasksWithoutResults(const std::string& dir, const SweepPlan& plan) {
+  std::vector<size_t> missing;
+  for (size_t t = 0; t < plan.tasks.size(); ++t) {
+    std::error_code ec;
+    if (!fs::exists(TaskPartPath(dir, t), ec)) missing.push_back(t);
+  }
+  return missing;
+}
+
+int ResumeSlurmSweep(const std::string& dir, const SlurmSubmit& submit) {
+  SweepPlan plan;
+  std::string error;
+  if (!ReadPlan(dir, plan, error)) {
+    Fail(error);
+    return kExitUsage;  // as --collect: DIR names no plan
+  }
+  std::set<size_t> queued;
+  if (!QueuedTasks(dir, queued, error)) return Fail("cannot ask squeue which tasks are queued: " + error);
+  std::vector<size_t> tasks;
+  for (size_t t : TasksWithoutResults(dir, plan)) {
+    if (queued.count(t) == 0) tasks.push_back(t);
+  }
+  if (!queued.empty()) {
+    std::fprintf(stderr, "vimoratag sweep: %zu task%s still queued or running, left alone\n", queued.size(),
+                 queued.size() == 1 ? "" : "s");
+  }
+  if (tasks.empty()) {
+    std::fprintf(stderr, "vimoratag sweep: nothing to resume in \"%s\"\n", dir.c_str());
+    return kExitOk;
+  }
+  std::fprintf(stderr, "vimoratag sweep: resuming task%s %s\n", tasks.size() == 1 ? "" : "s",
+               ArrayList(tasks).c_str());
+  return SubmitSlurmTasks(dir, tasks, submit);
+}
+
+}  // namespace vimoratag_tool
