@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-14-dev llvm-14 clang-format python3
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
-  chromium nodejs npm
+  chromium
   slurm-wlm munge
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
@@ -26,6 +26,13 @@ packages=(
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   echo "adding the arm64 architecture"
   dpkg --add-architecture arm64
+fi
+
+# Node.js and npm from Debian where the machine has no npm of its own: a
+# machine may carry another Node.js build whose package bundles npm and
+# conflicts with Debian's npm package.
+if ! command -v npm > /dev/null 2>&1; then
+  packages+=(nodejs npm)
 fi
 
 "$root/scripts/install-deps.sh" "${packages[@]}"
