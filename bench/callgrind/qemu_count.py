@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Counts the guest instructions of one run of an ARM program under qemu.
+
+    qemu_count.py [--symbols NM_OUTPUT] [--per-function FILE] -- QEMU_ARGS...
+
+Runs qemu-aarch64 with `-d in_asm,exec,nochain` and its log sent to a named
+pipe that this script reads as it is written (a log of every executed
+instruction would be gigabytes). `in_asm` lists each translation block once,
+when it is translated: its start and the address of each instruction.
+`exec` with `nochain` writes one line each time a block runs. The count is
+the sum, over the executed blocks, of their instruction counts, so qemu need
+not translate one instruction at a time (-singlestep), which is several
+times slower. qemu translates a block from its start the same way every
+time, and a block only ends early at an exception, which a program that
+makes no faulting access takes only at its system calls, the last
+instruction of their block.
+
+Prints the total. With --symbols (the output of `nm -n` of the program, which
+must be linked at fixed addresses: -no-pie), also writes the count of each
+function of the program to --per-function as `count name` lines; the
+instructions outside the program (the C library, the loader) are counted
+under the library's mapping as `[outside]`.
+"""
+
+import argparse
+import bisect
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def read_symbols(path):
+    addresses = []
+    names = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) != 3 or parts[1] not in "tTwW":
+                continue
+            addresses.append(int(parts[0], 16))
+            names.append(parts[2])
+    return addresses, names
+
+
+def count(log, per_instruction):
+    """Reads the log; returns the total and, when asked, the executions of
+    each block start."""
+    sizes = {}
+    runs = {}
+    total = 0
+    block = None
+    block_size = 0
+    for line in log:
+        if line.startswith("Trace "):
+            # Trace 0: 0xHOST [FLAGS/PC/FLAGS/CFLAGS] [symbol]
+            start = line.index("[")
+            pc = int(line[start + 1 :].split("/", 2)[1], 16)
+            size = sizes.get(pc)
+            if size is None:
+                raise SystemExit(f"qemu_count: block at {pc:#x} ran before it was listed")
+            total += size
+            if per_instruction:
+                runs[pc] = runs.get(pc, 0) + 1
+        elif line.startswith("IN:"):
+            block = None
+            block_size = 0
+        elif line.startswith("0x"):
+            colon = line.find(":")
+            if colon < 0:
+                continue
+            if block is None:
+                block = int(line[:colon], 16)
+            block_size += 1
+            sizes[block] = block_size
+            if per_instruction:
+                starts = sizes.setdefault(("insns", block), [])
+                if len(starts) < block_size:
+                    starts.append(int(line[:colon], 16))
+    return total, runs, sizes
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--symbols")
+    parser.add_argument("--per-function")
+    parser.add_argument("qemu", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    qemu = args.qemu[1:] if args.qemu and args.qemu[0] == "--" else args.qemu
+    per_instruction = args.symbols is not None and args.per_function is not None
+    with tempfile.TemporaryDirectory() as work:
+        fifo = os.path.join(work, "log")
+        os.mkfifo(fifo)
+        command = [qemu[0], "-d", "in_asm,exec,nochain", "-D", fifo] + qemu[1:]
+        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(fifo, encoding="ascii", errors="replace", buffering=1 << 20) as log:
+            total, runs, sizes = count(log, per_instruction)
+        status = child.wait()
+    if status != 0:
+        raise SystemExit(f"qemu_count: {' '.join(qemu)} exited with {status}")
+    print(total)
+    if per_instruction:
+        addresses, names = read_symbols(args.symbols)
+        end = addresses[-1] + 0x100000 if addresses else 0
+        functions = {}
+        for pc, n in runs.items():
+            for address in sizes[("insns", pc)]:
+                at = bisect.bisect_right(addresses, address) - 1
+                name = names[at] if at >= 0 and address < end else "[outside]"
+                functions[name] = functions.get(name, 0) + n
+        with open(args.per_function, "w", encoding="utf-8") as out:
+            for name, n in sorted(functions.items(), key=lambda item: (-item[1], item[0])):
+                out.write(f"{n} {name}\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
