@@ -1,5 +1,6 @@
 // The NEON form of AHash12x12: block sums as integers, 16 bytes at a time
-// with pairwise widening adds.
+// with pairwise widening adds; a block's rows read by one multi-register
+// load each and added pairwise into 16-bit lanes.
 #include "core/simd.h"
 
 #if VT_HAS_NEON
@@ -26,8 +27,37 @@ class ChunkSumNeon {
   uint32x4_t mLanes = vdupq_n_u32(0);
 };
 
-// One block's rows, summed in four 32-bit lanes held in registers; each
-// lane gains at most 1020 per chunk, no overflow for any block summed here.
+// A row's kChunks 16-byte chunks at p added pairwise into acc[0..kChunks),
+// read by one load of kChunks registers.
+template <int kChunks>
+inline void AddChunks(uint16x8_t* acc, const uint8_t* p);
+template <>
+inline void AddChunks<1>(uint16x8_t* acc, const uint8_t* p) {
+  acc[0] = vpadalq_u8(acc[0], vld1q_u8(p));
+}
+template <>
+inline void AddChunks<2>(uint16x8_t* acc, const uint8_t* p) {
+  const uint8x16x2_t c = vld1q_u8_x2(p);
+  acc[0] = vpadalq_u8(acc[0], c.val[0]);
+  acc[1] = vpadalq_u8(acc[1], c.val[1]);
+}
+template <>
+inline void AddChunks<3>(uint16x8_t* acc, const uint8_t* p) {
+  const uint8x16x3_t c = vld1q_u8_x3(p);
+  acc[0] = vpadalq_u8(acc[0], c.val[0]);
+  acc[1] = vpadalq_u8(acc[1], c.val[1]);
+  acc[2] = vpadalq_u8(acc[2], c.val[2]);
+}
+template <>
+inline void AddChunks<4>(uint16x8_t* acc, const uint8_t* p) {
+  const uint8x16x4_t c = vld1q_u8_x4(p);
+  acc[0] = vpadalq_u8(acc[0], c.val[0]);
+  acc[1] = vpadalq_u8(acc[1], c.val[1]);
+  acc[2] = vpadalq_u8(acc[2], c.val[2]);
+  acc[3] = vpadalq_u8(acc[3], c.val[3]);
+}
+
+// One block's rows, summed in registers.
 struct BlockSumNeon {
   static uint32x4_t Chunk(uint32x4_t lanes, const uint8_t* p) {
     return vpadalq_u16(lanes, vpaddlq_u8(vld1q_u8(p)));
@@ -38,8 +68,39 @@ struct BlockSumNeon {
   }
   static uint8x16_t KeepMask(int32_t bw) { return vld1q_u8(ahash_blocks::kTailKeepMask + bw % 16); }
 
+  // A 16-bit lane of one chunk's accumulator gains at most 2 x 255 per row:
+  // up to this many rows it cannot overflow.
+  static constexpr int32_t kNarrowRows = 65535 / 510;
+
   template <int kChunks, bool kTail>
   static uint32_t Sum(const uint8_t* p, std::size_t pitch, int32_t bw, int32_t bh) {
+    if (bh > kNarrowRows) {
+      return SumWide<kChunks, kTail>(p, pitch, bw, bh);
+    }
+    const uint8x16_t keep = KeepMask(bw);
+    constexpr int kAccumulators = kChunks + (kTail ? 1 : 0);
+    uint16x8_t acc[kAccumulators];
+    for (uint16x8_t& a : acc) {
+      a = vdupq_n_u16(0);
+    }
+#pragma GCC unroll 2
+    for (int32_t y = 0; y < bh; ++y, p += pitch) {
+      AddChunks<kChunks>(acc, p);
+      if (kTail) {
+        acc[kChunks] = vpadalq_u8(acc[kChunks], vandq_u8(vld1q_u8(p + bw - 16), keep));
+      }
+    }
+    uint32x4_t total = vpaddlq_u16(acc[0]);
+    for (int j = 1; j < kAccumulators; ++j) {
+      total = vpadalq_u16(total, acc[j]);
+    }
+    return vaddvq_u32(total);
+  }
+
+  // Blocks of more rows than kNarrowRows: four 32-bit lanes, each gaining at
+  // most 1020 per chunk, no overflow for any block summed here.
+  template <int kChunks, bool kTail>
+  static uint32_t SumWide(const uint8_t* p, std::size_t pitch, int32_t bw, int32_t bh) {
     const uint8x16_t keep = KeepMask(bw);
     uint32x4_t even = vdupq_n_u32(0);
     uint32x4_t odd = vdupq_n_u32(0);
