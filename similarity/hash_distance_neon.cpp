@@ -1,7 +1,7 @@
-// The NEON form of ShiftedHashDistance: the bit form with the processor's
-// own population count (cnt and an across-vector add) in place of the
-// portable one, the cells packed into bits sixteen at a time (narrowed to
-// bytes, weighted by their bit and summed by pairwise adds), and the scaled
+// The NEON form of ShiftedHashDistance: the bit form, two shifts in the two
+// 64-bit lanes of a vector, with the processor's own population count (cnt
+// and pairwise adds); the cells packed into bits sixteen at a time (narrowed
+// to bytes, moved to their bit and summed by pairwise adds), and the scaled
 // counts of four shifts at a time.
 #include "core/simd.h"
 
@@ -16,13 +16,66 @@ namespace QVVimoraTag {
 
 namespace {
 
-struct PopCountNeon {
-  static int Count3(uint64_t a, uint64_t b, uint64_t c) {
-    const uint8x16_t ab = vcntq_u8(vcombine_u8(vcreate_u8(a), vcreate_u8(b)));
-    const uint8x8_t cc = vcnt_u8(vcreate_u8(c));
-    return static_cast<int>(vaddvq_u8(ab)) + static_cast<int>(vaddv_u8(cc));
-  }
+// Per pair of shifts (k, k + 1), k even, in the lanes of a vector: the
+// shift amounts that move a word down by k mod 64 cells (ushl by -(k mod 64))
+// and bring in the next word's cells (ushl by 64 - (k mod 64); a shift by 64
+// gives 0), and the cells of the overlap, 0 .. 143 - k, in each of the three
+// words. A pair never straddles 64, so from shift 64 on the words start one
+// later, the third one 0.
+constexpr int kShiftPairs = kHashDistanceShifts / 2;
+
+struct ShiftPairTable {
+  int64_t amounts[kShiftPairs][2][2];   // [pair][right, left][lane]
+  uint64_t overlap[kShiftPairs][3][2];  // [pair][word][lane]
 };
+
+constexpr ShiftPairTable MakeShiftPairTable() {
+  ShiftPairTable t{};
+  for (int p = 0; p < kShiftPairs; ++p) {
+    for (int lane = 0; lane < 2; ++lane) {
+      const int k = 2 * p + lane;
+      t.amounts[p][0][lane] = -(k % 64);
+      t.amounts[p][1][lane] = 64 - k % 64;
+      const int cells = kHashCellCount - k;
+      for (int w = 0; w < 3; ++w) {
+        const int inWord = cells - 64 * w;
+        t.overlap[p][w][lane] = inWord >= 64 ? ~uint64_t{0} : inWord <= 0 ? 0 : (uint64_t{1} << inWord) - 1;
+      }
+    }
+  }
+  return t;
+}
+static_assert(kHashDistanceShifts % 4 == 0 && kHashDistanceShifts <= 128, "four shifts at a time, two words");
+
+alignas(16) constexpr ShiftPairTable kShiftPairTable = MakeShiftPairTable();
+
+// The mismatch bits of the overlap of the two shifts of pair p, counted per
+// byte (at most 24 in a byte). x holds the words the shifts start from (x[2]
+// may be 0), y the other hash, each word in both lanes.
+inline uint8x16_t PairMismatchBytes(const uint64x2_t* x, const uint64x2_t (&y)[3], int p) {
+  const int64x2x2_t amount = vld1q_s64_x2(kShiftPairTable.amounts[p][0]);
+  const uint64x2_t s0 = vorrq_u64(vshlq_u64(x[0], amount.val[0]), vshlq_u64(x[1], amount.val[1]));
+  const uint64x2_t s1 = vorrq_u64(vshlq_u64(x[1], amount.val[0]), vshlq_u64(x[2], amount.val[1]));
+  const uint64x2_t s2 = vshlq_u64(x[2], amount.val[0]);
+  const uint64x2x3_t overlap = vld1q_u64_x3(kShiftPairTable.overlap[p][0]);
+  const uint8x16_t c0 = vcntq_u8(vreinterpretq_u8_u64(vandq_u64(veorq_u64(s0, y[0]), overlap.val[0])));
+  const uint8x16_t c1 = vcntq_u8(vreinterpretq_u8_u64(vandq_u64(veorq_u64(s1, y[1]), overlap.val[1])));
+  const uint8x16_t c2 = vcntq_u8(vreinterpretq_u8_u64(vandq_u64(veorq_u64(s2, y[2]), overlap.val[2])));
+  return vaddq_u8(vaddq_u8(c0, c1), c2);
+}
+
+// hash_bits::ShiftedMismatchCounts, four shifts at a time: the byte counts
+// of two pairs summed pairwise down to one 32-bit lane per shift.
+inline void ShiftedMismatchCountsNeon(const hash_bits::HashBits& a, const hash_bits::HashBits& b,
+                                      int (&counts)[kHashDistanceShifts]) {
+  const uint64x2_t x[4] = {vdupq_n_u64(a.w[0]), vdupq_n_u64(a.w[1]), vdupq_n_u64(a.w[2]), vdupq_n_u64(0)};
+  const uint64x2_t y[3] = {vdupq_n_u64(b.w[0]), vdupq_n_u64(b.w[1]), vdupq_n_u64(b.w[2])};
+  for (int p = 0; p < kShiftPairs; p += 2) {
+    const uint64x2_t* const words = p < 32 ? x : x + 1;
+    const uint8x16_t bytes = vpaddq_u8(PairMismatchBytes(words, y, p), PairMismatchBytes(words, y, p + 1));
+    vst1q_s32(counts + 2 * p, vreinterpretq_s32_u32(vpaddlq_u16(vpaddlq_u8(bytes))));
+  }
+}
 
 // Sixteen cells as sixteen bytes (their low bytes), the cells or-ed into
 // seen.
@@ -87,8 +140,8 @@ int32_t ShiftedHashDistance_NEON(const int32_t* a, const int32_t* b) {
   }
   int forward[kHashDistanceShifts];
   int backward[kHashDistanceShifts];
-  hash_bits::ShiftedMismatchCounts<PopCountNeon>(bitsA, bitsB, forward);
-  hash_bits::ShiftedMismatchCounts<PopCountNeon>(bitsB, bitsA, backward);
+  ShiftedMismatchCountsNeon(bitsA, bitsB, forward);
+  ShiftedMismatchCountsNeon(bitsB, bitsA, backward);
   return SmallestScaledNeon(forward, backward);
 }
 
