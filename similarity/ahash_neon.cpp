@@ -142,9 +142,65 @@ struct BlockSumNeon {
   }
 };
 
+// Blocks 16 or 32 pixels wide (kChunks 1 or 2) of at most
+// BlockSumNeon::kNarrowRows rows: the twelve blocks of a grid row summed in
+// one pass over its pixel rows, each pixel row of the band read 64 bytes at
+// a time by four-register loads, each chunk added pairwise into its block's
+// 16-bit lanes. The band is the grid row's blocks exactly: nothing outside
+// them is read.
+template <int kChunks>
+void BandValues(const uint8_t* src, int32_t width, const ahash_blocks::HashGrid& g, int32_t* values) {
+  constexpr int kAccumulators = kHashGridSide * kChunks;
+  static_assert(kAccumulators % 4 == 0, "whole four-register loads");
+  const int64_t count = ahash_blocks::PixelsPerBlock(g);
+  const std::size_t pitch = static_cast<std::size_t>(width);
+  for (int32_t r = 0; r < kHashGridSide; ++r) {
+    const int64_t y0 = static_cast<int64_t>(g.top) + static_cast<int64_t>(r) * g.blockH;
+    const uint8_t* p = ahash_blocks::RowAt(src, width, y0) + g.left;
+    uint16x8_t acc[kAccumulators];
+#pragma GCC unroll 24
+    for (uint16x8_t& a : acc) {
+      a = vdupq_n_u16(0);
+    }
+    for (int32_t y = 0; y < g.blockH; ++y, p += pitch) {
+#pragma GCC unroll 6
+      for (int q = 0; q < kAccumulators / 4; ++q) {
+        const uint8x16x4_t c = vld1q_u8_x4(p + 64 * q);
+        acc[4 * q] = vpadalq_u8(acc[4 * q], c.val[0]);
+        acc[4 * q + 1] = vpadalq_u8(acc[4 * q + 1], c.val[1]);
+        acc[4 * q + 2] = vpadalq_u8(acc[4 * q + 2], c.val[2]);
+        acc[4 * q + 3] = vpadalq_u8(acc[4 * q + 3], c.val[3]);
+      }
+    }
+#pragma GCC unroll 12
+    for (int32_t c = 0; c < kHashGridSide; ++c) {
+      uint32x4_t total = vpaddlq_u16(acc[c * kChunks]);
+      if (kChunks == 2) {
+        total = vpadalq_u16(total, acc[c * kChunks + 1]);
+      }
+      values[r * kHashGridSide + c] = ahash_blocks::BlockValue(static_cast<float>(vaddvq_u32(total)), count);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t AHash12x12BlockValues_NEON(const uint8_t* src, int32_t width, int32_t height, int32_t* values) {
+  if (!ahash_blocks::CheckPlane(src, width, height)) {
+    return -1;
+  }
+  const ahash_blocks::HashGrid grid = ahash_blocks::GridOf(width, height);
+  if (grid.blockH <= BlockSumNeon::kNarrowRows &&
+      ahash_blocks::PixelsPerBlock(grid) <= ahash_blocks::kExactBlockPixels) {
+    if (grid.blockW == 32) {
+      BandValues<2>(src, width, grid, values);
+      return 0;
+    }
+    if (grid.blockW == 16) {
+      BandValues<1>(src, width, grid, values);
+      return 0;
+    }
+  }
   return ahash_blocks::BlockValuesIntegerSums<ChunkSumNeon, BlockSumNeon>(src, width, height, values);
 }
 
