@@ -152,12 +152,18 @@ __attribute__((always_inline)) inline void CountGroup(const uint8_t* luma0, cons
   alignas(16) int32_t index[4 * kGroupBlocks];
   IndexPixelPairs(Low(top), High(top), o, index);
   IndexPixelPairs(Low(bottom), High(bottom), o, index + 2 * kGroupBlocks);
+  // A block's four hue bytes loaded before its four counts: an in-order
+  // core then waits for the loads once per block, not once per pixel.
 #pragma GCC unroll 8
   for (int32_t k = 0; k < kGroupBlocks; ++k) {
-    ++c.table[0][centredTable[index[k]]];
-    ++c.table[1][centredTable[index[kGroupBlocks + k]]];
-    ++c.table[2][centredTable[index[2 * kGroupBlocks + k]]];
-    ++c.table[3][centredTable[index[3 * kGroupBlocks + k]]];
+    const uint32_t h0 = centredTable[index[k]];
+    const uint32_t h1 = centredTable[index[kGroupBlocks + k]];
+    const uint32_t h2 = centredTable[index[2 * kGroupBlocks + k]];
+    const uint32_t h3 = centredTable[index[3 * kGroupBlocks + k]];
+    ++c.table[0][h0];
+    ++c.table[1][h1];
+    ++c.table[2][h2];
+    ++c.table[3][h3];
   }
 }
 
