@@ -27,36 +27,6 @@ class ChunkSumNeon {
   uint32x4_t mLanes = vdupq_n_u32(0);
 };
 
-// A row's kChunks 16-byte chunks at p added pairwise into acc[0..kChunks),
-// read by one load of kChunks registers.
-template <int kChunks>
-inline void AddChunks(uint16x8_t* acc, const uint8_t* p);
-template <>
-inline void AddChunks<1>(uint16x8_t* acc, const uint8_t* p) {
-  acc[0] = vpadalq_u8(acc[0], vld1q_u8(p));
-}
-template <>
-inline void AddChunks<2>(uint16x8_t* acc, const uint8_t* p) {
-  const uint8x16x2_t c = vld1q_u8_x2(p);
-  acc[0] = vpadalq_u8(acc[0], c.val[0]);
-  acc[1] = vpadalq_u8(acc[1], c.val[1]);
-}
-template <>
-inline void AddChunks<3>(uint16x8_t* acc, const uint8_t* p) {
-  const uint8x16x3_t c = vld1q_u8_x3(p);
-  acc[0] = vpadalq_u8(acc[0], c.val[0]);
-  acc[1] = vpadalq_u8(acc[1], c.val[1]);
-  acc[2] = vpadalq_u8(acc[2], c.val[2]);
-}
-template <>
-inline void AddChunks<4>(uint16x8_t* acc, const uint8_t* p) {
-  const uint8x16x4_t c = vld1q_u8_x4(p);
-  acc[0] = vpadalq_u8(acc[0], c.val[0]);
-  acc[1] = vpadalq_u8(acc[1], c.val[1]);
-  acc[2] = vpadalq_u8(acc[2], c.val[2]);
-  acc[3] = vpadalq_u8(acc[3], c.val[3]);
-}
-
 // One block's rows, summed in registers.
 struct BlockSumNeon {
   static uint32x4_t Chunk(uint32x4_t lanes, const uint8_t* p) {
@@ -74,25 +44,54 @@ struct BlockSumNeon {
 
   template <int kChunks, bool kTail>
   static uint32_t Sum(const uint8_t* p, std::size_t pitch, int32_t bw, int32_t bh) {
+    static_assert(kChunks >= 1 && kChunks <= 4, "one load of up to four registers a row");
     if (bh > kNarrowRows) {
       return SumWide<kChunks, kTail>(p, pitch, bw, bh);
     }
     const uint8x16_t keep = KeepMask(bw);
-    constexpr int kAccumulators = kChunks + (kTail ? 1 : 0);
-    uint16x8_t acc[kAccumulators];
-    for (uint16x8_t& a : acc) {
-      a = vdupq_n_u16(0);
-    }
+    // One accumulator per chunk and one for the tail, each a variable of
+    // its own: kept in an array, they went to the stack on every row.
+    uint16x8_t a0 = vdupq_n_u16(0);
+    uint16x8_t a1 = a0;
+    uint16x8_t a2 = a0;
+    uint16x8_t a3 = a0;
+    uint16x8_t tail = a0;
 #pragma GCC unroll 2
     for (int32_t y = 0; y < bh; ++y, p += pitch) {
-      AddChunks<kChunks>(acc, p);
-      if (kTail) {
-        acc[kChunks] = vpadalq_u8(acc[kChunks], vandq_u8(vld1q_u8(p + bw - 16), keep));
+      if constexpr (kChunks == 1) {
+        a0 = vpadalq_u8(a0, vld1q_u8(p));
+      } else if constexpr (kChunks == 2) {
+        const uint8x16x2_t c = vld1q_u8_x2(p);
+        a0 = vpadalq_u8(a0, c.val[0]);
+        a1 = vpadalq_u8(a1, c.val[1]);
+      } else if constexpr (kChunks == 3) {
+        const uint8x16x3_t c = vld1q_u8_x3(p);
+        a0 = vpadalq_u8(a0, c.val[0]);
+        a1 = vpadalq_u8(a1, c.val[1]);
+        a2 = vpadalq_u8(a2, c.val[2]);
+      } else {
+        const uint8x16x4_t c = vld1q_u8_x4(p);
+        a0 = vpadalq_u8(a0, c.val[0]);
+        a1 = vpadalq_u8(a1, c.val[1]);
+        a2 = vpadalq_u8(a2, c.val[2]);
+        a3 = vpadalq_u8(a3, c.val[3]);
+      }
+      if constexpr (kTail) {
+        tail = vpadalq_u8(tail, vandq_u8(vld1q_u8(p + bw - 16), keep));
       }
     }
-    uint32x4_t total = vpaddlq_u16(acc[0]);
-    for (int j = 1; j < kAccumulators; ++j) {
-      total = vpadalq_u16(total, acc[j]);
+    uint32x4_t total = vpaddlq_u16(a0);
+    if constexpr (kChunks >= 2) {
+      total = vpadalq_u16(total, a1);
+    }
+    if constexpr (kChunks >= 3) {
+      total = vpadalq_u16(total, a2);
+    }
+    if constexpr (kChunks >= 4) {
+      total = vpadalq_u16(total, a3);
+    }
+    if constexpr (kTail) {
+      total = vpadalq_u16(total, tail);
     }
     return vaddvq_u32(total);
   }
