@@ -45,12 +45,12 @@ def read_symbols(path):
 
 def count(log, per_instruction):
     """Reads the log; returns the total and, when asked, the executions of
-    each block start."""
+    each block and the addresses of its instructions."""
     sizes = {}
     runs = {}
+    addresses = {}
     total = 0
     block = None
-    block_size = 0
     for line in log:
         if line.startswith("Trace "):
             # Trace 0: 0xHOST [FLAGS/PC/FLAGS/CFLAGS] [symbol]
@@ -63,21 +63,21 @@ def count(log, per_instruction):
             if per_instruction:
                 runs[pc] = runs.get(pc, 0) + 1
         elif line.startswith("IN:"):
+            # A block translated again starts its listing afresh.
             block = None
-            block_size = 0
         elif line.startswith("0x"):
             colon = line.find(":")
             if colon < 0:
                 continue
+            address = int(line[:colon], 16)
             if block is None:
-                block = int(line[:colon], 16)
-            block_size += 1
-            sizes[block] = block_size
+                block = address
+                sizes[block] = 0
+                addresses[block] = []
+            sizes[block] += 1
             if per_instruction:
-                starts = sizes.setdefault(("insns", block), [])
-                if len(starts) < block_size:
-                    starts.append(int(line[:colon], 16))
-    return total, runs, sizes
+                addresses[block].append(address)
+    return total, runs, addresses
 
 
 def main():
@@ -94,7 +94,7 @@ def main():
         command = [qemu[0], "-d", "in_asm,exec,nochain", "-D", fifo] + qemu[1:]
         child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(fifo, encoding="ascii", errors="replace", buffering=1 << 20) as log:
-            total, runs, sizes = count(log, per_instruction)
+            total, runs, block_addresses = count(log, per_instruction)
         status = child.wait()
     if status != 0:
         raise SystemExit(f"qemu_count: {' '.join(qemu)} exited with {status}")
@@ -104,7 +104,7 @@ def main():
         end = addresses[-1] + 0x100000 if addresses else 0
         functions = {}
         for pc, n in runs.items():
-            for address in sizes[("insns", pc)]:
+            for address in block_addresses[pc]:
                 at = bisect.bisect_right(addresses, address) - 1
                 name = names[at] if at >= 0 and address < end else "[outside]"
                 functions[name] = functions.get(name, 0) + n
