@@ -13,8 +13,8 @@
 # functions on every run: the counts are exact and repeat.
 #
 # --functions DIR: DIR/SCENARIO.txt gets the instructions per call of each
-#   function of the driver (the library is linked in; `[outside]` is the C
-#   library and the loader).
+#   function of the driver (the library is linked in) and of each shared
+#   library as a whole (`[libc.so.6]`, the loader `[ld-linux-aarch64.so.1]`).
 # --budget FILE: fails when a scenario FILE lists ("SCENARIO COUNT" lines)
 #   counts more than 2 % above its budget.
 set -euo pipefail
@@ -43,6 +43,12 @@ if [ -n "$functions" ]; then
   nm=${NM:-aarch64-linux-gnu-nm}
   "$nm" -n "$exe" > "$work/symbols"
   symbols=(--symbols "$work/symbols")
+  # The shared libraries the driver may run code of, named by their
+  # executable segment's size (qemu_count.py).
+  for lib in /lib/ld-linux-aarch64.so.1 /lib/aarch64-linux-gnu/{libc.so.6,libm.so.6,libstdc++.so.6,libgcc_s.so.1} \
+    /usr/lib/aarch64-linux-gnu/libtinyxml2.so.*; do
+    [ -e "$lib" ] && symbols+=(--library "$lib")
+  done
 fi
 
 # Runs the driver once: prints its total and, with --functions, writes the
