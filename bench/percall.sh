@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Instructions per call of each scenario under callgrind:
 #   bench/percall.sh BUILD_DIR [SCENARIO...]
-# SCENARIO: process3 process0 process1024 gettag hash hash1024 distance, or
+# SCENARIO: process3 process0 process1024 busy gettag hash hash1024 hue huebusy distance, or
 # process:WxH / hash:WxH (no subjects) at any size.
 # BUILD_DIR holds bench/callgrind/vimoratag_percall (a RelWithDebInfo build).
 set -euo pipefail
 build=$1
 shift
 scenarios=("$@")
-[ ${#scenarios[@]} -gt 0 ] || scenarios=(process3 process0 process1024 gettag hash hash1024 distance)
+[ ${#scenarios[@]} -gt 0 ] || scenarios=(process3 process0 process1024 busy gettag hash hash1024 hue huebusy distance)
 exe=$build/bench/callgrind/vimoratag_percall
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for s in "${scenarios[@]}"; do
   case $s in
     distance) n=2000 ;;
-    hash | hash1024 | hash:*) n=200 ;;
+    hash | hash1024 | hash:* | hue | huebusy) n=200 ;;
     *) n=50 ;;
   esac
   valgrind --tool=callgrind --callgrind-out-file="$out/$s.out" --toggle-collect='*Measured*' \

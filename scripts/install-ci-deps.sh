@@ -19,6 +19,10 @@ packages=(
   slurm-wlm munge
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
+  # The ARM build's Android log library, for the test of the Android
+  # platform file; llvm-16's llvm-mca, for the cycle estimates of
+  # bench/README.md.
+  android-liblog-dev:arm64 llvm-16
 )
 
 # The arm64 packages need the architecture first; the package index is then

@@ -13,6 +13,8 @@ packages=(
   nlohmann-json3-dev
   libpng-dev libjs-dygraphs
   binutils
+  # the Android platform file's test: Debian's build of the Android log library
+  android-liblog-dev
   # vimoratag replay --video (the ffmpeg libraries; the command-line tool makes the test clips)
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # vimoratag photos (the stills' XMP and EXIF)

@@ -6,8 +6,8 @@
 // the fastest form this build has. ShiftedHashDistance_C is the plain form
 // (144 - k absolute differences per shift and direction). The bit forms pack
 // the cells into bits and count mismatches with XOR and a population count:
-// ShiftedHashDistanceBits in portable C, _NEON with the processor's own count
-// (hash_distance_neon.cpp), _AVX2 four shifts at a time with a population
+// ShiftedHashDistanceBits in portable C, _NEON two shifts in a vector with
+// the processor's own count (hash_distance_neon.cpp), _AVX2 four shifts at a time with a population
 // count by nibble look-ups (hash_distance_avx2.cpp, chosen at run time on
 // processors with AVX2). _SSE2 (the x86-64 baseline has no population
 // count) takes the mismatches from the correlation of the two hashes, all

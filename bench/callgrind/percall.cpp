@@ -7,9 +7,11 @@
 // collects only inside Measured<Scenario>; the total divided by N is the
 // count per call (bench/percall.sh does this for every scenario). Warm-up
 // calls (the queue filled to 120 tags, the theme maps filled by a first
-// request) run outside the measured function. Uses only the exported
-// functions, the analyzer's queues and the hash kernels, which every version
-// of the library has; an older build that keeps the similarity history on
+// request) run outside the measured function. Under qemu, where nothing can
+// be toggled, bench/percall-aarch64.sh counts a run of N calls and a run of 0
+// and divides the difference by N. Uses only the exported functions, the
+// analyzer's queues, the hash kernels and the hue count, which every version
+// of the library since the chroma table has; an older build that keeps the similarity history on
 // the analyzer itself (algo.simFeatureQueue) needs that one name changed.
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,8 @@
 #include "similarity/ahash.h"
 #include "similarity/hash_distance.h"
 #include "tests/frame_builders.h"
+#include "theme/hue_count.h"
+#include "theme/main_hue_detection.h"
 
 namespace {
 
@@ -62,6 +66,29 @@ std::vector<uint8_t> MakeScaledNv12(uint32_t width, uint32_t height) {
   return img;
 }
 
+// Random bytes: a busy picture whose blocks clamp some channel almost
+// everywhere, the hue count's slowest path.
+std::vector<uint8_t> MakeBusyNv12(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> img(static_cast<std::size_t>(width) * height * 3 / 2);
+  std::mt19937 rng(2024);
+  for (auto& byte : img) byte = static_cast<uint8_t>(rng() >> 24);
+  return img;
+}
+
+enum class Picture { kRamp, kScaled, kBusy };
+
+std::vector<uint8_t> MakePicture(Picture picture, uint32_t width, uint32_t height) {
+  switch (picture) {
+    case Picture::kScaled:
+      return MakeScaledNv12(width, height);
+    case Picture::kBusy:
+      return MakeBusyNv12(width, height);
+    case Picture::kRamp:
+      break;
+  }
+  return MakeNv12(width, height);
+}
+
 // The three persons and three scenes of the Process benchmark.
 void AddThreePersons(FrameInputInfo& in) { vt_test::AddThreePersonsAndScenes(in, true); }
 
@@ -85,8 +112,8 @@ struct ProcessScenario {
   int64_t frame = 0;
   void* handle = nullptr;
 
-  ProcessScenario(uint32_t width, uint32_t height, bool withSubjects, bool scaled = false)
-      : image(scaled ? MakeScaledNv12(width, height) : MakeNv12(width, height)) {
+  ProcessScenario(uint32_t width, uint32_t height, bool withSubjects, Picture picture)
+      : image(MakePicture(picture, width, height)) {
     handle = InitHandle();
     in.luxIndex = 150.0f;
     in.gyroInfo = GyroInfo{0.1f, 0.2f, 0.05f};
@@ -116,8 +143,8 @@ __attribute__((noinline)) int64_t MeasuredProcess(ProcessScenario& s, int n) {
   return failures;
 }
 
-int RunProcess(int n, uint32_t width, uint32_t height, bool withSubjects, bool scaled = false) {
-  ProcessScenario s(width, height, withSubjects, scaled);
+int RunProcess(int n, uint32_t width, uint32_t height, bool withSubjects, Picture picture = Picture::kRamp) {
+  ProcessScenario s(width, height, withSubjects, picture);
   const int64_t failures = MeasuredProcess(s, n);
   VimoraTagDeinit(&s.handle);
   return failures == 0 ? 0 : 1;
@@ -204,6 +231,31 @@ __attribute__((noinline)) int64_t MeasuredHash(const uint8_t* image, int32_t wid
   return sum;
 }
 
+// The hue count of Process alone, on the centre crop GetTheme reads of a
+// 640 x 480 frame (a fifth of each side off: 384 x 288), every eighth block.
+__attribute__((noinline)) int64_t MeasuredHueCount(const QVVimoraTag::Nv12Rows& rows, int32_t width,
+                                                   int32_t height, int n) {
+  const QVVimoraTag::HueCountTables tables = QVVimoraTag::SharedHueTables().CountLookups();
+  uint32_t counts[256];
+  int64_t sum = 0;
+  for (int i = 0; i < n; ++i) {
+    QVVimoraTag::CountSampledHues(rows, width, height, 8, tables, counts);
+    sum += counts[i % 256];
+  }
+  return sum;
+}
+
+int RunHueCount(int n, Picture picture) {
+  constexpr uint32_t kWidth = 640;
+  constexpr uint32_t kHeight = 480;
+  const std::vector<uint8_t> image = MakePicture(picture, kWidth, kHeight);
+  // Built outside the measurement, as Init does.
+  QVVimoraTag::SharedHueTables();
+  const QVVimoraTag::Nv12Rows rows =
+      QVVimoraTag::CropRows(image.data(), kHeight / 5, kWidth / 5, kWidth, kHeight);
+  return MeasuredHueCount(rows, kWidth - 2 * (kWidth / 5), kHeight - 2 * (kHeight / 5), n) < 0 ? 1 : 0;
+}
+
 __attribute__((noinline)) int64_t MeasuredDistance(const int32_t* a, const int32_t* b, int n) {
   int64_t sum = 0;
   for (int i = 0; i < n; ++i) sum += QVVimoraTag::ShiftedHashDistance(a, b);
@@ -216,7 +268,9 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(
         stderr,
-        "usage: %s process3|process0|process1024|gettag|hash|hash1024|distance|process:WxH|hash:WxH N\n",
+        "usage: %s "
+        "process3|process0|process1024|busy|gettag|hash|hash1024|hue|huebusy|distance|process:WxH|hash:WxH "
+        "N\n",
         argv[0]);
     return 2;
   }
@@ -225,6 +279,9 @@ int main(int argc, char** argv) {
   if (scenario == "process3") return RunProcess(n, 640, 480, true);
   if (scenario == "process0") return RunProcess(n, 640, 480, false);
   if (scenario == "process1024") return RunProcess(n, 1024, 768, false);
+  if (scenario == "busy") return RunProcess(n, 640, 480, false, Picture::kBusy);
+  if (scenario == "hue") return RunHueCount(n, Picture::kRamp);
+  if (scenario == "huebusy") return RunHueCount(n, Picture::kBusy);
   if (scenario == "gettag") return RunGetTag(n);
   if (scenario == "hash" || scenario == "hash1024") {
     const uint32_t w = scenario == "hash" ? 640 : 1024;
@@ -244,7 +301,8 @@ int main(int argc, char** argv) {
   // for how the cost grows with the pixels.
   unsigned w = 0;
   unsigned h = 0;
-  if (std::sscanf(scenario.c_str(), "process:%ux%u", &w, &h) == 2) return RunProcess(n, w, h, false, true);
+  if (std::sscanf(scenario.c_str(), "process:%ux%u", &w, &h) == 2)
+    return RunProcess(n, w, h, false, Picture::kScaled);
   if (std::sscanf(scenario.c_str(), "hash:%ux%u", &w, &h) == 2) {
     const std::vector<uint8_t> image = MakeScaledNv12(w, h);
     return MeasuredHash(image.data(), static_cast<int32_t>(w), static_cast<int32_t>(h), n) < 0 ? 1 : 0;

@@ -2,14 +2,16 @@
 # libraries come from Debian multiarch (libtinyxml2-dev:arm64,
 # libgtest-dev:arm64, libgmock-dev:arm64). The tests run under qemu's user
 # mode emulator, also during test discovery. The benchmarks need an ARM Google
-# Benchmark and are left out; the tool's libraries are header-only, so it
+# Benchmark and are left out, but for the per-call driver
+# (-DVIMORATAG_BUILD_PERCALL=ON), whose instructions bench/percall-aarch64.sh
+# counts under qemu; the tool's libraries are header-only, so it
 # builds (and its tests run) as well, without --video and --detect: there is
 # no ARM ffmpeg or OpenCV here, tools/video.cmake finds none, and the video
 # tests are left out. With -DVIMORATAG_BUILD_TOOLS=OFF the tests that run the
 # tool are left out.
 #
 #   cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
-#         -DVIMORATAG_BUILD_BENCH=OFF
+#         -DVIMORATAG_BUILD_BENCH=OFF -DVIMORATAG_BUILD_PERCALL=ON
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 

@@ -1,38 +1,34 @@
 // The Android branch of the platform layer (platform/platform_android.cpp,
-// compiled here with __ANDROID__ against the stand-in NDK headers), driven
-// through fakes of liblog and the property service.
+// compiled here with __ANDROID__): its log lines go through the real liblog
+// of Debian's android-liblog-dev, caught by a logger of the test's own
+// (__android_log_set_logger); its properties through a fake of the phone's
+// property service, which Debian does not ship.
+#include <android/log.h>
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace {
 
-struct LoggedCall {
-  int priority = -1;
+struct LoggedLine {
+  int priority;
   std::string tag;
   std::string text;
 };
 
-LoggedCall gLastLog;
+std::vector<LoggedLine> gLogged;
 std::map<std::string, std::string> gProperties;
 
-}  // namespace
-
-extern "C" int __android_log_print(int prio, const char* tag, const char* fmt, ...) {
-  char text[8192];
-  va_list args;
-  va_start(args, fmt);
-  const int len = std::vsnprintf(text, sizeof(text), fmt, args);
-  va_end(args);
-  gLastLog = {prio, tag, text};
-  return len;
+void CatchLine(const struct __android_logger_data* data, const char* message) {
+  gLogged.push_back({data->priority, data->tag != nullptr ? data->tag : "(null)", message});
 }
+
+}  // namespace
 
 // Like bionic: writes the value (at most 91 bytes and a NUL) and returns its length.
 extern "C" int __system_property_get(const char* name, char* value) {
@@ -44,15 +40,40 @@ extern "C" int __system_property_get(const char* name, char* value) {
 
 namespace {
 
-TEST(AndroidPlatform, LogPassesPriorityTagAndTextUnformatted) {
-  const std::string text =
-      "[E] CheckProcessParam                   : 212   [VimoraTag] exposureTime -1 < 0. 100%s %d";
-  QVVimoraTag::PlatformLog(QVVimoraTag::kLogPriorityError, "VimoraTag", text.c_str());
-  EXPECT_EQ(gLastLog.priority, 6);
-  EXPECT_EQ(gLastLog.tag, "VimoraTag");
-  EXPECT_EQ(gLastLog.text, text);  // a '%' in the message is not a conversion
-  QVVimoraTag::PlatformLog(QVVimoraTag::kLogPriorityDebug, "VimoraTag", "[D] x");
-  EXPECT_EQ(gLastLog.priority, 3);
+TEST(AndroidPlatform, EachLineReachesTheLogOnceWithItsPriorityAndTag) {
+  __android_log_set_logger(CatchLine);
+  // liblog on a workstation drops lines below INFO unless told otherwise.
+  const int minimum = __android_log_set_minimum_priority(ANDROID_LOG_VERBOSE);
+  struct Case {
+    int priority;
+    int androidPriority;
+    const char* text;
+  };
+  // A '%' in the message is text, not a conversion.
+  const Case cases[] = {
+      {QVVimoraTag::kLogPriorityError, ANDROID_LOG_ERROR,
+       "[E] CheckProcessParam                   : 212   [VimoraTag] exposureTime -1 < 0. 100%s %d %n"},
+      {QVVimoraTag::kLogPriorityInfo, ANDROID_LOG_INFO, "[W] GetTag : 9 [VimoraTag] queue empty"},
+      {QVVimoraTag::kLogPriorityDebug, ANDROID_LOG_DEBUG, "[D] x"},
+      {QVVimoraTag::kLogPriorityInfo, ANDROID_LOG_INFO, ""},
+  };
+  for (const Case& c : cases) {
+    gLogged.clear();
+    QVVimoraTag::PlatformLog(c.priority, "VimoraTag", c.text);
+    ASSERT_EQ(gLogged.size(), 1u) << c.text;
+    EXPECT_EQ(gLogged[0].priority, c.androidPriority);
+    EXPECT_EQ(gLogged[0].tag, "VimoraTag");
+    EXPECT_EQ(gLogged[0].text, c.text);
+  }
+  // The longest line __android_log_print passes whole (its buffer is 1 024
+  // bytes with the terminator).
+  const std::string longLine(1023, 'y');
+  gLogged.clear();
+  QVVimoraTag::PlatformLog(QVVimoraTag::kLogPriorityInfo, "VimoraTag", longLine.c_str());
+  ASSERT_EQ(gLogged.size(), 1u);
+  EXPECT_EQ(gLogged[0].text, longLine);
+  __android_log_set_minimum_priority(minimum);
+  __android_log_set_logger(__android_log_stderr_logger);
 }
 
 TEST(AndroidPlatform, PropertiesComeFromThePropertyService) {

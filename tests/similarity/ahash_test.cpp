@@ -225,6 +225,31 @@ TEST(AHash, FastFormMatchesPlainForm) {
   }
 }
 
+// The brightest blocks at the tallest heights a form sums in 16-bit lanes
+// (blocks 16 to 51 wide, 128 rows: 640 x 2560 and the like) and one row
+// beyond (2580: 129 rows), where a lane that gained 2 x 255 per row would
+// wrap: every block value must still be the plain form's.
+TEST(AHash, FastFormsSumTallBrightBlocksExactly) {
+  std::mt19937 rng(99);
+  for (int32_t width : {320, 640, 660, 1024}) {
+    for (int32_t height : {2560, 2580}) {
+      Plane p(width, height);
+      for (int pattern = 0; pattern < 2; ++pattern) {
+        for (auto& v : p.px) {
+          v = pattern == 0 ? 255 : static_cast<uint8_t>(254 + rng() % 2);
+        }
+        std::vector<int32_t> plain(144, -1);
+        ASSERT_EQ(QVVimoraTag::AHash12x12BlockValues_C(p.px.data(), p.width, p.height, plain.data()), 0);
+        for (const HashForm& form : FastForms()) {
+          std::vector<int32_t> fast(144, -2);
+          ASSERT_EQ(form.blockValues(p.px.data(), p.width, p.height, fast.data()), 0) << form.name;
+          EXPECT_EQ(fast, plain) << form.name << " " << width << " x " << height << " pattern " << pattern;
+        }
+      }
+    }
+  }
+}
+
 // A bright column at the first and at the last pixel of every block column:
 // a run summed across block boundaries must credit each byte to its block.
 void ExpectBlockEdges(HashFn blockValues, int32_t width, int32_t height) {

@@ -144,6 +144,14 @@ TEST(HueCount, EveryFormCountsOneClampingPixelAnywhereInAGroup) {
       {100, 168, 188, 250},
       // Red 19, green 231, blue 160; at luma 0 red -141.
       {160, 128, 28, 0},
+      // Each channel alone below 0 and above 255, the clamp changing the
+      // pixel's hue (offsets red, green, blue: channels at the clamping luma).
+      {160, 126, 14, 6},     // -160, 81, -4: -154, 87, 2
+      {200, 32, 166, 250},   // 53, 5, -170: 303, 255, 80
+      {128, 126, 138, 6},    // 14, -7, -4: 20, -1, 2
+      {200, 16, 104, 250},   // -34, 55, -199: 216, 305, 51
+      {200, 16, 124, 6},     // -6, 40, -199: 0, 46, -193
+      {128, 130, 126, 255},  // -3, 0, 3: 252, 255, 258
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> frame(static_cast<std::size_t>(kWidth) * (kHeight + 1), c.luma);
