@@ -16,9 +16,9 @@
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/temp_file.h"
-#include "tools/vimoratag/replay/library_calls.h"
 #include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
+#include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/session/session.h"
 
 namespace vimoratag_tool {

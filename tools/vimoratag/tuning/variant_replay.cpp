@@ -11,8 +11,8 @@
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/temp_file.h"
-#include "tools/vimoratag/replay/library_calls.h"
 #include "tools/vimoratag/report/report_model.h"
+#include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/session/session.h"
 
 namespace vimoratag_tool {

@@ -1,4 +1,4 @@
-#include "tools/vimoratag/replay/library_calls.h"
+#include "tools/vimoratag/session/library_calls.h"
 
 namespace vimoratag_tool {
 

@@ -1,7 +1,7 @@
 // One session event handed to the library the way a camera stack hands it:
 // the parameter records filled around the event's own input record.
-#ifndef VIMORATAG_TOOLS_REPLAY_LIBRARY_CALLS_H
-#define VIMORATAG_TOOLS_REPLAY_LIBRARY_CALLS_H
+#ifndef VIMORATAG_TOOLS_SESSION_LIBRARY_CALLS_H
+#define VIMORATAG_TOOLS_SESSION_LIBRARY_CALLS_H
 
 #include <cstdint>
 
@@ -18,4 +18,4 @@ int32_t CallGetTag(const LibraryApi& api, void* handle, SessionEvent& event, Tag
 
 }  // namespace vimoratag_tool
 
-#endif  // VIMORATAG_TOOLS_REPLAY_LIBRARY_CALLS_H
+#endif  // VIMORATAG_TOOLS_SESSION_LIBRARY_CALLS_H
