@@ -1,6 +1,5 @@
 #include "tools/vimoratag/photos/photos_run.h"
 
-#include <sched.h>
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -21,6 +20,7 @@
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/photos/gallery_page.h"
 #include "tools/vimoratag/photos/photo_clip.h"
 #include "tools/vimoratag/photos/photo_timing.h"
@@ -37,14 +37,6 @@ namespace vimoratag_tool {
 namespace {
 
 constexpr const char* kName = "vimoratag photos";
-
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
-}
 
 // Decodes (and runs the detectors on) the photos' clips on worker threads,
 // a few photos ahead of the one the library is given; each clip is decoded

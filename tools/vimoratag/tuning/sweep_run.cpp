@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 #include "tools/vimoratag/tuning/local_engine.h"
 #include "tools/vimoratag/tuning/slurm_engine.h"
@@ -163,7 +163,7 @@ int RunLocalSweep(const SweepOptions& options) {
   if (options.jobs > kMaxJobs) {
     return Fail(kExitUsage, "-j " + std::to_string(options.jobs) + ": at most " + std::to_string(kMaxJobs));
   }
-  size_t jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
+  size_t jobs = options.jobs != 0 ? options.jobs : static_cast<size_t>(UsableCores());
   if (jobs == 0) jobs = 1;
   // A session is decoded once per task; with fewer sessions than workers
   // the variants are shared out as well.

@@ -1,7 +1,5 @@
 #include "tools/vimoratag/video/video_source.h"
 
-#include <sched.h>
-
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "tools/vimoratag/common/frame_size.h"
+#include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/session/save_session.h"
 #include "tools/vimoratag/video/clip_requests.h"
 #include "tools/vimoratag/video/detections.h"
@@ -25,14 +24,6 @@ namespace {
 
 std::string SizeText(FrameSize size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-int UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
 // One decoded frame on its way through the detectors.
