@@ -18,11 +18,11 @@ make_tree() {
   rm -rf "$dir"
   mkdir -p "$dir"
   git -C "$dir" init -q
-  local spec path
-  for spec in "$@"; do
-    path=${spec%%:*}
+  local entry path
+  for entry in "$@"; do
+    path=${entry%%:*}
     mkdir -p "$dir/$(dirname "$path")"
-    printf '%s\n' "${spec#*:}" | tr '|' '\n' > "$dir/$path"
+    printf '%s\n' "${entry#*:}" | tr '|' '\n' > "$dir/$path"
   done
   git -C "$dir" add -A
 }
