@@ -2,9 +2,36 @@
 #ifndef VIMORATAG_TOOLS_COMMON_LIBRARY_LOG_H
 #define VIMORATAG_TOOLS_COMMON_LIBRARY_LOG_H
 
+#include <memory>
 #include <string>
 
 namespace vimoratag_tool {
+
+// Standard error pointed at another file and back, keeping the original: the
+// library writes its log lines to fd 2, so a call's lines land where fd 2
+// points during the call.
+class StderrSwitch {
+ public:
+  StderrSwitch();
+  StderrSwitch(const StderrSwitch&) = delete;
+  StderrSwitch& operator=(const StderrSwitch&) = delete;
+  ~StderrSwitch();
+  // False when standard error could not be duplicated.
+  bool Ok() const { return mSaved >= 0; }
+  void To(int fd) const;
+  void Back() const;
+  // Runs `fn` with standard error at `fd`.
+  template <typename Fn>
+  auto Call(int fd, Fn fn) const {
+    To(fd);
+    auto result = fn();
+    Back();
+    return result;
+  }
+
+ private:
+  int mSaved;
+};
 
 // The library writes each log line with one write() to fd 2. With --log, fd 2
 // points at the log file for the duration of each library call and back at
@@ -24,7 +51,7 @@ class LibraryLog {
 
  private:
   int mLogFd = -1;
-  int mSavedFd = -1;
+  std::unique_ptr<StderrSwitch> mSwitch;  // with a log file only
 };
 
 }  // namespace vimoratag_tool

@@ -27,6 +27,7 @@
 #include "tools/vimoratag/photos/still_image.h"
 #include "tools/vimoratag/report/report_image.h"
 #include "tools/vimoratag/report/report_model.h"
+#include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/session/save_session.h"
 #ifdef VIMORATAG_HAVE_DETECTORS
 #include "tools/vimoratag/video/detectors.h"
@@ -312,17 +313,10 @@ class PhotosRun {
       frame.image.h = clip.size.height;
       frame.image.stridew = clip.size.width;
       FrameOutputInfo output{};
-      ProcessParam param{};
-      param.inputInfo = &frame;
-      param.outputInfo = &output;
-      const int32_t ret = Call([&] { return mApi.Process(mHandle, &param, sizeof param); });
+      const int32_t ret = Call([&] { return CallProcess(mApi, mHandle, event, output); });
       ++counters.frames;
       if (ret != 0) ++counters.refused;
-      FrameFacts fact;
-      fact.timeKnown = true;
-      fact.time = frame.frameTime;
-      fact.number = frame.frameNumber;
-      facts.push_back(fact);
+      facts.push_back(FactsOf(frame));
       if (!Save(event)) return false;
     }
     event = SessionEvent{};
@@ -331,10 +325,7 @@ class PhotosRun {
     event.tag.startTimestamp = offset + clip.times.front();
     event.tag.endTimestamp = offset + clip.times.back();
     event.tag.captureTimestamp = offset + clip.times[clip.shutter];
-    GetTagParam param{};
-    param.inputInfo = &event.tag;
-    param.outputInfo = &result.output;
-    result.ret = Call([&] { return mApi.GetTag(mHandle, &param, sizeof param); });
+    result.ret = Call([&] { return CallGetTag(mApi, mHandle, event, result.output); });
     ++counters.tags;
     if (result.ret != 0) ++counters.failedTags;
     result.bestKnown = BestFrame(logStart, facts, event.tag, result.bestFrame);

@@ -9,6 +9,7 @@
 
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/common/replay_output.h"
+#include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/video/video_progress.h"
 
 namespace vimoratag_tool {
@@ -156,12 +157,8 @@ class Replayer {
     switch (event.kind) {
       case EventKind::kFrame: {
         FrameOutputInfo output{};
-        ProcessParam param{};
-        param.heatEscape = event.heatEscape;
-        param.inputInfo = &event.frame;
-        param.outputInfo = &output;
         const int32_t ret =
-            Call(&mCounters.process, [&] { return mApi.Process(mHandle, &param, sizeof param); });
+            Call(&mCounters.process, [&] { return CallProcess(mApi, mHandle, event, output); });
         ++mCounters.frames;
         if (ret != 0) ++mCounters.refusedFrames;
         if (mOptions.frames) Emit(FormatFrameLine(event.line, event.frame, event.heatEscape, ret, output));
@@ -169,11 +166,7 @@ class Replayer {
       }
       case EventKind::kTag: {
         TagOutputInfo output{};
-        GetTagParam param{};
-        param.inputInfo = &event.tag;
-        param.outputInfo = &output;
-        const int32_t ret =
-            Call(&mCounters.getTag, [&] { return mApi.GetTag(mHandle, &param, sizeof param); });
+        const int32_t ret = Call(&mCounters.getTag, [&] { return CallGetTag(mApi, mHandle, event, output); });
         ++mCounters.tags;
         if (ret != 0) ++mCounters.failedTags;
         Emit(FormatTagLine(event.line, event.tag, ret, output));

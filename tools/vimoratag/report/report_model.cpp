@@ -20,6 +20,14 @@ bool InSlice(int64_t t, const std::vector<TransSlice>& slices) {
 
 }  // namespace
 
+FrameFacts FactsOf(const FrameInputInfo& frame) {
+  FrameFacts facts;
+  facts.timeKnown = true;
+  facts.time = frame.frameTime;
+  facts.number = frame.frameNumber;
+  return facts;
+}
+
 Model BuildModel(const CaptureRun& run, const std::vector<FrameFacts>& facts) {
   Model m;
   m.rows.resize(run.frames.size());

@@ -20,6 +20,9 @@ struct FrameFacts {
   Thumbnail thumbnail;
 };
 
+// A replayed frame's time and number, without a thumbnail.
+FrameFacts FactsOf(const FrameInputInfo& frame);
+
 struct Row {
   const CaptureFrame* frame = nullptr;
   const FrameFacts* facts = nullptr;

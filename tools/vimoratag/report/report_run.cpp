@@ -1,8 +1,5 @@
 #include "tools/vimoratag/report/report_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/install_paths.h"
+#include "tools/vimoratag/common/library_log.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/report/chart_library.h"
@@ -61,16 +59,14 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     return kExitFailed;
   }
   ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
-  std::fflush(stderr);
-  const int saved = ::dup(STDERR_FILENO);
-  ::dup2(log.Fd(), STDERR_FILENO);
+  const StderrSwitch logs;
+  logs.To(log.Fd());
   int status = kExitOk;
   void* handle = nullptr;
   InitParam init{};
   init.configPath = options.config.c_str();
   if (api.Init(&handle, &init, sizeof init) != 0) {
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
+    logs.Back();
     std::fprintf(stderr, "vimoratag report: VimoraTagInit failed with configuration \"%s\"\n",
                  options.config.c_str());
     return kExitFailed;
@@ -90,10 +86,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
       CallProcess(api, handle, event, output);
       times.processMs += Ms(std::chrono::steady_clock::now() - start);
       ++times.process;
-      FrameFacts f;
-      f.timeKnown = true;
-      f.time = event.frame.frameTime;
-      f.number = event.frame.frameNumber;
+      FrameFacts f = FactsOf(event.frame);
       if (facts.size() < kThumbnailFrames) {
         const ImageInfo& im = event.frame.image;
         f.thumbnail = MakeThumbnail(im.data, im.ds, im.w, im.h, im.stridew, kThumbnailWidth);
@@ -113,8 +106,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     }
   }
   api.Deinit(&handle);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
+  logs.Back();
   times.measured = true;
   if (status != kExitOk) {
     std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());

@@ -1,7 +1,5 @@
 #include "tools/vimoratag/tuning/variant_replay.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "tools/vimoratag/capture/capture_parser.h"
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/library_log.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/report/report_model.h"
 #include "tools/vimoratag/session/library_calls.h"
@@ -19,36 +18,13 @@ namespace vimoratag_tool {
 
 namespace {
 
-// Standard error pointed at one analyzer's log for the duration of a call.
-class LogSwitch {
- public:
-  LogSwitch() : mSaved(::dup(STDERR_FILENO)) {}
-  LogSwitch(const LogSwitch&) = delete;
-  LogSwitch& operator=(const LogSwitch&) = delete;
-  ~LogSwitch() {
-    if (mSaved >= 0) ::close(mSaved);
-  }
-  bool Ok() const { return mSaved >= 0; }
-  template <typename Fn>
-  int32_t Call(int logFd, Fn fn) const {
-    std::fflush(stderr);
-    ::dup2(logFd, STDERR_FILENO);
-    const int32_t ret = fn();
-    ::dup2(mSaved, STDERR_FILENO);
-    return ret;
-  }
-
- private:
-  int mSaved;
-};
-
 struct Analyzer {
   TempFile log;
   void* handle = nullptr;
   std::vector<Answer> answers;
 };
 
-void Feed(const LibraryApi& api, const LogSwitch& logs, SessionEvent& event, Analyzer& a) {
+void Feed(const LibraryApi& api, const StderrSwitch& logs, SessionEvent& event, Analyzer& a) {
   if (event.kind == EventKind::kFrame) {
     FrameOutputInfo output{};
     logs.Call(a.log.Fd(), [&] { return CallProcess(api, a.handle, event, output); });
@@ -100,7 +76,7 @@ int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
     return kExitUsage;
   }
   ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
-  LogSwitch logs;
+  StderrSwitch logs;
   std::vector<std::unique_ptr<Analyzer>> analyzers;
   if (!logs.Ok() || !PrepareDumpDirs(error)) {
     if (error.empty()) error = "cannot duplicate standard error";
@@ -132,11 +108,7 @@ int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
       break;
     }
     if (event.kind == EventKind::kFrame) {
-      FrameFacts f;
-      f.timeKnown = true;
-      f.time = event.frame.frameTime;
-      f.number = event.frame.frameNumber;
-      facts.push_back(f);
+      facts.push_back(FactsOf(event.frame));
     } else if (event.kind == EventKind::kTag) {
       requests.push_back(event.tag);
       answers.requests.push_back({event.line, event.tag.id});
