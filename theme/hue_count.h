@@ -65,6 +65,21 @@ static_assert((-1 >> 1) == -1, "the offsets take >> on negative values as the fl
 
 inline int16_t ClampByte(int16_t value) { return std::min<int16_t>(std::max<int16_t>(value, 0), 255); }
 
+// The byte the vector forms pad the last group of a row with, in the lumas
+// and the chroma: a grey that clamps no channel, so that the padding blocks
+// leave a group of unclamped blocks on the path of one index per block.
+constexpr uint8_t kHuePaddingByte = 128;
+
+// The hue byte of a pixel of that padding.
+inline int32_t PaddingHue(const uint8_t* hueByDifference) {
+  const int16_t u = kHuePaddingByte - 128;
+  const int16_t v = kHuePaddingByte - 128;
+  const int16_t r = ClampByte(static_cast<int16_t>(kHuePaddingByte + RedOffset(v)));
+  const int16_t g = ClampByte(static_cast<int16_t>(kHuePaddingByte + GreenOffset(u, v)));
+  const int16_t b = ClampByte(static_cast<int16_t>(kHuePaddingByte + BlueOffset(u)));
+  return hueByDifference[HueByDifferenceIndex(r, g, b)];
+}
+
 }  // namespace QVVimoraTag
 
 #endif  // VIMORATAG_THEME_HUE_COUNT_H

@@ -219,21 +219,6 @@ __attribute__((always_inline)) inline void CountGroup(const uint8_t* luma0, cons
   CountEightBlocks<4>(centredTable, (clamping & kSecondEightBlocks) != 0, second, counts);
 }
 
-// The byte the last group of a row is padded with, in the lumas and the
-// chroma: a grey that clamps no channel, so that the padding blocks leave a
-// group of unclamped blocks on the path of one index per block.
-constexpr uint8_t kPaddingByte = 128;
-
-// The hue byte of a pixel of the padding.
-int32_t PaddingHue(const uint8_t* hueByDifference) {
-  const int16_t u = kPaddingByte - 128;
-  const int16_t v = kPaddingByte - 128;
-  const int16_t r = ClampByte(static_cast<int16_t>(kPaddingByte + RedOffset(v)));
-  const int16_t g = ClampByte(static_cast<int16_t>(kPaddingByte + GreenOffset(u, v)));
-  const int16_t b = ClampByte(static_cast<int16_t>(kPaddingByte + BlueOffset(u)));
-  return hueByDifference[HueByDifferenceIndex(r, g, b)];
-}
-
 // The blocks after the last whole group of a row: their bytes copied into a
 // group of padding (with the byte past an odd width, as the row's last block
 // reads it), counted as a whole group, and the padding blocks' pixels, all
@@ -248,7 +233,7 @@ void CountRowTail(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* chr
   }
   const std::size_t copied = static_cast<std::size_t>(bytes + (bytes & 1));
   alignas(32) uint8_t rows[3][kGroupBytes];
-  std::memset(rows, kPaddingByte, sizeof(rows));
+  std::memset(rows, kHuePaddingByte, sizeof(rows));
   std::memcpy(rows[0], luma0 + x, copied);
   std::memcpy(rows[1], luma1 + x, copied);
   std::memcpy(rows[2], chroma + x, copied);
