@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Every workstation example of the README that runs the built tool, run as
-# written from a folder laid out like the repository (build/, samples/, data/):
+# Every workstation example of the README and the docs/ pages that runs the
+# built tool, run as written from a folder laid out like the repository
+# (build/, samples/, data/, and out/, where the examples write):
 #   readme_examples.sh SOURCE_DIR BINARY_DIR WORK
-# The examples are the lines of the README's sh blocks that start with
+# The examples are the lines of the pages' sh blocks that start with
 # build/tools/vimoratag (a line ending in | or \ continues on the next). Steps
 # that need ffmpeg and a clip of one's own, the scripts and the install are
 # tested elsewhere (scripts_cli, install_cli).
@@ -15,6 +16,7 @@ mkdir -p "$work"
 ln -s "$bin" "$work/build"
 ln -s "$src/samples" "$work/samples"
 ln -s "$src/data" "$work/data"
+mkdir "$work/out"
 cd "$work"
 
 # A block that mentions ffmpeg needs ffmpeg and a clip of one's own, one that
@@ -30,7 +32,7 @@ examples=$(awk '
     if (pending ~ /(\||\\)$/) { sub(/\\$/, "", pending); next }
     block = block pending "\n"
     pending = ""
-  }' "$src/README.md")
+  }' "$src/README.md" "$src"/docs/*.md)
 count=0
 while IFS= read -r example; do
   [ -n "$example" ] || continue
@@ -41,8 +43,8 @@ while IFS= read -r example; do
     exit 1
   fi
 done <<< "$examples"
-if [ "$count" -lt 5 ]; then
-  echo "FAIL: found only $count README examples" >&2
+if [ "$count" -lt 10 ]; then
+  echo "FAIL: found only $count examples in the README and docs/" >&2
   exit 1
 fi
-echo "$count README examples run"
+echo "$count examples of the README and docs/ run"
