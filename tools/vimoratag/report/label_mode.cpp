@@ -2,6 +2,11 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
+
+#ifdef VIMORATAG_HAVE_STILLS
+#include <turbojpeg.h>
+#endif
 
 #include "config/tables.h"
 #include "tools/vimoratag/common/file_name.h"
@@ -30,6 +35,53 @@ std::string ScriptSafe(std::string text) {
   return text;
 }
 
+#ifdef VIMORATAG_HAVE_STILLS
+std::string Base64(const unsigned char* data, size_t size) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  for (size_t i = 0; i < size; i += 3) {
+    const uint32_t n = (uint32_t{data[i]} << 16) | (i + 1 < size ? uint32_t{data[i + 1]} << 8 : 0) |
+                       (i + 2 < size ? uint32_t{data[i + 2]} : 0);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += i + 1 < size ? kAlphabet[(n >> 6) & 63] : '=';
+    out += i + 2 < size ? kAlphabet[n & 63] : '=';
+  }
+  return out;
+}
+
+// A JPEG of camera footage is about a fifth of the PNG's size, which is what
+// lets a long session's filmstrip stay in one page.
+std::string JpegDataUri(const Thumbnail& picture) {
+  if (picture.Empty()) return "";
+  tjhandle tj = tjInitCompress();
+  if (tj == nullptr) return "";
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  std::string uri;
+  if (tjCompress2(tj, picture.rgb.data(), picture.width, picture.width * 3, picture.height, TJPF_RGB, &jpeg,
+                  &size, TJSAMP_420, kStripPictureQuality, 0) == 0) {
+    uri = "data:image/jpeg;base64," + Base64(jpeg, size);
+  }
+  tjFree(jpeg);
+  tjDestroy(tj);
+  return uri;
+}
+#endif
+
+std::string StripPictureUri(const Thumbnail& thumbnail) {
+  const Thumbnail small =
+      ScaleRgb(thumbnail.rgb.data(), thumbnail.rgb.size(), static_cast<uint32_t>(thumbnail.width),
+               static_cast<uint32_t>(thumbnail.height), static_cast<uint32_t>(thumbnail.width) * 3,
+               kStripPictureWidth);
+#ifdef VIMORATAG_HAVE_STILLS
+  const std::string jpeg = JpegDataUri(small);
+  if (!jpeg.empty()) return jpeg;
+#endif
+  return PngDataUri(small);
+}
+
 // The filmstrip's pictures: each frame of any request's window once, made
 // from the report's thumbnail, until their text reaches the budget; the
 // frames after that show their number only, so that a long session still
@@ -42,10 +94,7 @@ Json StripPictures(const Model& model, size_t budget) {
       const std::string key = std::to_string(r);
       const FrameFacts* facts = model.rows[static_cast<size_t>(r)].facts;
       if (pictures.contains(key) || facts == nullptr || facts->thumbnail.Empty()) continue;
-      const Thumbnail& t = facts->thumbnail;
-      const std::string uri = PngDataUri(ScaleRgb(t.rgb.data(), t.rgb.size(), static_cast<uint32_t>(t.width),
-                                                  static_cast<uint32_t>(t.height),
-                                                  static_cast<uint32_t>(t.width) * 3, kStripPictureWidth));
+      const std::string uri = StripPictureUri(facts->thumbnail);
       if (uri.empty() || used + uri.size() > budget) continue;
       used += uri.size();
       pictures[key] = uri;
@@ -183,6 +232,15 @@ const char kLabelScript[] = R"JS(
       watchPicture(cell);
     });
     show(i, false);
+    var at = p.strip.children[cursor[i]];
+    if (at) p.strip.scrollLeft = at.offsetLeft - (p.strip.clientWidth - at.offsetWidth) / 2;
+  }
+  // Scrolls the strip alone, never the page, to bring a frame into view.
+  function reveal(strip, cell) {
+    var margin = cell.offsetWidth;
+    if (cell.offsetLeft - margin < strip.scrollLeft) strip.scrollLeft = cell.offsetLeft - margin;
+    else if (cell.offsetLeft + 2 * margin > strip.scrollLeft + strip.clientWidth)
+      strip.scrollLeft = cell.offsetLeft + 2 * margin - strip.clientWidth;
   }
 
   function show(i, scroll) {
@@ -198,7 +256,7 @@ const char kLabelScript[] = R"JS(
     p.strip.querySelectorAll("figure.strip-frame").forEach(function (cell, k) {
       cell.classList.toggle("chosen", s.best !== null && L.frames[strip[k]] === s.best);
       cell.classList.toggle("cursor", k === cursor[i] && i === active);
-      if (scroll && k === cursor[i]) cell.scrollIntoView({block: "nearest", inline: "nearest"});
+      if (scroll && k === cursor[i]) reveal(p.strip, cell);
     });
   }
   function activate(i) {
@@ -419,7 +477,7 @@ std::string LabelModeStyle() {
          ".labelling figure.frame[data-frame]{cursor:pointer}#label-status{color:#7a4a00}"
          ".label-tolerance{width:5em}.labelling .card.label-active{box-shadow:0 0 0 3px #1e6fd9}"
          ".label-strip{display:flex;gap:3px;overflow-x:auto;padding:4px 3px 6px;margin-bottom:4px;"
-         "min-height:20px;font-size:12px}"
+         "min-height:20px;font-size:12px;position:relative}"
          ".strip-frame{margin:0;flex:0 0 auto;width:80px;font-size:10px;text-align:center;cursor:pointer;"
          "border:3px solid transparent;border-radius:3px}"
          ".strip-picture{width:80px;height:60px;background:#ddd;color:#888;line-height:60px;overflow:hidden}"

@@ -26,10 +26,12 @@ struct LabelSource {
   std::vector<int64_t> lines;
 };
 
-// The filmstrip's pictures: this wide, and at most this much of the page's
-// text in all (about 4 000 frames of camera footage).
+// The filmstrip's pictures: this wide, JPEG of this quality where the build
+// has libjpeg-turbo (else PNG), and at most this much of the page's text in
+// all.
 constexpr int32_t kStripPictureWidth = 80;
-constexpr size_t kStripPictureBudget = size_t{24} << 20;
+constexpr int kStripPictureQuality = 80;
+constexpr size_t kStripPictureBudget = size_t{32} << 20;
 
 // The mode's switch, save link and file picker, its style, and its data and
 // script (window.labelData); the page script must have set window.reportChart.
