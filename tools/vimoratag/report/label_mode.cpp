@@ -2,6 +2,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #ifdef VIMORATAG_HAVE_STILLS
@@ -82,22 +83,24 @@ std::string StripPictureUri(const Thumbnail& thumbnail) {
   return PngDataUri(small);
 }
 
-// The filmstrip's pictures: each frame of any request's window once, made
-// from the report's thumbnail, until their text reaches the budget; the
-// frames after that show their number only, so that a long session still
-// gives a page a browser opens.
+// The filmstrip's pictures by row: each frame of any request's window once,
+// made from the report's thumbnail, until their text reaches the budget; the
+// frames after that (and those without a picture) are null and show their
+// number only, so that a long session still gives a page a browser opens.
 Json StripPictures(const Model& model, size_t budget) {
-  Json pictures = Json::object();
+  Json pictures = Json::array();
+  for (size_t r = 0; r < model.rows.size(); ++r) pictures.push_back(nullptr);
   size_t used = 0;
   for (const Card& card : model.cards) {
     for (const int r : card.window) {
-      const std::string key = std::to_string(r);
       const FrameFacts* facts = model.rows[static_cast<size_t>(r)].facts;
-      if (pictures.contains(key) || facts == nullptr || facts->thumbnail.Empty()) continue;
-      const std::string uri = StripPictureUri(facts->thumbnail);
-      if (uri.empty() || used + uri.size() > budget) continue;
+      Json& picture = pictures[static_cast<size_t>(r)];
+      if (!picture.is_null() || facts == nullptr || facts->thumbnail.Empty()) continue;
+      std::string uri = StripPictureUri(facts->thumbnail);
+      if (uri.empty()) continue;
+      if (used + uri.size() > budget) return pictures;
       used += uri.size();
-      pictures[key] = uri;
+      picture = std::move(uri);
     }
   }
   return pictures;
