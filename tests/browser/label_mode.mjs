@@ -3,15 +3,16 @@
 //   node label_mode.mjs REPORT.html WORK
 // First round: labels request 1 on its filmstrip (a click on frame 9, three
 // steps right and one left with the arrow keys, Enter) with a tolerance of 3,
-// request 2 by a click on the timeline at frame 75 plus a scene, request 4
-// as a repeat only, and request 5 by key (n from request 4, a step right from
+// request 2 by a click on the timeline at frame 75 plus a scene, request 3
+// by a click on its first alternative's thumbnail, request 4 as a repeat only, and request 5 by key (n from request 4, a step right from
 // the library's frame, Enter) as judged not to repeat; saves WORK/saved.jsonl,
-// reloads the page and saves WORK/reloaded.jsonl. Second round: loads
-// WORK/bad.jsonl (refused), then WORK/existing.jsonl, moves request 1's best
+// reloads the page and saves WORK/reloaded.jsonl. Second round: loads each
+// WORK/bad-N.jsonl (each refused), then WORK/existing.jsonl, moves request 1's best
 // one frame right by key, clears request 4 and saves WORK/edited.jsonl.
 // WORK/filmstrip.png is request 1's card, frame 11 chosen and the highlight
 // on 12. Prints what it saw as JSON.
 import { execFileSync } from "node:child_process";
+import { readdirSync } from "node:fs";
 import { chromium } from "playwright-core";
 
 const [report, work] = process.argv.slice(2);
@@ -92,6 +93,9 @@ try {
   await page.mouse.click(point.x, point.y);
   seen.activeAfterTimeline = await page.getAttribute("section.card.label-active", "id");
   await page.selectOption("#request-2 .label-scene", "11");
+  const alternative = page.locator("#request-3 .frames figure.frame[data-frame]").nth(1);
+  seen.alternative = Number(await alternative.getAttribute("data-frame"));
+  await alternative.click();
   await page.selectOption("#request-4 .label-repeats", "true");
   await page.click("#request-4 h3");
   await page.keyboard.press("n");
@@ -115,9 +119,13 @@ try {
   seen.chosenAfterReload = await chosenFrames(1);
   seen.reloadedName = await saveAs(work + "/reloaded.jsonl");
 
-  await page.setInputFiles("#label-load", work + "/bad.jsonl");
-  await page.waitForFunction(() => document.getElementById("label-status").textContent.includes("bad.jsonl"));
-  seen.badStatus = await page.textContent("#label-status");
+  seen.badStatus = [];
+  for (const name of readdirSync(work).filter((n) => /^bad-[0-9]+\.jsonl$/.test(n))
+                                .sort((a, b) => parseInt(a.slice(4)) - parseInt(b.slice(4)))) {
+    await page.setInputFiles("#label-load", work + "/" + name);
+    await page.waitForFunction((n) => document.getElementById("label-status").textContent.startsWith(n + ":"), name);
+    seen.badStatus.push(await page.textContent("#label-status"));
+  }
   seen.saveTextAfterBad = await page.textContent("#label-save");
   await page.setInputFiles("#label-load", work + "/existing.jsonl");
   await page.waitForFunction(() => document.getElementById("label-status").textContent.includes("existing.jsonl"));

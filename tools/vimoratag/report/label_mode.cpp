@@ -114,6 +114,7 @@ const char kLabelScript[] = R"JS(
   var cards = document.querySelectorAll("section.card");
   var storeKey = "vimoratag-labels:" + L.sessionSha256;
   var INT_MIN = -2147483648, INT_MAX = 2147483647;
+  var KEYS = /^(session|sessionSha256|id|line|best|tolerance|scene|repeats)$/;
   function blank() { return {best: null, tolerance: null, scene: null, repeats: null}; }
   var state = L.requests.map(blank);
   // The highlighted frame of each strip: the label's, else the library's answer.
@@ -130,6 +131,8 @@ const char kLabelScript[] = R"JS(
   function orNull(v, ok) { return ok(v) ? v : null; }
   function labelled(s) { return s.best !== null || s.scene !== null || s.repeats !== null; }
   function base(name) { return name.slice(name.lastIndexOf("/") + 1); }
+  // A value of a loaded line in a message, cut short.
+  function shown(v) { return (typeof v === "number" ? String(v) : String(JSON.stringify(v))).slice(0, 40); }
 
   function labelText(i) {
     var s = state[i], r = L.requests[i];
@@ -361,15 +364,21 @@ const char kLabelScript[] = R"JS(
     var ours = "sessionSha256" in label ? label.sessionSha256 === L.sessionSha256 : base(label.session) === base(L.session);
     if (!ours) return null;
     var i, has = function (k) { return Object.prototype.hasOwnProperty.call(label, k); };
+    var unknown = Object.keys(label).filter(function (k) { return !KEYS.test(k); });
+    if (unknown.length) return unknown[0].slice(0, 40) + ": unknown key";
+    if (has("line") && !isInt(label.line, 1, Number.MAX_SAFE_INTEGER)) return "line: expected a session line number";
+    if (has("id") && !isInt(label.id, 0, INT_MAX)) return "id: expected a request id";
+    if (!has("best") && !has("scene") && !has("repeats")) return "labels nothing: give \"best\", \"scene\" or \"repeats\"";
+    if (has("tolerance") && !has("best")) return "tolerance: given without \"best\"";
     if (has("line")) {
       i = byLine[label.line];
-      if (i === undefined) return "no tag request on line " + JSON.stringify(label.line).slice(0, 40);
+      if (i === undefined) return "no tag request on line " + shown(label.line);
       if (has("id") && label.id !== L.requests[i].id) return "line " + label.line + " is the request with id " + L.requests[i].id;
     } else if (has("id")) {
       var found = [];
       L.requests.forEach(function (r, k) { if (r.id === label.id) found.push(k); });
       if (found.length !== 1) return found.length ? "id " + label.id + " matches " + found.length + " tag requests; give \"line\""
-                                                  : "no tag request with id " + JSON.stringify(label.id).slice(0, 40);
+                                                  : "no tag request with id " + shown(label.id);
       i = found[0];
     } else {
       return "names no request: give \"id\" or \"line\"";
@@ -423,7 +432,9 @@ const char kLabelScript[] = R"JS(
   load.addEventListener("change", function () {
     var file = load.files[0];
     if (!file) return;
-    file.text().then(function (text) { readFile(file.name, text); load.value = ""; });
+    file.text().then(function (text) { readFile(file.name, text); },
+                     function (e) { note(file.name + ": cannot read the file (" + e.name + ")"); })
+        .then(function () { load.value = ""; });
   });
 
   // A click on the timeline labels the nearest frame, for the request whose
