@@ -91,7 +91,7 @@ try {
     return { x: box.left + xy[0], y: box.top + xy[1] };
   });
   await page.mouse.click(point.x, point.y);
-  seen.activeAfterTimeline = await page.getAttribute("section.card.label-active", "id");
+  seen.activeAfterTimeline = await page.getAttribute("section.card[data-label-active]", "id");
   await page.selectOption("#request-2 .label-scene", "11");
   const alternative = page.locator("#request-3 .frames figure.frame[data-frame]").nth(1);
   seen.alternative = Number(await alternative.getAttribute("data-frame"));
@@ -99,7 +99,7 @@ try {
   await page.selectOption("#request-4 .label-repeats", "true");
   await page.click("#request-4 h3");
   await page.keyboard.press("n");
-  seen.activeAfterN = await page.getAttribute("section.card.label-active", "id");
+  seen.activeAfterN = await page.getAttribute("section.card[data-label-active]", "id");
   await page.keyboard.press("ArrowRight");
   await page.keyboard.press("Enter");
   await page.selectOption("#request-5 .label-repeats", "false");

@@ -269,8 +269,8 @@ const char kLabelScript[] = R"JS(
     if (i < 0 || i >= panels.length || i === active) return;
     var was = active;
     active = i;
-    cards[was].classList.remove("label-active");
-    cards[i].classList.add("label-active");
+    cards[was].removeAttribute("data-label-active");
+    cards[i].setAttribute("data-label-active", "");
     show(was, false);
     buildStrip(i);
     show(i, false);
@@ -462,7 +462,7 @@ const char kLabelScript[] = R"JS(
 
   restore();
   document.body.classList.toggle("labelling", mode.checked);
-  if (cards.length && panels.length) cards[0].classList.add("label-active");
+  if (cards.length && panels.length) cards[0].setAttribute("data-label-active", "");
   state.forEach(function (s, i) { show(i, false); });
   refresh();
   document.body.setAttribute("data-labels", "ready");
@@ -489,7 +489,7 @@ std::string LabelModeStyle() {
          "padding:4px;background:#fff7d6}.label-panel label{margin-left:1em}.labelling "
          ".label-help,.labelling #label-save,.labelling .label-load,.labelling #label-status{display:inline}"
          ".labelling figure.frame[data-frame]{cursor:pointer}#label-status{color:#7a4a00}"
-         ".label-tolerance{width:5em}.labelling .card.label-active{box-shadow:0 0 0 3px #1e6fd9}"
+         ".label-tolerance{width:5em}.labelling .card[data-label-active]{box-shadow:0 0 0 3px #1e6fd9}"
          ".label-strip{display:flex;gap:3px;overflow-x:auto;padding:4px 3px 6px;margin-bottom:4px;"
          "min-height:20px;font-size:12px;position:relative}"
          ".strip-frame{margin:0;flex:0 0 auto;width:80px;font-size:10px;text-align:center;cursor:pointer;"
