@@ -117,6 +117,7 @@ try {
   await page.locator("#request-1").scrollIntoViewIfNeeded();
   await page.waitForSelector("#request-1 .strip-frame");
   seen.chosenAfterReload = await chosenFrames(1);
+  seen.cursorAfterReload = await cursorFrame(1);
   seen.reloadedName = await saveAs(work + "/reloaded.jsonl");
 
   seen.badStatus = [];

@@ -100,7 +100,7 @@ expected = {
     "found": "30", "cursorAtStart": "30", "chosenAfterClick": [9], "cursorAfterRight": "12",
     "cursorAfterLeft": "11", "chosenBeforeEnter": [9], "chosenAfterEnter": [11], "bestText": "best frame: 11", "cursorPastChosen": "12",
     "activeAfterTimeline": "request-2", "activeAfterN": "request-5", "saveText": "save 5 labels",
-    "savedName": "labels.jsonl", "modeAfterReload": True, "toleranceAfterReload": "3", "chosenAfterReload": [11],
+    "savedName": "labels.jsonl", "modeAfterReload": True, "toleranceAfterReload": "3", "chosenAfterReload": [11], "cursorAfterReload": "11",
     "reloadedName": "labels.jsonl",
     "badStatus": [f"bad-{n}.jsonl:2: {problem}; nothing loaded" for n, problem in enumerate([
         "best: expected a frame number", "invalid JSON", "expected a JSON object", "bets: unknown key",

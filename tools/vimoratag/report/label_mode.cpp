@@ -122,7 +122,9 @@ const char kLabelScript[] = R"JS(
   // A loaded file's lines in order: {text} for a line of another session, kept
   // as it was, or {request} for the request whose label takes its place.
   var slots = null, fileName = "labels.jsonl", active = 0, panels = [];
-  var byLine = {}, sceneIds = {};
+  // Without a prototype, so that no key of a file or of the storage finds a
+  // property that every object has.
+  var byLine = Object.create(null), sceneIds = Object.create(null);
   L.requests.forEach(function (r, i) { byLine[r.line] = i; });
   L.scenes.forEach(function (s) { sceneIds[s[0]] = true; });
 
@@ -176,7 +178,7 @@ const char kLabelScript[] = R"JS(
     try { work = JSON.parse(localStorage.getItem(storeKey)); } catch (e) { work = null; }
     if (work === null || typeof work !== "object") return;
     (Array.isArray(work.labels) ? work.labels : []).forEach(function (k) {
-      var i = k && byLine[k.line];
+      var i = k ? byLine[k.line] : undefined;
       if (i === undefined) return;
       state[i] = {best: orNull(k.best, function (v) { return isInt(v, INT_MIN, INT_MAX); }),
                   tolerance: orNull(k.tolerance, function (v) { return isInt(v, 0, INT_MAX); }),
@@ -275,10 +277,14 @@ const char kLabelScript[] = R"JS(
     buildStrip(i);
     show(i, false);
   }
+  function cursorToBest(i) {
+    var best = state[i].best;
+    var at = L.requests[i].strip.findIndex(function (row) { return L.frames[row] === best; });
+    if (at >= 0) cursor[i] = at;
+  }
   function setBest(i, frame) {
     state[i].best = frame;
-    var at = L.requests[i].strip.findIndex(function (row) { return L.frames[row] === frame; });
-    if (at >= 0) cursor[i] = at;
+    cursorToBest(i);
     activate(i);
     show(i, false);
     refresh();
@@ -420,8 +426,7 @@ const char kLabelScript[] = R"JS(
     slots = nextSlots;
     fileName = name;
     state.forEach(function (s, i) {
-      var at = L.requests[i].strip.findIndex(function (row) { return L.frames[row] === s.best; });
-      if (at >= 0) cursor[i] = at;
+      cursorToBest(i);
       show(i, false);
     });
     refresh();
@@ -463,7 +468,10 @@ const char kLabelScript[] = R"JS(
   restore();
   document.body.classList.toggle("labelling", mode.checked);
   if (cards.length && panels.length) cards[0].setAttribute("data-label-active", "");
-  state.forEach(function (s, i) { show(i, false); });
+  state.forEach(function (s, i) {
+    cursorToBest(i);
+    show(i, false);
+  });
   refresh();
   document.body.setAttribute("data-labels", "ready");
 })();
