@@ -70,6 +70,7 @@ Model BuildModel(const CaptureRun& run, const std::vector<FrameFacts>& facts) {
       }
     }
     card.windowFrames = static_cast<int>(window.size());
+    card.window = window;
     std::vector<int> candidates;
     for (int r : window) {
       if (!InSlice(m.rows[static_cast<size_t>(r)].facts->time, tag.summary.slices)) candidates.push_back(r);

@@ -37,6 +37,7 @@ struct Card {
   bool repeat = false;
   int32_t repeatOf = -1;
   int windowFrames = 0;
+  std::vector<int> window;  // row indices of the queued frames in the request's window, in queue order
 };
 
 struct Model {

@@ -11,9 +11,11 @@
 #include "tools/vimoratag/capture/compare.h"
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
 #include "tools/vimoratag/common/replay_library.h"
+#include "tools/vimoratag/common/sha256.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
@@ -173,6 +175,12 @@ int MakeReport(const ReportOptions& options) {
     std::vector<TagInputInfo> requests;
     const int status = ReplayForReport(options, capture, facts, requests, labels.lines, times);
     if (status != kExitOk) return status;
+    // The labels the page writes carry the file's digest, so they find this
+    // session again wherever it is given from.
+    if (!Sha256OfFile(options.session, labels.sha256, error)) {
+      std::fprintf(stderr, "vimoratag report: %s\n", ForMessage(error, 300).c_str());
+      return kExitFailed;
+    }
     if (capture.runs.empty()) capture.runs.emplace_back();
     CaptureRun& replayed = capture.runs.back();
     AddSessionRequests(replayed, requests);
