@@ -11,8 +11,9 @@
 namespace vimoratag_tool {
 
 struct Label {
-  int64_t fileLine = 0;  // line of the labels file
-  std::string session;   // as the labels file names it
+  int64_t fileLine = 0;       // line of the labels file
+  std::string session;        // as the labels file names it
+  std::string sessionSha256;  // of the session file, when the label gives it
   bool hasId = false;
   int32_t id = 0;
   bool hasLine = false;
@@ -39,6 +40,34 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
 // names: the name itself, or a base name that only one of them has.
 bool AssignSessions(const LabelsFile& file, const std::vector<std::string>& sessions, std::vector<size_t>& of,
                     std::string& error);
+
+// A session a label may name: as given on the command line, and the SHA-256
+// of its file (empty when not known).
+struct GivenSession {
+  std::string name;
+  std::string sha256;
+};
+
+// What a label is matched against besides the sessions given.
+struct LabelMatching {
+  std::string labelsDir;  // a label's session name is also looked up from here
+  // Whether a label that names no session given may be skipped only when
+  // its file exists (a run); a sweep's task skips what its plan skipped.
+  bool checkFiles = true;
+};
+
+// sessionOf's value for a label of a session that was not given.
+constexpr size_t kSessionNotGiven = static_cast<size_t>(-1);
+
+// The session each label names: by its file's SHA-256 when the label has
+// one, else by the name or a base name that only one session given has. A
+// label of a session not given (a digest of no session given, or a name of
+// an existing file) gets kSessionNotGiven and is counted in `skipped`; a
+// label that names neither a session given nor a file is an error, and so
+// is a digest that differs from the file of the session it names.
+bool AssignSessionsByFile(const LabelsFile& file, const std::vector<GivenSession>& sessions,
+                          const LabelMatching& matching, std::vector<size_t>& of, size_t& skipped,
+                          std::string& error);
 
 // The labels (indices into the file's labels) whose session is `session`.
 std::vector<size_t> LabelsOfSession(const std::vector<size_t>& sessionOf, size_t session);

@@ -105,8 +105,10 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
   std::string error;
   LabelsFile labels;
   std::vector<size_t> sessionOf;
+  std::vector<std::string> digests;
+  size_t skipped = 0;
   if (!CheckSessionFiles(options.sessions, error) ||
-      !ReadLabelsFor(options.labels, options.sessions, labels, sessionOf, error) ||
+      !ReadLabelsOfSessions(options.labels, options.sessions, labels, sessionOf, digests, skipped, error) ||
       !ParseAxes(options.vary, axes, error) || !CheckRank(options.rank, error)) {
     return Fail(kExitUsage, error);
   }
@@ -126,6 +128,8 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
   plan.library = fs::absolute(options.library).string();
   for (const VaryAxis& axis : axes) plan.keys.push_back(axis.key);
   for (const std::string& s : options.sessions) plan.sessions.push_back({s, fs::absolute(s).string()});
+  plan.sessionSha256 = digests;
+  NoteSkippedLabels("sweep", options.labels, skipped);
   return kExitOk;
 }
 
@@ -229,6 +233,7 @@ int RunSlurmSweep(const SweepOptions& options) {
   // Each array task takes its sessions through every variant, so a session
   // is decoded once; the array holds sessions / sessionsPerTask tasks.
   plan.tasks = SplitTasks(plan.sessions.size(), plan.variants.size(), options.sessionsPerTask, 1);
+  plan.engine = "slurm";
   const std::string dir = fs::absolute(options.shared).lexically_normal().string();
   std::string error;
   if (!SlurmCanUseDir(dir, error) || !WritePlan(dir, plan, options.labels, base, axes, error))
