@@ -97,6 +97,8 @@ int EvaluateSessions(const EvaluateOptions& options) {
     if (!MatchRequests(labels, mine, options.sessions[s], answers.requests, matched, error)) {
       return Fail(kExitUsage, error);
     }
+    for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows))
+      std::fprintf(stderr, "%s\n", warning.c_str());
     for (const Judged& j :
          JudgeSession(labels, mine, matched, options.sessions[s], answers.requests, answers.byVariant[0])) {
       std::printf("%s\n", FormatJudgedLine(j).c_str());

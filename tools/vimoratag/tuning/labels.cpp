@@ -328,4 +328,26 @@ bool MatchRequests(const LabelsFile& file, const std::vector<size_t>& labels, co
   return true;
 }
 
+std::vector<std::string> LabelWarnings(const LabelsFile& file, const std::vector<size_t>& labels,
+                                       const std::vector<size_t>& matched,
+                                       const std::vector<RequestWindow>& windows) {
+  std::vector<std::string> warnings;
+  for (size_t i = 0; i < labels.size() && i < matched.size(); ++i) {
+    const Label& label = file.labels[labels[i]];
+    if (!label.hasBest || matched[i] >= windows.size() || !windows[matched[i]].any) continue;
+    const RequestWindow& w = windows[matched[i]];
+    const std::string where = file.name + ":" + std::to_string(label.fileLine) + ": warning: ";
+    const std::string frames = "(frames " + std::to_string(w.first) + ".." + std::to_string(w.last) + ")";
+    const int64_t best = label.best, tolerance = label.tolerance;
+    if (best < w.first || best > w.last) {
+      warnings.push_back(where + "best " + std::to_string(best) + " is outside the request's window " +
+                         frames);
+    } else if (best - tolerance <= w.first && best + tolerance >= w.last && w.first < w.last) {
+      warnings.push_back(where + "tolerance " + std::to_string(tolerance) +
+                         " is wider than the request's window " + frames + ": every frame is a hit");
+    }
+  }
+  return warnings;
+}
+
 }  // namespace vimoratag_tool

@@ -78,6 +78,20 @@ struct RequestKey {
   int32_t id = 0;
 };
 
+// The frame numbers a request's window holds (the queued frames whose time
+// lies inside it), lowest and highest; none when it holds no frame.
+struct RequestWindow {
+  bool any = false;
+  int32_t first = 0, last = 0;
+};
+
+// "NAME:LINE: warning: ..." for each matched label whose best frame lies
+// outside its request's window, or whose tolerance makes every frame of the
+// window a hit (the label then measures nothing).
+std::vector<std::string> LabelWarnings(const LabelsFile& file, const std::vector<size_t>& labels,
+                                       const std::vector<size_t>& matched,
+                                       const std::vector<RequestWindow>& windows);
+
 // For each label of one session (indices into file.labels), the request
 // (an index into `requests`) it names; false with `error` when a label
 // names none or more than one, or the same request as another label.

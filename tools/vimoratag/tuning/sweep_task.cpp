@@ -8,6 +8,7 @@
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/tuning/plan_files.h"
 #include "tools/vimoratag/tuning/sweep_plan.h"
+#include "tools/vimoratag/tuning/task_scratch.h"
 
 namespace vimoratag_tool {
 
@@ -76,6 +77,8 @@ int RunSweepTask(const std::string& dir, size_t task) {
   }
   LibraryApi api;
   if (!api.Load(plan.library)) return Fail(task, kExitFailed, api.Error());
+  TaskScratch scratch;
+  if (!scratch.Create(dir, task, error)) return Fail(task, kExitFailed, error);
   const PlanTask& share = plan.tasks[task];
   std::vector<std::string> configs;
   for (size_t v = 0; v < share.variantCount; ++v)
@@ -90,11 +93,17 @@ int RunSweepTask(const std::string& dir, size_t task) {
       const std::vector<std::string> batch(configs.begin() + static_cast<std::ptrdiff_t>(first),
                                            configs.begin() + static_cast<std::ptrdiff_t>(first + count));
       SessionAnswers answers;
-      const int status = ReplayThroughVariants(api, plan.sessions[s].path, batch, answers, error);
+      const int status =
+          ReplayThroughVariants(api, plan.sessions[s].path, batch, answers, error, scratch.Path());
       if (status != kExitOk) return Fail(task, status, error);
       std::vector<size_t> matched;
       if (!MatchRequests(labels, mine, plan.sessions[s].name, answers.requests, matched, error)) {
         return Fail(task, kExitUsage, error);
+      }
+      // Once per session over the whole sweep: by the task with its first variants.
+      if (first == 0 && share.firstVariant == 0) {
+        for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows))
+          std::fprintf(stderr, "%s\n", warning.c_str());
       }
       for (size_t v = 0; v < count; ++v) {
         part += PartLineOf(share.firstVariant + first + v, s, mine, matched, answers.requests,
