@@ -106,7 +106,7 @@ void KeepPlan(const std::string& dir, const SweepOptions& options, bool resume) 
     std::fprintf(
         stderr,
         "vimoratag sweep: the results are kept in %s\nvimoratag sweep: write them with: vimoratag sweep "
-        "--collect %s -o RESULTS\n",
+        "--resume %s -o RESULTS\n",
         where.c_str(), where.c_str());
   }
 }
