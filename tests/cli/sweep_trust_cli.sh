@@ -135,7 +135,7 @@ diff by-name.txt out.txt || fail "labels matched by digest differ from labels ma
 # A session whose name is not UTF-8, found by its digest: the line keeps its bytes.
 echo "{\"session\":\"cafe.jsonl\",\"sessionSha256\":\"$digest\",\"id\":1,\"best\":30}" > odd-labels.jsonl
 expect_status 0 "$tool" evaluate --labels odd-labels.jsonl "$odd"
-grep -qF '{"event":"request","session":"caf\ufffd.jsonl","sessionBytes":"636166e92e6a736f6e6c","line":61,' out.txt ||
+grep -qF "{\"event\":\"request\",\"session\":\"$(printf 'caf\357\277\275.jsonl')\",\"sessionBytes\":\"636166e92e6a736f6e6c\",\"line\":61," out.txt ||
   fail "a session name that is not UTF-8: $(cat out.txt)"
 # A subset: b's labels are of a file that exists but was not given.
 expect_status 0 "$tool" evaluate --labels labels.jsonl a.jsonl
