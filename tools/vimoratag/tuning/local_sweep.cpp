@@ -118,24 +118,10 @@ bool CheckOutputs(const SweepOptions& options, std::string& error) {
          (options.report.empty() || CheckOutputWritable("--report", options.report, error));
 }
 
-bool MakeLocalPlanDir(std::string& dir, std::string& error) {
-  std::string pattern = TempDirectory() + "/vimoratag-sweep-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot create a temporary folder " + ForMessage(pattern);
-    return false;
-  }
-  dir = pattern;
-  return true;
-}
+namespace {
 
-void RemoveLocalPlanDir(const std::string& dir) {
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-}
-
-int FinishLocalSweep(const std::string& dir, const SweepPlan& plan, const SweepOptions& options,
-                     size_t jobs) {
-  StopSignals signals;
+int RunAndCollect(const std::string& dir, const SweepPlan& plan, const SweepOptions& options, size_t jobs,
+                  StopSignals& signals) {
   RemovePlanScratch(dir);
   RemovePartials(dir);
   int status = RunTasksLocally(dir, TasksWithoutParts(dir, plan), jobs, signals.Flag());
@@ -157,6 +143,41 @@ int FinishLocalSweep(const std::string& dir, const SweepPlan& plan, const SweepO
   std::error_code ec;
   fs::remove_all(dir, ec);
   return kExitOk;
+}
+
+}  // namespace
+
+int StartLocalSweep(const SweepPlan& plan, const BaseConfig& base, const std::vector<VaryAxis>& axes,
+                    const SweepOptions& options, size_t jobs) {
+  std::string dir, error;
+  if (!CheckOutputs(options, error)) {
+    std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  StopSignals signals;
+  std::string pattern = TempDirectory() + "/vimoratag-sweep-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    std::fprintf(stderr, "vimoratag sweep: cannot create a temporary folder %s\n",
+                 ForMessage(pattern).c_str());
+    return kExitFailed;
+  }
+  dir = pattern;
+  const bool written = WritePlan(dir, plan, options.labels, base, axes, error);
+  if (!written || signals.Signal() != 0) {
+    // A plan stopped while it is written holds nothing to resume.
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (signals.Signal() != 0) signals.Reraise();
+    std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  return RunAndCollect(dir, plan, options, jobs, signals);
+}
+
+int FinishLocalSweep(const std::string& dir, const SweepPlan& plan, const SweepOptions& options,
+                     size_t jobs) {
+  StopSignals signals;
+  return RunAndCollect(dir, plan, options, jobs, signals);
 }
 
 int ResumeLocalSweep(const std::string& dir, const SweepPlan& plan, const SweepOptions& options) {

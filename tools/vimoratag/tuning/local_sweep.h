@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tools/vimoratag/tuning/sweep_plan.h"
 #include "tools/vimoratag/tuning/sweep_run.h"
@@ -18,9 +19,12 @@ namespace vimoratag_tool {
 // -o RESULTS and --report PAGE can be written (CheckOutputWritable).
 bool CheckOutputs(const SweepOptions& options, std::string& error);
 
-// A new, empty plan folder of the sweep's own: "<TMPDIR>/vimoratag-sweep-XXXXXX".
-bool MakeLocalPlanDir(std::string& dir, std::string& error);
-void RemoveLocalPlanDir(const std::string& dir);
+// Checks the outputs, writes the plan into a folder of the sweep's own,
+// "<TMPDIR>/vimoratag-sweep-XXXXXX", and finishes it (FinishLocalSweep); a
+// signal while the plan is written removes the folder, which holds nothing
+// to resume yet.
+int StartLocalSweep(const SweepPlan& plan, const BaseConfig& base, const std::vector<VaryAxis>& axes,
+                    const SweepOptions& options, size_t jobs);
 
 // Runs the plan's tasks that have no part, `jobs` at a time, and collects;
 // returns the exit code (after a signal the process ends by that signal).

@@ -141,14 +141,7 @@ int RunLocalSweep(const SweepOptions& options) {
   const size_t sessions = plan.sessions.size();
   plan.tasks = SplitTasks(sessions, plan.variants.size(), 1, (jobs + sessions - 1) / sessions);
   plan.engine = "local";
-  std::string planDir, error;
-  if (!CheckOutputs(options, error)) return Fail(kExitUsage, error);
-  if (!MakeLocalPlanDir(planDir, error)) return Fail(kExitFailed, error);
-  if (!WritePlan(planDir, plan, options.labels, base, axes, error)) {
-    RemoveLocalPlanDir(planDir);
-    return Fail(kExitUsage, error);
-  }
-  return FinishLocalSweep(planDir, plan, options, jobs);
+  return StartLocalSweep(plan, base, axes, options, jobs);
 }
 
 namespace {
