@@ -10,6 +10,10 @@ fuzz_options() {
     capture_fuzzer) echo "-dict=$root/fuzz/capture.dict -max_len=16384" ;;
     # A still's few XMP values and the boxes of a short video.
     photo_container_fuzzer) echo "-dict=$root/fuzz/photo_container.dict -max_len=8192" ;;
+    labels_fuzzer) echo "-dict=$root/fuzz/labels.dict -max_len=4096" ;;
+    # plan.json of a few sessions, variants and tasks, or one part line.
+    sweep_plan_fuzzer) echo "-dict=$root/fuzz/sweep_plan.dict -max_len=8192" ;;
+    vary_fuzzer) echo "-dict=$root/fuzz/vary.dict -max_len=512" ;;
     *) echo "" ;;
   esac
 }

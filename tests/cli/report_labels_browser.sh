@@ -125,9 +125,8 @@ if not 0 < pictures < 60:
     sys.exit(f"{pictures} pictures in a strip of 60 frames")
 CHECK
 
-# The labels reader does not know the digest yet: evaluate reads the rest.
-sed 's/"sessionSha256":"[0-9a-f]*",//' "$work/saved.jsonl" > "$work/evaluated.jsonl"
-"$tool" evaluate --labels "$work/evaluated.jsonl" samples/sample.jsonl > "$work/evaluate.jsonl" 2> "$work/evaluate.err" ||
+# evaluate takes the saved file as it is, its digests included.
+"$tool" evaluate --labels "$work/saved.jsonl" samples/sample.jsonl > "$work/evaluate.jsonl" 2> "$work/evaluate.err" ||
   { cat "$work/evaluate.err" >&2; fail "evaluate of the saved labels"; }
 [ "$(wc -l < "$work/evaluate.jsonl")" = 6 ] || fail "evaluate: $(cat "$work/evaluate.jsonl")"
 echo "labelling page: 5 labels saved, kept over a reload, a file loaded and edited; filmstrip $work/filmstrip.png"

@@ -33,8 +33,7 @@ cases=(
   "--collect d|vimoratag sweep: --collect DIR needs -o RESULTS"
   "--collect d --wait -o r.jsonl|vimoratag sweep: --collect takes no --wait or --partition"
   "--collect d --resume d|vimoratag sweep: give either --collect DIR or --resume DIR"
-  "--resume d -o r.jsonl|vimoratag sweep: --resume submits tasks; collect with --collect DIR -o RESULTS"
-  "--resume d ${run[*]} s.jsonl|vimoratag sweep: --resume DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION"
+  "--resume d ${run[*]} s.jsonl|vimoratag sweep: --resume DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared or SESSION"
   "--collect d -j 2 -o r.jsonl|vimoratag sweep: --collect DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION"
 )
 for case in "${cases[@]}"; do
@@ -69,6 +68,12 @@ expected="vimoratag sweep: task 0: no results ($work/plan/parts/task-0.jsonl); n
 vimoratag sweep: the sweep is incomplete; no results written"
 [ "$(cat err.txt)" = "$expected" ] || fail "collect of a plan no task has run: said $(cat err.txt)"
 [ ! -e r.jsonl ] || fail "collect of an incomplete sweep wrote results"
+# A Slurm plan is resumed by submitting its tasks: -o and -j are the local engine's.
+rc=0
+"$tool" sweep --resume "$work/plan" -o r.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 2 ] || fail "resume of a Slurm plan with -o: exit $rc, expected 2"
+[ "$(cat err.txt)" = "vimoratag sweep: --resume of a Slurm sweep submits tasks: no -o or -j; collect with --collect DIR -o RESULTS" ] ||
+  fail "resume of a Slurm plan with -o: said $(cat err.txt)"
 # A second sweep into the same plan folder is refused before anything is written.
 rc=0
 "$tool" sweep "${run[@]}" --engine slurm --shared "$work/plan" s.jsonl > out.txt 2> err.txt || rc=$?

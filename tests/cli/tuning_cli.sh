@@ -63,7 +63,7 @@ printf '{"session":"sample.jsonl","id":1,"best":30}\n{"session":"sample.jsonl","
 expect_status 2 "$tool" evaluate --labels bad.jsonl sample.jsonl
 expect_err 'vimoratag evaluate: bad.jsonl:2: scene: expected an integer, got "Cat"'
 expect_status 2 "$tool" evaluate --labels labels.jsonl "$odd"
-expect_err 'vimoratag evaluate: labels.jsonl:1: session "sample.jsonl": not among the sessions given'
+expect_err 'vimoratag evaluate: labels.jsonl: no label names one of the sessions given (4 labels of other sessions)'
 expect_status 2 "$tool" evaluate --labels labels.jsonl sample.jsonl sample.jsonl
 expect_err 'vimoratag evaluate: session "sample.jsonl" is given twice'
 printf '{"session":"sample.jsonl","id":99,"best":30}\n' > bad.jsonl

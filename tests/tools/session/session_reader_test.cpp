@@ -130,6 +130,14 @@ TEST_F(SessionFiles, ReportsFileLineKeyAndProblem) {
        "frame.image.pattern: unknown key; it belongs in "
        "frame.image.data"},
       {R"({"reset":{"tag":{}}})", "reset.tag: unknown key; tag belongs at the top level of a line"},
+      {R"({"frame":{"luxIndex":1e400}})", "invalid JSON: number overflow parsing '1e400'"},
+      {R"({"frame":{"frameTime":1e30}})", "frame.frameTime: expected an integer, got 1e+30"},
+      {R"({"frame":{"frameTime":18446744073709551616}})",
+       "frame.frameTime: expected an integer, got 1.8446744073709552e+19"},
+      // Nested 100 000 deep inside an image descriptor: refused, never printed back.
+      {std::string(R"({"frame":{)") + kImage + R"("data":{"pattern":"solid","y":)" +
+           std::string(100000, '[') + std::string(100000, ']') + "}}}}",
+       "frame.image.data.y: expected an integer, got array"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(good + c.line + "\n"), mDir + "/s.jsonl:2: " + c.expected) << c.line;

@@ -35,7 +35,7 @@ TEST(Labels, BadLinesAreNamedWithTheirProblem) {
       {R"({"session":"s","id":1,"best":3,)",
        "l.jsonl:2: invalid JSON at column 32: syntax error while parsing object key - unexpected end of "
        "input; expected string literal"},
-      {R"([1])", "l.jsonl:2: expected a JSON object, got [1]"},
+      {R"([1])", "l.jsonl:2: expected a JSON object, got an array"},
       {R"({"session":"s","id":1,"bets":3})", "l.jsonl:2: bets: unknown key"},
       {R"({"id":1,"best":3})", "l.jsonl:2: session: missing"},
       {R"({"session":"","id":1,"best":3})",
@@ -53,6 +53,17 @@ TEST(Labels, BadLinesAreNamedWithTheirProblem) {
       {R"({"session":"s","id":1,"best":2147483648})",
        "l.jsonl:2: best: value 2147483648 is out of range -2147483648..2147483647"},
       {R"({"session":"s","id":1,"repeats":1})", "l.jsonl:2: repeats: expected true or false, got 1"},
+      // Numbers no double holds, floats and integers past 2^64 where integers belong.
+      {R"({"session":"s","id":1,"best":1e400})", "l.jsonl:2: invalid JSON: number overflow parsing '1e400'"},
+      {R"({"session":"s","id":1,"best":3,"tolerance":2141e37483647})",
+       "l.jsonl:2: invalid JSON: number overflow parsing '2141e37483647'"},
+      {R"({"session":"s","id":1e30,"best":3})", "l.jsonl:2: id: expected an integer, got 1e+30"},
+      {R"({"session":"s","line":-1.5,"best":3})", "l.jsonl:2: line: expected an integer, got -1.5"},
+      {R"({"session":"s","id":1,"best":18446744073709551616})",
+       "l.jsonl:2: best: expected an integer, got 1.8446744073709552e+19"},
+      {R"({"session":"s","id":1,"scene":9999})", "l.jsonl:2: scene: 9999 names no scene"},
+      {R"({"session":"s","id":1,"best":3,"sessionSha256":"AB"})",
+       "l.jsonl:2: sessionSha256: expected 64 lowercase hex digits, got \"AB\""},
   };
   for (const auto& c : cases) {
     LabelsFile file;
@@ -60,6 +71,25 @@ TEST(Labels, BadLinesAreNamedWithTheirProblem) {
     EXPECT_EQ(Read(std::string("{\"session\":\"s\",\"id\":0,\"best\":1}\n") + c.line + "\n", file), c.error)
         << c.line;
   }
+}
+
+// A deeply nested value is never printed back (that would recurse once per
+// level), and a long one is cut.
+TEST(Labels, DeepOrLongValuesAreNotEchoed) {
+  LabelsFile file;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(Read(deep + "\n", file), "l.jsonl:1: expected a JSON object, got an array");
+  EXPECT_EQ(Read("{\"session\":\"s\",\"id\":1,\"best\":" + deep + "}\n", file),
+            "l.jsonl:1: best: expected an integer, got an array");
+  const std::string error =
+      Read("{\"session\":\"s\",\"id\":1,\"best\":\"" + std::string(5000, 'x') + "\"}\n", file);
+  EXPECT_EQ(error, "l.jsonl:1: best: expected an integer, got \"" + std::string(39, 'x') + "...");
+}
+
+TEST(Labels, AnEmptyFileIsRefused) {
+  LabelsFile file;
+  EXPECT_EQ(Read("", file), "l.jsonl: no labels (the file holds no label line)");
+  EXPECT_EQ(Read("\n  \n", file), "l.jsonl: no labels (the file holds no label line)");
 }
 
 TEST(Labels, ReadsEveryFieldAndSkipsBlankLines) {

@@ -165,7 +165,8 @@ TEST_F(SweepPlanTest, MergeNamesMissingTasksAndRanksWithTies) {
 
   ASSERT_TRUE(WriteFileAtomically(TaskPartPath(mDir, 1), part + part.substr(0, part.find('\n') + 1), error));
   EXPECT_FALSE(MergeSweep(mDir, plan, labels, results, error));
-  EXPECT_EQ(error, TaskPartPath(mDir, 1) + ":4: not a task's result line: variant and session given twice");
+  EXPECT_EQ(error,
+            TaskPartPath(mDir, 1) + ":4: not a task's result line: variant 1 of session 1 given twice");
 }
 
 TEST(SplitTasks, SharesOutSessionsAndVariants) {

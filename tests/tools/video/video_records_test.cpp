@@ -2,9 +2,12 @@
 // (tracks, estimated bodies, the main person), the clip requests it asks
 // for, and the session writer whose lines read back as the same bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +294,32 @@ TEST(VideoRecords, ProgressLine) {
   // A stream that does not say how many frames it holds, or holds more than it said.
   EXPECT_EQ(vimoratag_tool::VideoProgressLine(90, 0, seconds(3)), "replay: 90 frames, 30.0 frames/s");
   EXPECT_EQ(vimoratag_tool::VideoProgressLine(90, 80, seconds(3)), "replay: 90 frames, 30.0 frames/s");
+}
+
+}  // namespace
+
+namespace {
+
+// A clips file is written by hand: a number beyond a double or a value
+// nested deeply is a located problem, never an abort or a crash.
+TEST(VideoRecords, ClipsFileValuesAreCheckedNotEchoed) {
+  const std::string path = ::testing::TempDir() + "/clips_" + std::to_string(::getpid()) + ".jsonl";
+  const struct {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {R"({"start":0,"end":1e400})", ":1: invalid JSON"},
+      {R"({"start":0,"end":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       ":1: end: expected an integer -9223372036854775808..9223372036854775807, got an array"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.line << "\n";
+    std::vector<ClipRequest> requests;
+    std::string error;
+    EXPECT_FALSE(vimoratag_tool::ReadClipRequests(path, requests, error));
+    EXPECT_EQ(error, path + c.error);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ void RegisterSweep(CLI::App& app) {
   cmd->add_option(
       "--collect", options->collect,
       "merge the results of a Slurm sweep's plan directory into -o RESULTS; fails while incomplete");
-  cmd->add_option("--resume", options->resume,
-                  "submit the tasks of a Slurm sweep's plan directory that have no results");
+  cmd->add_option(
+      "--resume", options->resume,
+      "finish a sweep from its kept plan directory: a local one here (-o RESULTS), a Slurm one by "
+      "submitting the tasks that have no results");
   cmd->callback([options]() {
     if (options->library.empty()) options->library = DefaultLibraryPath();
     SetExitCode(RunSweepCommand(*options));

@@ -32,7 +32,9 @@ void PrintUsage(const std::string& command) {
         "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
         "                       [--wait -o RESULTS.jsonl]\n"
         "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
-        "       vimoratag sweep --resume DIR [--partition P] [--wait]\n",
+        "       vimoratag sweep --resume DIR -o RESULTS.jsonl [-j N] [--rank METRIC] [--report PAGE.html]  "
+        "(local)\n"
+        "       vimoratag sweep --resume DIR [--partition P] [--wait]  (Slurm)\n",
         stderr);
   } else if (command == "sweep-task") {
     std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);

@@ -11,10 +11,13 @@ TempFile::~TempFile() {
   if (!mPath.empty()) ::unlink(mPath.c_str());
 }
 
-bool TempFile::Create(const std::string& prefix, std::string& error) {
+std::string TempDirectory() {
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/" + prefix + "-XXXXXX";
+  return dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
+}
+
+bool TempFile::Create(const std::string& prefix, std::string& error, const std::string& dir) {
+  std::string pattern = (dir.empty() ? TempDirectory() : dir) + "/" + prefix + "-XXXXXX";
   mFd = ::mkstemp(pattern.data());
   if (mFd < 0) {
     error = "cannot create a temporary file " + pattern;

@@ -6,6 +6,9 @@
 
 namespace vimoratag_tool {
 
+// The temporary folder: TMPDIR, or /tmp when it is unset or empty.
+std::string TempDirectory();
+
 class TempFile {
  public:
   TempFile() = default;
@@ -13,8 +16,9 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile();
 
-  // Creates "<TMPDIR>/<prefix>-XXXXXX", open for writing; false with `error`.
-  bool Create(const std::string& prefix, std::string& error);
+  // Creates "<TMPDIR>/<prefix>-XXXXXX" (or in `dir` when given), open for
+  // writing; false with `error`.
+  bool Create(const std::string& prefix, std::string& error, const std::string& dir = "");
   int Fd() const { return mFd; }
   const std::string& Path() const { return mPath; }
 

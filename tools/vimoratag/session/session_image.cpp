@@ -130,9 +130,14 @@ bool ImageStore::Load(const nlohmann::json& desc, const std::string& baseDir, co
                      " bytes"};
     return false;
   }
-  const std::string cacheKey = desc.dump() + "@" + baseDir + "@" + std::to_string(geometry.w) + "x" +
-                               std::to_string(geometry.h) + "/" + std::to_string(geometry.stridew);
-  if (cacheKey != mCachedKey) {
+  // A good descriptor holds scalars only; a nested value, which its loader
+  // refuses below, is never printed into the key (that recurses once per level).
+  const bool flat =
+      std::all_of(desc.begin(), desc.end(), [](const nlohmann::json& v) { return v.is_primitive(); });
+  const std::string cacheKey = flat ? desc.dump() + "@" + baseDir + "@" + std::to_string(geometry.w) + "x" +
+                                          std::to_string(geometry.h) + "/" + std::to_string(geometry.stridew)
+                                    : std::string();
+  if (cacheKey.empty() || cacheKey != mCachedKey) {
     mCachedKey.clear();
     // One spare byte keeps data() a real pointer for an image of zero bytes.
     mBuffer.assign(std::max<uint64_t>(bytes, 1), 0);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -22,8 +23,18 @@ std::vector<char*> ArgVector(std::vector<std::string>& args) {
 
 pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions_t* actions, std::string& error) {
   std::vector<char*> argv = ArgVector(args);
+  // A sweep ignores SIGPIPE to see a closed output as a write error; an
+  // ignored signal would stay ignored in the child.
+  posix_spawnattr_t attributes;
+  sigset_t defaults;
+  ::posix_spawnattr_init(&attributes);
+  ::sigemptyset(&defaults);
+  ::sigaddset(&defaults, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0].c_str(), actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawnp(&pid, args[0].c_str(), actions, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   if (rc != 0) {
     error = "cannot start " + args[0] + ": " + std::strerror(rc);
     return -1;

@@ -1,10 +1,13 @@
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/sha256.h"
 #include "tools/vimoratag/tuning/evaluation.h"
 #include "tools/vimoratag/tuning/sweep_task.h"
 #include "tools/vimoratag/tuning/variant_replay.h"
@@ -43,17 +46,45 @@ bool CheckSessionFiles(const std::vector<std::string>& sessions, std::string& er
 
 bool ReadLabelsFor(const std::string& path, const std::vector<std::string>& sessions, LabelsFile& labels,
                    std::vector<size_t>& sessionOf, std::string& error) {
-  return ReadLabels(path, path, labels, error) && AssignSessions(labels, sessions, sessionOf, error);
+  std::vector<std::string> digests;
+  size_t skipped = 0;
+  return ReadLabelsOfSessions(path, sessions, labels, sessionOf, digests, skipped, error);
+}
+
+bool ReadLabelsOfSessions(const std::string& path, const std::vector<std::string>& sessions,
+                          LabelsFile& labels, std::vector<size_t>& sessionOf,
+                          std::vector<std::string>& digests, size_t& skipped, std::string& error) {
+  if (!ReadLabels(path, ForMessage(path), labels, error)) return false;
+  const bool byDigest = std::any_of(labels.labels.begin(), labels.labels.end(),
+                                    [](const Label& l) { return !l.sessionSha256.empty(); });
+  std::vector<GivenSession> given;
+  digests.assign(sessions.size(), "");
+  for (size_t s = 0; s < sessions.size(); ++s) {
+    if (byDigest && !Sha256OfFile(sessions[s], digests[s], error)) return false;
+    given.push_back({sessions[s], digests[s]});
+  }
+  LabelMatching matching;
+  matching.labelsDir = std::filesystem::path(path).parent_path().string();
+  return AssignSessionsByFile(labels, given, matching, sessionOf, skipped, error);
+}
+
+void NoteSkippedLabels(const std::string& command, const std::string& labels, size_t skipped) {
+  if (skipped == 0) return;
+  std::fprintf(stderr, "vimoratag %s: %s: %zu label%s of sessions not given, skipped\n", command.c_str(),
+               ForMessage(labels).c_str(), skipped, skipped == 1 ? "" : "s");
 }
 
 int EvaluateSessions(const EvaluateOptions& options) {
   std::string error;
   LabelsFile labels;
   std::vector<size_t> sessionOf;
+  std::vector<std::string> digests;
+  size_t skipped = 0;
   if (!CheckSessionFiles(options.sessions, error) ||
-      !ReadLabelsFor(options.labels, options.sessions, labels, sessionOf, error)) {
+      !ReadLabelsOfSessions(options.labels, options.sessions, labels, sessionOf, digests, skipped, error)) {
     return Fail(kExitUsage, error);
   }
+  NoteSkippedLabels("evaluate", options.labels, skipped);
   LibraryApi api;
   if (!api.Load(options.library)) return Fail(kExitFailed, api.Error());
   std::vector<Judged> all;
@@ -66,6 +97,8 @@ int EvaluateSessions(const EvaluateOptions& options) {
     if (!MatchRequests(labels, mine, options.sessions[s], answers.requests, matched, error)) {
       return Fail(kExitUsage, error);
     }
+    for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows))
+      std::fprintf(stderr, "%s\n", warning.c_str());
     for (const Judged& j :
          JudgeSession(labels, mine, matched, options.sessions[s], answers.requests, answers.byVariant[0])) {
       std::printf("%s\n", FormatJudgedLine(j).c_str());

@@ -25,6 +25,17 @@ bool CheckSessionFiles(const std::vector<std::string>& sessions, std::string& er
 bool ReadLabelsFor(const std::string& path, const std::vector<std::string>& sessions, LabelsFile& labels,
                    std::vector<size_t>& sessionOf, std::string& error);
 
+// ReadLabelsFor that also takes the labels of sessions not given (their
+// sessionOf is kSessionNotGiven, counted in `skipped`) and matches a label
+// carrying "sessionSha256" by the session file's digest (`digests`, one per
+// session, empty when no label has one).
+bool ReadLabelsOfSessions(const std::string& path, const std::vector<std::string>& sessions,
+                          LabelsFile& labels, std::vector<size_t>& sessionOf,
+                          std::vector<std::string>& digests, size_t& skipped, std::string& error);
+
+// "COMMAND: LABELS: N labels of sessions not given, skipped" when there are some.
+void NoteSkippedLabels(const std::string& command, const std::string& labels, size_t skipped);
+
 // Prints one line per labelled request and the summary on standard output,
 // the tables on standard error; returns the exit code.
 int EvaluateSessions(const EvaluateOptions& options);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/replay_output.h"
 
 namespace vimoratag_tool {
@@ -128,7 +129,7 @@ bool HigherIsBetter(const std::string& name) { return name != "bestMeanDistance"
 std::string FormatJudgedLine(const Judged& j) {
   Json line;
   line["event"] = "request";
-  line["session"] = j.session;
+  PutName(line, "session", j.session);  // a name that is not UTF-8 keeps its bytes
   line["line"] = j.line;
   line["id"] = j.id;
   line["ret"] = j.answer.ret;

@@ -1,9 +1,14 @@
 #include "tools/vimoratag/tuning/labels.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/json_value.h"
+#include "tools/vimoratag/common/replay_output.h"
 
 namespace vimoratag_tool {
 
@@ -11,33 +16,20 @@ namespace {
 
 using nlohmann::json;
 
-// An integer of the JSON text within lo..hi; a float such as 3.0 is refused,
-// since a frame number or an id is never written that way.
-bool ReadInteger(const json& value, int64_t lo, int64_t hi, int64_t& out, std::string& problem) {
-  if (value.is_number_unsigned()) {
-    const uint64_t u = value.get<uint64_t>();
-    if (u > static_cast<uint64_t>(hi) || (lo > 0 && u < static_cast<uint64_t>(lo))) {
-      problem =
-          "value " + value.dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi);
-      return false;
-    }
-    out = static_cast<int64_t>(u);
-    return true;
-  }
-  if (!value.is_number_integer()) {
-    problem = "expected an integer, got " + value.dump();
-    return false;
-  }
-  out = value.get<int64_t>();
-  if (out < lo || out > hi) {
-    problem = "value " + value.dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi);
-    return false;
-  }
-  return true;
-}
-
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+
+// The session file's SHA-256, as the labelling page writes it beside the name.
+bool ReadDigest(const json& value, Label& label, std::string& problem) {
+  const bool hex = value.is_string() && value.get<std::string>().size() == 64 &&
+                   value.get<std::string>().find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!hex) {
+    problem = "sessionSha256: expected 64 lowercase hex digits, got " + JsonForMessage(value);
+    return false;
+  }
+  label.sessionSha256 = value.get<std::string>();
+  return true;
+}
 
 // One key of a label line; false with `problem` as "KEY: problem".
 bool ReadKey(const std::string& key, const json& value, Label& label, std::string& problem) {
@@ -45,15 +37,16 @@ bool ReadKey(const std::string& key, const json& value, Label& label, std::strin
   std::string why;
   if (key == "session") {
     if (!value.is_string() || value.get<std::string>().empty()) {
-      problem = "session: expected the session's path or base name, got " + value.dump();
+      problem = "session: expected the session's path or base name, got " + JsonForMessage(value);
       return false;
     }
     label.session = value.get<std::string>();
     return true;
   }
+  if (key == "sessionSha256") return ReadDigest(value, label, problem);
   if (key == "repeats") {
     if (!value.is_boolean()) {
-      problem = "repeats: expected true or false, got " + value.dump();
+      problem = "repeats: expected true or false, got " + JsonForMessage(value);
       return false;
     }
     label.hasRepeats = true;
@@ -68,7 +61,7 @@ bool ReadKey(const std::string& key, const json& value, Label& label, std::strin
   }
   const int64_t lo = isLine ? 1 : (isTolerance || key == "id") ? 0 : kInt32Min;
   const int64_t hi = isLine ? std::numeric_limits<int64_t>::max() : kInt32Max;
-  if (!ReadInteger(value, lo, hi, number, why)) {
+  if (!JsonInteger(value, lo, hi, number, why)) {
     problem = key + ": " + why;
     return false;
   }
@@ -84,6 +77,10 @@ bool ReadKey(const std::string& key, const json& value, Label& label, std::strin
     label.hasBest = true;
     label.best = static_cast<int32_t>(number);
   } else {
+    if (ClassNamesOf(static_cast<int32_t>(number)).empty()) {
+      problem = "scene: " + std::to_string(number) + " names no scene";
+      return false;
+    }
     label.hasScene = true;
     label.scene = static_cast<int32_t>(number);
   }
@@ -92,17 +89,9 @@ bool ReadKey(const std::string& key, const json& value, Label& label, std::strin
 
 bool ReadLabelLine(const std::string& text, Label& label, std::string& problem) {
   json object;
-  try {
-    object = json::parse(text);
-  } catch (const json::parse_error& e) {
-    const std::string what = e.what();
-    const auto colon = what.find(": ");
-    problem = "invalid JSON at column " + std::to_string(e.byte) + ": " +
-              (colon == std::string::npos ? what : what.substr(colon + 2));
-    return false;
-  }
+  if (!ParseJson(text, object, problem)) return false;
   if (!object.is_object()) {
-    problem = "expected a JSON object, got " + object.dump();
+    problem = "expected a JSON object, got " + JsonForMessage(object);
     return false;
   }
   for (auto it = object.begin(); it != object.end(); ++it) {
@@ -158,6 +147,10 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
     error = "cannot read labels \"" + name + "\"";
     return false;
   }
+  if (file.labels.empty()) {
+    error = name + ": no labels (the file holds no label line)";
+    return false;
+  }
   return true;
 }
 
@@ -187,6 +180,106 @@ bool AssignSessions(const LabelsFile& file, const std::vector<std::string>& sess
       return false;
     }
     of[i] = found.front();
+  }
+  return true;
+}
+
+namespace {
+
+// The sessions a label's name gives: itself, else the sessions of that base name.
+std::vector<size_t> SessionsNamed(const std::string& name, const std::vector<GivenSession>& sessions) {
+  std::vector<size_t> found;
+  for (size_t s = 0; s < sessions.size(); ++s) {
+    if (sessions[s].name == name) return {s};
+  }
+  for (size_t s = 0; s < sessions.size(); ++s) {
+    if (BaseName(sessions[s].name) == name) found.push_back(s);
+  }
+  return found;
+}
+
+bool FileExists(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+bool NamesAFile(const std::string& name, const LabelMatching& matching) {
+  if (FileExists(name)) return true;
+  return !matching.labelsDir.empty() && name[0] != '/' && FileExists(matching.labelsDir + "/" + name);
+}
+
+// One label's session; false with `problem`. `of` is kSessionNotGiven for a
+// label of a session not given.
+bool AssignOne(const Label& label, const std::vector<GivenSession>& sessions, const LabelMatching& matching,
+               size_t& of, std::string& problem) {
+  const std::vector<size_t> named = SessionsNamed(label.session, sessions);
+  if (!label.sessionSha256.empty()) {
+    std::vector<size_t> same;
+    for (size_t s = 0; s < sessions.size(); ++s) {
+      if (sessions[s].sha256 == label.sessionSha256) same.push_back(s);
+    }
+    // Copies of one file given under two names: the name decides.
+    if (same.size() > 1 && named.size() == 1 &&
+        std::find(same.begin(), same.end(), named.front()) != same.end()) {
+      same = named;
+    }
+    if (same.size() == 1) {
+      of = same.front();
+      return true;
+    }
+    if (same.size() > 1) {
+      problem = "sessionSha256: the file of more than one session given (\"" +
+                ForMessage(sessions[same[0]].name) + "\", \"" + ForMessage(sessions[same[1]].name) +
+                "\"); give its path as \"session\"";
+      return false;
+    }
+    if (named.size() == 1 && matching.checkFiles) {
+      problem =
+          "the file of session \"" + ForMessage(sessions[named.front()].name) +
+          "\" is not the labelled one (its SHA-256 differs from \"sessionSha256\"); was it saved again?";
+      return false;
+    }
+    of = kSessionNotGiven;
+    return true;
+  }
+  if (named.size() > 1) {
+    problem = "the base name of more than one session given (\"" + ForMessage(sessions[named[0]].name) +
+              "\", \"" + ForMessage(sessions[named[1]].name) + "\"); give its path";
+    return false;
+  }
+  if (named.size() == 1) {
+    of = named.front();
+    return true;
+  }
+  if (matching.checkFiles && !NamesAFile(label.session, matching)) {
+    problem = "not among the sessions given, and no such file";
+    return false;
+  }
+  of = kSessionNotGiven;
+  return true;
+}
+
+}  // namespace
+
+bool AssignSessionsByFile(const LabelsFile& file, const std::vector<GivenSession>& sessions,
+                          const LabelMatching& matching, std::vector<size_t>& of, size_t& skipped,
+                          std::string& error) {
+  of.assign(file.labels.size(), kSessionNotGiven);
+  skipped = 0;
+  for (size_t i = 0; i < file.labels.size(); ++i) {
+    const Label& label = file.labels[i];
+    std::string problem;
+    if (!AssignOne(label, sessions, matching, of[i], problem)) {
+      error = file.name + ":" + std::to_string(label.fileLine) + ": session \"" + ForMessage(label.session) +
+              "\": " + problem;
+      return false;
+    }
+    if (of[i] == kSessionNotGiven) ++skipped;
+  }
+  if (skipped == file.labels.size()) {
+    error = file.name + ": no label names one of the sessions given (" + std::to_string(skipped) + " label" +
+            (skipped == 1 ? "" : "s") + " of other sessions)";
+    return false;
   }
   return true;
 }
@@ -233,6 +326,28 @@ bool MatchRequests(const LabelsFile& file, const std::vector<size_t>& labels, co
     matched[i] = r;
   }
   return true;
+}
+
+std::vector<std::string> LabelWarnings(const LabelsFile& file, const std::vector<size_t>& labels,
+                                       const std::vector<size_t>& matched,
+                                       const std::vector<RequestWindow>& windows) {
+  std::vector<std::string> warnings;
+  for (size_t i = 0; i < labels.size() && i < matched.size(); ++i) {
+    const Label& label = file.labels[labels[i]];
+    if (!label.hasBest || matched[i] >= windows.size() || !windows[matched[i]].any) continue;
+    const RequestWindow& w = windows[matched[i]];
+    const std::string where = file.name + ":" + std::to_string(label.fileLine) + ": warning: ";
+    const std::string frames = "(frames " + std::to_string(w.first) + ".." + std::to_string(w.last) + ")";
+    const int64_t best = label.best, tolerance = label.tolerance;
+    if (best < w.first || best > w.last) {
+      warnings.push_back(where + "best " + std::to_string(best) + " is outside the request's window " +
+                         frames);
+    } else if (best - tolerance <= w.first && best + tolerance >= w.last && w.first < w.last) {
+      warnings.push_back(where + "tolerance " + std::to_string(tolerance) +
+                         " is wider than the request's window " + frames + ": every frame is a hit");
+    }
+  }
+  return warnings;
 }
 
 }  // namespace vimoratag_tool

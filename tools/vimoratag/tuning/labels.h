@@ -11,8 +11,9 @@
 namespace vimoratag_tool {
 
 struct Label {
-  int64_t fileLine = 0;  // line of the labels file
-  std::string session;   // as the labels file names it
+  int64_t fileLine = 0;       // line of the labels file
+  std::string session;        // as the labels file names it
+  std::string sessionSha256;  // of the session file, when the label gives it
   bool hasId = false;
   int32_t id = 0;
   bool hasLine = false;
@@ -40,6 +41,34 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
 bool AssignSessions(const LabelsFile& file, const std::vector<std::string>& sessions, std::vector<size_t>& of,
                     std::string& error);
 
+// A session a label may name: as given on the command line, and the SHA-256
+// of its file (empty when not known).
+struct GivenSession {
+  std::string name;
+  std::string sha256;
+};
+
+// What a label is matched against besides the sessions given.
+struct LabelMatching {
+  std::string labelsDir;  // a label's session name is also looked up from here
+  // Whether a label that names no session given may be skipped only when
+  // its file exists (a run); a sweep's task skips what its plan skipped.
+  bool checkFiles = true;
+};
+
+// sessionOf's value for a label of a session that was not given.
+constexpr size_t kSessionNotGiven = static_cast<size_t>(-1);
+
+// The session each label names: by its file's SHA-256 when the label has
+// one, else by the name or a base name that only one session given has. A
+// label of a session not given (a digest of no session given, or a name of
+// an existing file) gets kSessionNotGiven and is counted in `skipped`; a
+// label that names neither a session given nor a file is an error, and so
+// is a digest that differs from the file of the session it names.
+bool AssignSessionsByFile(const LabelsFile& file, const std::vector<GivenSession>& sessions,
+                          const LabelMatching& matching, std::vector<size_t>& of, size_t& skipped,
+                          std::string& error);
+
 // The labels (indices into the file's labels) whose session is `session`.
 std::vector<size_t> LabelsOfSession(const std::vector<size_t>& sessionOf, size_t session);
 
@@ -48,6 +77,20 @@ struct RequestKey {
   int64_t line = 0;
   int32_t id = 0;
 };
+
+// The frame numbers a request's window holds (the queued frames whose time
+// lies inside it), lowest and highest; none when it holds no frame.
+struct RequestWindow {
+  bool any = false;
+  int32_t first = 0, last = 0;
+};
+
+// "NAME:LINE: warning: ..." for each matched label whose best frame lies
+// outside its request's window, or whose tolerance makes every frame of the
+// window a hit (the label then measures nothing).
+std::vector<std::string> LabelWarnings(const LabelsFile& file, const std::vector<size_t>& labels,
+                                       const std::vector<size_t>& matched,
+                                       const std::vector<RequestWindow>& windows);
 
 // For each label of one session (indices into file.labels), the request
 // (an index into `requests`) it names; false with `error` when a label

@@ -1,5 +1,6 @@
 #include "tools/vimoratag/tuning/local_engine.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,25 +30,38 @@ void ShowProgress(bool shown, size_t done, size_t total, size_t running) {
 }  // namespace
 
 int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs) {
+  std::vector<size_t> tasks(plan.tasks.size());
+  for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
+  return RunTasksLocally(dir, tasks, jobs, nullptr);
+}
+
+int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, size_t jobs,
+                    const volatile std::sig_atomic_t* stop) {
   const std::string self = SelfPath();
   const bool progress = ::isatty(STDERR_FILENO) != 0;
+  const auto stopped = [stop] { return stop != nullptr && *stop != 0; };
   std::map<pid_t, size_t> running;  // pid -> task
   size_t next = 0, done = 0;
+  bool terminated = false;
   int status = kExitOk;
   if (jobs == 0) jobs = 1;
-  while (done < plan.tasks.size()) {
-    while (status == kExitOk && next < plan.tasks.size() && running.size() < jobs) {
+  while (done < tasks.size()) {
+    while (status == kExitOk && !stopped() && next < tasks.size() && running.size() < jobs) {
       std::string error;
-      const pid_t pid = StartTask(self, dir, next, error);
+      const pid_t pid = StartTask(self, dir, tasks[next], error);
       if (pid < 0) {
         std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
         status = kExitFailed;
         break;
       }
-      running[pid] = next++;
+      running[pid] = tasks[next++];
     }
-    ShowProgress(progress, done, plan.tasks.size(), running.size());
+    ShowProgress(progress, done, tasks.size(), running.size());
     if (running.empty()) break;
+    if (stopped() && !terminated) {
+      for (const auto& entry : running) ::kill(entry.first, SIGTERM);
+      terminated = true;
+    }
     int wstatus = 0;
     const pid_t pid = ::waitpid(-1, &wstatus, 0);
     if (pid < 0) {
@@ -57,7 +71,7 @@ int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs) 
     const auto it = running.find(pid);
     if (it == running.end()) continue;
     const int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailed;
-    if (code != kExitOk && status == kExitOk) {
+    if (code != kExitOk && status == kExitOk && !stopped()) {
       if (progress) std::fprintf(stderr, "\r\033[K");
       if (WIFSIGNALED(wstatus)) {
         std::fprintf(stderr, "vimoratag sweep: task %zu was killed by signal %d\n", it->second,

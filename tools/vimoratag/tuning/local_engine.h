@@ -5,8 +5,10 @@
 #ifndef VIMORATAG_TOOLS_TUNING_LOCAL_ENGINE_H
 #define VIMORATAG_TOOLS_TUNING_LOCAL_ENGINE_H
 
+#include <csignal>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tools/vimoratag/tuning/sweep_plan.h"
 
@@ -16,6 +18,12 @@ namespace vimoratag_tool {
 // the first task that failed (its reason is on standard error). A progress
 // line is shown when standard error is a terminal.
 int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs);
+
+// Runs `tasks` of the plan in `dir`. A failed task stops new ones from
+// starting while the running ones finish (their parts are kept); once
+// `*stop` is set, the running ones get SIGTERM and are waited for.
+int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, size_t jobs,
+                    const volatile std::sig_atomic_t* stop);
 
 }  // namespace vimoratag_tool
 

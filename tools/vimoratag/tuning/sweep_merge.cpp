@@ -6,6 +6,9 @@
 #include <numeric>
 #include <optional>
 
+#include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/tuning/plan_files.h"
+
 namespace vimoratag_tool {
 
 namespace {
@@ -13,32 +16,30 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // One part line into its cell of the grid [variant][session].
-void ReadPartLine(const Json& line, const SweepPlan& plan, const LabelsFile& labels,
-                  std::vector<std::vector<std::optional<std::vector<Judged>>>>& grid) {
-  const size_t v = line.at("variant").get<size_t>();
-  const size_t s = line.at("session").get<size_t>();
-  if (v >= plan.variants.size() || s >= plan.sessions.size())
-    throw std::runtime_error("no such variant or session");
-  if (grid[v][s]) throw std::runtime_error("variant and session given twice");
+bool ReadPartLine(const std::string& text, const SweepPlan& plan, const LabelsFile& labels,
+                  std::vector<std::vector<std::optional<std::vector<Judged>>>>& grid, std::string& problem) {
+  PartLine part;
+  if (!ParsePartLine(text, plan.variants.size(), plan.sessions.size(), labels.labels.size(), part, problem))
+    return false;
+  if (grid[part.variant][part.session]) {
+    problem = "variant " + std::to_string(part.variant + 1) + " of session " + std::to_string(part.session) +
+              " given twice";
+    return false;
+  }
   std::vector<Judged> judged;
-  for (const Json& r : line.at("requests")) {
-    const size_t l = r.at("label").get<size_t>();
-    if (l >= labels.labels.size()) throw std::runtime_error("no such label");
+  for (const PartRequest& r : part.requests) {
     Judged j;
-    j.session = plan.sessions[s].name;
-    j.line = r.at("line").get<int64_t>();
-    j.id = r.at("id").get<int32_t>();
-    j.label = labels.labels[l];
-    j.answer.ret = r.at("ret").get<int32_t>();
-    j.answer.hasBest = !r.at("best").is_null();
-    if (j.answer.hasBest) j.answer.best = r.at("best").get<int32_t>();
-    j.answer.scene = r.at("scene").get<int32_t>();
-    j.answer.repeats = r.at("repeats").get<bool>();
+    j.session = plan.sessions[part.session].name;
+    j.line = r.line;
+    j.id = r.id;
+    j.label = labels.labels[r.label];
+    j.answer = r.answer;
     judged.push_back(j);
   }
   std::stable_sort(judged.begin(), judged.end(),
                    [](const Judged& a, const Judged& b) { return a.line < b.line; });
-  grid[v][s] = std::move(judged);
+  grid[part.variant][part.session] = std::move(judged);
+  return true;
 }
 
 std::string Cell(const std::optional<double>& value) {
@@ -65,10 +66,9 @@ bool MergeSweep(const std::string& dir, const SweepPlan& plan, const LabelsFile&
     }
     std::string text;
     for (int64_t n = 1; std::getline(in, text); ++n) {
-      try {
-        ReadPartLine(Json::parse(text), plan, labels, grid);
-      } catch (const std::exception& e) {
-        error = path + ":" + std::to_string(n) + ": not a task's result line: " + e.what();
+      std::string problem;
+      if (!ReadPartLine(text, plan, labels, grid, problem)) {
+        error = ForMessage(path) + ":" + std::to_string(n) + ": not a task's result line: " + problem;
         return false;
       }
     }

@@ -9,36 +9,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "tools/vimoratag/tuning/plan_files.h"
 
 namespace vimoratag_tool {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr int kPlanFormat = 1;
-
 std::string PlanPath(const std::string& dir) { return dir + "/plan.json"; }
-
-Json PlanJson(const SweepPlan& plan) {
-  Json json;
-  json["format"] = kPlanFormat;
-  json["labels"] = plan.labelsName;
-  json["library"] = plan.library;
-  json["keys"] = plan.keys;
-  json["sessions"] = Json::array();
-  for (const PlanSession& s : plan.sessions) json["sessions"].push_back({{"name", s.name}, {"path", s.path}});
-  json["variants"] = plan.variants;
-  json["tasks"] = Json::array();
-  for (const PlanTask& t : plan.tasks) {
-    json["tasks"].push_back(
-        {{"sessions", t.sessions}, {"firstVariant", t.firstVariant}, {"variantCount", t.variantCount}});
-  }
-  return json;
-}
 
 // The plan's own consistency, so a task never indexes past a list.
 bool CheckPlan(const SweepPlan& plan, std::string& error) {
@@ -180,7 +161,7 @@ bool WritePlan(const std::string& dir, const SweepPlan& plan, const std::string&
       return false;
     }
   }
-  return WriteFileAtomically(PlanPath(dir), PlanJson(plan).dump(1) + "\n", error);
+  return WriteFileAtomically(PlanPath(dir), PlanText(plan), error);
 }
 
 bool ReadPlan(const std::string& dir, SweepPlan& plan, std::string& error) {
@@ -189,26 +170,9 @@ bool ReadPlan(const std::string& dir, SweepPlan& plan, std::string& error) {
     error = "cannot read \"" + PlanPath(dir) + "\"";
     return false;
   }
-  try {
-    const Json json = Json::parse(in);
-    if (json.at("format").get<int>() != kPlanFormat) throw std::runtime_error("unknown format");
-    plan.labelsName = json.at("labels").get<std::string>();
-    plan.library = json.at("library").get<std::string>();
-    plan.keys = json.at("keys").get<std::vector<std::string>>();
-    plan.sessions.clear();
-    for (const Json& s : json.at("sessions")) {
-      plan.sessions.push_back({s.at("name").get<std::string>(), s.at("path").get<std::string>()});
-    }
-    plan.variants = json.at("variants").get<std::vector<Variant>>();
-    plan.tasks.clear();
-    for (const Json& t : json.at("tasks")) {
-      plan.tasks.push_back({t.at("sessions").get<std::vector<size_t>>(), t.at("firstVariant").get<size_t>(),
-                            t.at("variantCount").get<size_t>()});
-    }
-  } catch (const std::exception& e) {
-    error = PlanPath(dir) + ": not a sweep plan: " + e.what();
-    return false;
-  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!ParsePlanText(text.str(), PlanPath(dir), plan, error)) return false;
   if (!CheckPlan(plan, error)) {
     error = PlanPath(dir) + ": " + error;
     return false;

@@ -42,10 +42,14 @@ struct PlanTask {
 };
 
 struct SweepPlan {
-  std::string labelsName;  // the labels file as given, for messages
-  std::string library;     // absolute path of libQvVimoraTag.so
+  std::string engine = "local";  // or "slurm": who runs the tasks, and so who resumes them
+  std::string labelsName;        // the labels file as given, for messages
+  std::string library;           // absolute path of libQvVimoraTag.so
   std::vector<std::string> keys;
   std::vector<PlanSession> sessions;
+  // The SHA-256 of each session's file, when a label names its session by
+  // it; else empty.
+  std::vector<std::string> sessionSha256;
   std::vector<Variant> variants;
   std::vector<PlanTask> tasks;
 };

@@ -11,6 +11,8 @@
 #include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 #include "tools/vimoratag/tuning/local_engine.h"
+#include "tools/vimoratag/tuning/local_sweep.h"
+#include "tools/vimoratag/tuning/output_check.h"
 #include "tools/vimoratag/tuning/slurm_engine.h"
 #include "tools/vimoratag/tuning/sweep_merge.h"
 #include "tools/vimoratag/tuning/sweep_page.h"
@@ -56,47 +58,12 @@ bool CheckRank(const std::string& rank, std::string& error) {
   return false;
 }
 
-// A directory of its own under TMPDIR, removed with everything in it.
-class TempDir {
- public:
-  TempDir() = default;
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ec;
-    if (!mPath.empty()) fs::remove_all(mPath, ec);
-  }
-  bool Create(std::string& error) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/vimoratag-sweep-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot create a temporary directory " + pattern;
-      return false;
-    }
-    mPath = pattern;
-    return true;
-  }
-  const std::string& Path() const { return mPath; }
-
- private:
-  std::string mPath;
-};
-
 bool WriteResults(const std::string& output, const SweepPlan& plan, const std::vector<Summary>& summaries,
                   std::string& error) {
   std::string text;
   for (size_t v = 0; v < summaries.size(); ++v) text += FormatResultLine(plan, v, summaries[v]) + "\n";
-  if (output == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return true;
-  }
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) error = "cannot write \"" + output + "\"";
-  return static_cast<bool>(out);
+  std::fflush(stdout);
+  return WriteOutputFile(output, text, error);
 }
 
 }  // namespace
@@ -105,8 +72,10 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
   std::string error;
   LabelsFile labels;
   std::vector<size_t> sessionOf;
+  std::vector<std::string> digests;
+  size_t skipped = 0;
   if (!CheckSessionFiles(options.sessions, error) ||
-      !ReadLabelsFor(options.labels, options.sessions, labels, sessionOf, error) ||
+      !ReadLabelsOfSessions(options.labels, options.sessions, labels, sessionOf, digests, skipped, error) ||
       !ParseAxes(options.vary, axes, error) || !CheckRank(options.rank, error)) {
     return Fail(kExitUsage, error);
   }
@@ -126,6 +95,8 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
   plan.library = fs::absolute(options.library).string();
   for (const VaryAxis& axis : axes) plan.keys.push_back(axis.key);
   for (const std::string& s : options.sessions) plan.sessions.push_back({s, fs::absolute(s).string()});
+  plan.sessionSha256 = digests;
+  NoteSkippedLabels("sweep", options.labels, skipped);
   return kExitOk;
 }
 
@@ -135,7 +106,7 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
   SweepResults results;
   if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
       !MergeSweep(dir, plan, labels, results, error)) {
-    return Fail(kExitFailed, error);
+    return Fail(kExitUsage, error);  // a plan folder's file that no sweep wrote
   }
   if (!results.incomplete.empty()) {
     for (const std::string& line : results.incomplete)
@@ -169,14 +140,8 @@ int RunLocalSweep(const SweepOptions& options) {
   // the variants are shared out as well.
   const size_t sessions = plan.sessions.size();
   plan.tasks = SplitTasks(sessions, plan.variants.size(), 1, (jobs + sessions - 1) / sessions);
-  TempDir dir;
-  std::string error;
-  if (!dir.Create(error)) return Fail(kExitFailed, error);
-  const std::string planDir = dir.Path() + "/plan";
-  if (!WritePlan(planDir, plan, options.labels, base, axes, error)) return Fail(kExitUsage, error);
-  status = RunTasksLocally(planDir, plan, jobs);
-  if (status != kExitOk) return status;
-  return CollectSweep(planDir, plan, options);
+  plan.engine = "local";
+  return StartLocalSweep(plan, base, axes, options, jobs);
 }
 
 namespace {
@@ -186,13 +151,11 @@ std::string MisplacedPlanDirOption(const SweepOptions& o) {
   const std::string mode = o.collect.empty() ? "--resume" : "--collect";
   if (!o.collect.empty() && !o.resume.empty()) return "give either --collect DIR or --resume DIR";
   if (!o.labels.empty() || !o.vary.empty() || !o.sessions.empty() || o.engine != "local" ||
-      !o.shared.empty() || o.jobs != 0)
-    return mode +
-           " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION";
+      !o.shared.empty() || (o.jobs != 0 && o.resume.empty()))
+    return mode + " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared" +
+           (o.resume.empty() ? ", -j" : "") + " or SESSION";
   if (!o.collect.empty() && (o.wait || !o.partition.empty()))
     return "--collect takes no --wait or --partition";
-  if (!o.resume.empty() && !o.output.empty())
-    return "--resume submits tasks; collect with --collect DIR -o RESULTS";
   if (!o.collect.empty() && o.output.empty()) return "--collect DIR needs -o RESULTS";
   return "";
 }
@@ -220,6 +183,24 @@ std::string MisplacedSweepOption(const SweepOptions& o) {
   return o.collect.empty() && o.resume.empty() ? MisplacedRunOption(o) : MisplacedPlanDirOption(o);
 }
 
+namespace {
+
+// --resume DIR: a local plan is finished here; a Slurm plan's tasks are submitted again.
+int ResumeSweepDir(const SweepOptions& options) {
+  const std::string dir = fs::absolute(options.resume).lexically_normal().string();
+  SweepPlan plan;
+  std::string error;
+  if (!ReadPlan(dir, plan, error)) return Fail(kExitUsage, error);
+  if (plan.engine == "local") return ResumeLocalSweep(dir, plan, options);
+  if (!options.output.empty() || options.jobs != 0)
+    return Fail(
+        kExitUsage,
+        "--resume of a Slurm sweep submits tasks: no -o or -j; collect with --collect DIR -o RESULTS");
+  return ResumeSlurmSweep(dir, {options.partition, options.wait});
+}
+
+}  // namespace
+
 int RunSlurmSweep(const SweepOptions& options) {
   SweepPlan plan;
   BaseConfig base;
@@ -229,8 +210,10 @@ int RunSlurmSweep(const SweepOptions& options) {
   // Each array task takes its sessions through every variant, so a session
   // is decoded once; the array holds sessions / sessionsPerTask tasks.
   plan.tasks = SplitTasks(plan.sessions.size(), plan.variants.size(), options.sessionsPerTask, 1);
+  plan.engine = "slurm";
   const std::string dir = fs::absolute(options.shared).lexically_normal().string();
   std::string error;
+  if (options.wait && !CheckOutputs(options, error)) return Fail(kExitUsage, error);
   if (!SlurmCanUseDir(dir, error) || !WritePlan(dir, plan, options.labels, base, axes, error))
     return Fail(kExitUsage, error);
   std::vector<size_t> tasks(plan.tasks.size());
@@ -256,10 +239,7 @@ int RunSweepCommand(const SweepOptions& options) {
   const std::string misplaced = MisplacedSweepOption(options);
   if (!misplaced.empty()) return Fail(kExitUsage, misplaced);
   if (!options.collect.empty()) return CollectSweepDir(options);
-  if (!options.resume.empty()) {
-    const std::string dir = fs::absolute(options.resume).lexically_normal().string();
-    return ResumeSlurmSweep(dir, {options.partition, options.wait});
-  }
+  if (!options.resume.empty()) return ResumeSweepDir(options);
   return options.engine == "slurm" ? RunSlurmSweep(options) : RunLocalSweep(options);
 }
 

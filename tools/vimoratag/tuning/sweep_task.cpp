@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <numeric>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/tuning/plan_files.h"
 #include "tools/vimoratag/tuning/sweep_plan.h"
+#include "tools/vimoratag/tuning/task_scratch.h"
 
 namespace vimoratag_tool {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr size_t kAnalyzersPerPass = 256;
 
@@ -23,24 +22,16 @@ int Fail(size_t task, int status, const std::string& error) {
 }
 
 // One part line: a variant's answers to the labelled requests of a session.
-std::string PartLine(size_t variant, size_t session, const std::vector<size_t>& labels,
-                     const std::vector<size_t>& matched, const std::vector<RequestKey>& requests,
-                     const std::vector<Answer>& answers) {
-  Json line;
-  line["variant"] = variant;
-  line["session"] = session;
-  line["requests"] = Json::array();
-  for (size_t i = 0; i < labels.size(); ++i) {
-    const Answer& a = answers[matched[i]];
-    line["requests"].push_back({{"label", labels[i]},
-                                {"line", requests[matched[i]].line},
-                                {"id", requests[matched[i]].id},
-                                {"ret", a.ret},
-                                {"best", a.hasBest ? Json(a.best) : Json(nullptr)},
-                                {"scene", a.scene},
-                                {"repeats", a.repeats}});
-  }
-  return line.dump() + "\n";
+std::string PartLineOf(size_t variant, size_t session, const std::vector<size_t>& labels,
+                       const std::vector<size_t>& matched, const std::vector<RequestKey>& requests,
+                       const std::vector<Answer>& answers) {
+  PartLine line;
+  line.variant = variant;
+  line.session = session;
+  for (size_t i = 0; i < labels.size(); ++i)
+    line.requests.push_back(
+        {labels[i], requests[matched[i]].line, requests[matched[i]].id, answers[matched[i]]});
+  return PartLineText(line);
 }
 
 }  // namespace
@@ -68,20 +59,26 @@ std::vector<Judged> JudgeSession(const LabelsFile& file, const std::vector<size_
 int RunSweepTask(const std::string& dir, size_t task) {
   SweepPlan plan;
   LabelsFile labels;
-  std::vector<std::string> names;
   std::vector<size_t> sessionOf;
   std::string error;
   if (!ReadPlan(dir, plan, error)) return Fail(task, kExitUsage, error);
   if (task >= plan.tasks.size()) {
     return Fail(task, kExitUsage, "the plan holds " + std::to_string(plan.tasks.size()) + " tasks, from 0");
   }
-  for (const PlanSession& s : plan.sessions) names.push_back(s.name);
+  std::vector<GivenSession> given;
+  for (size_t s = 0; s < plan.sessions.size(); ++s)
+    given.push_back({plan.sessions[s].name, s < plan.sessionSha256.size() ? plan.sessionSha256[s] : ""});
+  LabelMatching matching;
+  matching.checkFiles = false;  // the sweep checked them when it wrote the plan
+  size_t skipped = 0;
   if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
-      !AssignSessions(labels, names, sessionOf, error)) {
+      !AssignSessionsByFile(labels, given, matching, sessionOf, skipped, error)) {
     return Fail(task, kExitUsage, error);
   }
   LibraryApi api;
   if (!api.Load(plan.library)) return Fail(task, kExitFailed, api.Error());
+  TaskScratch scratch;
+  if (!scratch.Create(dir, task, error)) return Fail(task, kExitFailed, error);
   const PlanTask& share = plan.tasks[task];
   std::vector<std::string> configs;
   for (size_t v = 0; v < share.variantCount; ++v)
@@ -96,15 +93,21 @@ int RunSweepTask(const std::string& dir, size_t task) {
       const std::vector<std::string> batch(configs.begin() + static_cast<std::ptrdiff_t>(first),
                                            configs.begin() + static_cast<std::ptrdiff_t>(first + count));
       SessionAnswers answers;
-      const int status = ReplayThroughVariants(api, plan.sessions[s].path, batch, answers, error);
+      const int status =
+          ReplayThroughVariants(api, plan.sessions[s].path, batch, answers, error, scratch.Path());
       if (status != kExitOk) return Fail(task, status, error);
       std::vector<size_t> matched;
       if (!MatchRequests(labels, mine, plan.sessions[s].name, answers.requests, matched, error)) {
         return Fail(task, kExitUsage, error);
       }
+      // Once per session over the whole sweep: by the task with its first variants.
+      if (first == 0 && share.firstVariant == 0) {
+        for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows))
+          std::fprintf(stderr, "%s\n", warning.c_str());
+      }
       for (size_t v = 0; v < count; ++v) {
-        part += PartLine(share.firstVariant + first + v, s, mine, matched, answers.requests,
-                         answers.byVariant[v]);
+        part += PartLineOf(share.firstVariant + first + v, s, mine, matched, answers.requests,
+                           answers.byVariant[v]);
       }
     }
   }

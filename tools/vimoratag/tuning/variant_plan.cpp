@@ -1,12 +1,15 @@
 #include "tools/vimoratag/tuning/variant_plan.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <set>
 
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/config_lint/config_lint.h"
 
 namespace vimoratag_tool {
@@ -32,6 +35,12 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
     if (at == std::string::npos) return parts;
     start = at + 1;
   }
+}
+
+bool IsNewValue(const std::string& value, std::set<std::string>& seen, std::set<double>& seenNumbers) {
+  double number = 0;
+  if (ReadNumber(value, number)) return seenNumbers.insert(number).second;
+  return seen.insert(value).second;
 }
 
 uint64_t DrawIndex(std::mt19937_64& generator, uint64_t n) {
@@ -92,7 +101,7 @@ bool ExpandRange(const std::string& text, bool asFloat, std::vector<std::string>
 
 bool ParseVary(const std::string& text, VaryAxis& axis, std::string& error) {
   const size_t equals = text.find('=');
-  const std::string where = "--vary " + text + ": ";
+  const std::string where = "--vary " + ForMessage(text) + ": ";
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
     error = where + "expected KEY=V1,V2,... or KEY=A:B:STEP";
     return false;
@@ -117,10 +126,19 @@ bool ParseVary(const std::string& text, VaryAxis& axis, std::string& error) {
     error = where + "more than " + std::to_string(kMaxVariants) + " values";
     return false;
   }
+  std::set<std::string> seen;
+  std::set<double> seenNumbers;  // 0.5 and 0.50 are one value
   for (const std::string& value : axis.values) {
-    const std::string problem = value.empty() ? "an empty value" : SettingValueProblem(axis.position, value);
+    std::string problem = value.empty() ? "an empty value" : SettingValueProblem(axis.position, value);
+    // The value is written into the file as typed: a padded one is a typo,
+    // and a value given twice would make two variants of one.
+    if (!value.empty() && (std::isspace(static_cast<unsigned char>(value.front())) != 0 ||
+                           std::isspace(static_cast<unsigned char>(value.back())) != 0))
+      problem = "a value with a space before or after it";
+    else if (problem.empty() && !IsNewValue(value, seen, seenNumbers))
+      problem = "given twice";
     if (!problem.empty()) {
-      error = where + axis.key + "=\"" + value + "\": " + problem;
+      error = where + axis.key + "=\"" + ForMessage(value) + "\": " + problem;
       return false;
     }
   }

@@ -1,7 +1,9 @@
 #include "tools/vimoratag/tuning/variant_replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <memory>
 
@@ -65,11 +67,25 @@ bool FindBestFrames(Analyzer& a, const std::vector<FrameFacts>& facts,
   return true;
 }
 
+// The analyzer's queue length: a request's window is among these frames.
+constexpr size_t kQueuedFrames = 120;
+
+RequestWindow WindowOf(const std::deque<FrameFacts>& queued, const TagInputInfo& tag) {
+  RequestWindow window;
+  for (const FrameFacts& f : queued) {
+    if (!f.timeKnown || f.time < tag.startTimestamp || f.time > tag.endTimestamp) continue;
+    window.first = window.any ? std::min(window.first, f.number) : f.number;
+    window.last = window.any ? std::max(window.last, f.number) : f.number;
+    window.any = true;
+  }
+  return window;
+}
+
 }  // namespace
 
 int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
                           const std::vector<std::string>& configs, SessionAnswers& answers,
-                          std::string& error) {
+                          std::string& error, const std::string& scratchDir) {
   SessionReader reader;
   if (!reader.Open(session)) {
     error = reader.Error();
@@ -86,7 +102,7 @@ int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
   for (const std::string& config : configs) {
     analyzers.push_back(std::make_unique<Analyzer>());
     Analyzer& a = *analyzers.back();
-    if (!a.log.Create("vimoratag-sweep", error)) return kExitFailed;
+    if (!a.log.Create("vimoratag-sweep", error, scratchDir)) return kExitFailed;
     InitParam init{};
     init.configPath = config.c_str();
     if (logs.Call(a.log.Fd(), [&] { return api.Init(&a.handle, &init, sizeof init); }) != 0) {
@@ -98,6 +114,7 @@ int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
   }
   std::vector<FrameFacts> facts;
   std::vector<TagInputInfo> requests;
+  std::deque<FrameFacts> queued;  // the frames the library's queue holds
   SessionEvent event;
   while (status == kExitOk) {
     const ReadStatus read = reader.Next(event);
@@ -109,9 +126,12 @@ int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
     }
     if (event.kind == EventKind::kFrame) {
       facts.push_back(FactsOf(event.frame));
+      queued.push_back(facts.back());
+      if (queued.size() > kQueuedFrames) queued.pop_front();
     } else if (event.kind == EventKind::kTag) {
       requests.push_back(event.tag);
       answers.requests.push_back({event.line, event.tag.id});
+      answers.windows.push_back(WindowOf(queued, event.tag));
     }
     for (auto& a : analyzers) Feed(api, logs, event, *a);
   }

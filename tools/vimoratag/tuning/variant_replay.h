@@ -18,13 +18,16 @@ namespace vimoratag_tool {
 struct SessionAnswers {
   std::vector<RequestKey> requests;            // the session's tag requests, in order
   std::vector<std::vector<Answer>> byVariant;  // [configuration][request]
+  std::vector<RequestWindow> windows;          // by request
 };
 
 // Replays `session` through one analyzer per configuration file with the
-// library's log switch on. Returns an exit code; `error` says what failed.
+// library's log switch on, each analyzer's log a temporary file in
+// `scratchDir` (default: the temporary folder). Returns an exit code;
+// `error` says what failed.
 int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
                           const std::vector<std::string>& configs, SessionAnswers& answers,
-                          std::string& error);
+                          std::string& error, const std::string& scratchDir = "");
 
 }  // namespace vimoratag_tool
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tools/vimoratag/common/json_value.h"
 #include "tools/vimoratag/session/session_image.h"
 
 namespace vimoratag_tool {
@@ -20,13 +21,13 @@ bool ReadValue(const json& line, const char* key, int64_t lo, int64_t hi, bool& 
   const json& v = line[key];
   if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi))) {
     message = std::string(key) + ": expected an integer " + std::to_string(lo) + ".." + std::to_string(hi) +
-              ", got " + v.dump();
+              ", got " + JsonForMessage(v);
     return false;
   }
   value = v.get<int64_t>();
   if (value < lo || value > hi) {
-    message = std::string(key) + ": value " + v.dump() + " is out of range " + std::to_string(lo) + ".." +
-              std::to_string(hi);
+    message = std::string(key) + ": value " + JsonForMessage(v) + " is out of range " + std::to_string(lo) +
+              ".." + std::to_string(hi);
     return false;
   }
   return true;
@@ -36,7 +37,7 @@ bool ParseClip(const std::string& text, ClipRequest& request, std::string& messa
   json line;
   try {
     line = json::parse(text);
-  } catch (const json::parse_error&) {
+  } catch (const json::exception&) {  // a number beyond a double too
     message = "invalid JSON";
     return false;
   }
