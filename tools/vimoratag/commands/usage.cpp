@@ -30,9 +30,9 @@ void PrintUsage(const std::string& command) {
         "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
         "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
         "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
-        "                       [--wait -o RESULTS.jsonl]\n"
+        "                       [--requeue | --no-requeue] [--wait -o RESULTS.jsonl]\n"
         "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
-        "       vimoratag sweep --resume DIR [--partition P] [--wait]\n",
+        "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]\n",
         stderr);
   } else if (command == "sweep-task") {
     std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);

@@ -138,8 +138,11 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
     return Fail(kExitFailed, error);
   }
   if (!results.incomplete.empty()) {
-    for (const std::string& line : results.incomplete)
-      std::fprintf(stderr, "vimoratag sweep: %s\n", line.c_str());
+    // A Slurm plan's missing tasks are named with what Slurm says of them.
+    std::vector<std::string> lines =
+        IsSlurmPlan(dir) ? DescribeMissingSlurmTasks(dir, plan) : results.incomplete;
+    if (lines.empty()) lines = results.incomplete;
+    for (const std::string& line : lines) std::fprintf(stderr, "vimoratag sweep: %s\n", line.c_str());
     return Fail(kExitFailed, "the sweep is incomplete; no results written");
   }
   if (!WriteResults(options.output, plan, results.summaries, error)) return Fail(kExitFailed, error);
@@ -189,8 +192,8 @@ std::string MisplacedPlanDirOption(const SweepOptions& o) {
       !o.shared.empty() || o.jobs != 0)
     return mode +
            " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared, -j or SESSION";
-  if (!o.collect.empty() && (o.wait || !o.partition.empty()))
-    return "--collect takes no --wait or --partition";
+  if (!o.collect.empty() && (o.wait || !o.partition.empty() || o.requeue || o.noRequeue))
+    return "--collect takes no --wait, --partition, --requeue or --no-requeue";
   if (!o.resume.empty() && !o.output.empty())
     return "--resume submits tasks; collect with --collect DIR -o RESULTS";
   if (!o.collect.empty() && o.output.empty()) return "--collect DIR needs -o RESULTS";
@@ -203,8 +206,8 @@ std::string MisplacedRunOption(const SweepOptions& o) {
   if (slurm != !o.shared.empty())
     return slurm ? "--engine slurm needs --shared DIR" : "--shared needs --engine slurm";
   if (slurm && o.jobs != 0) return "-j is the local engine's; a Slurm sweep runs one array task a share";
-  if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1))
-    return "--wait, --partition and --sessions-per-task need --engine slurm";
+  if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1 || o.requeue || o.noRequeue))
+    return "--wait, --partition, --sessions-per-task, --requeue and --no-requeue need --engine slurm";
   if (o.sessionsPerTask == 0) return "--sessions-per-task must be at least 1";
   if (o.labels.empty() || o.vary.empty() || o.sessions.empty())
     return "give --labels LABELS, at least one --vary and the SESSION files";
@@ -217,8 +220,18 @@ std::string MisplacedRunOption(const SweepOptions& o) {
 }  // namespace
 
 std::string MisplacedSweepOption(const SweepOptions& o) {
+  if (o.requeue && o.noRequeue) return "give either --requeue or --no-requeue";
   return o.collect.empty() && o.resume.empty() ? MisplacedRunOption(o) : MisplacedPlanDirOption(o);
 }
+
+namespace {
+
+SlurmSubmit SubmitOptions(const SweepOptions& options) {
+  const std::string requeue = options.requeue ? "requeue" : options.noRequeue ? "no-requeue" : "";
+  return {options.partition, options.wait, requeue};
+}
+
+}  // namespace
 
 int RunSlurmSweep(const SweepOptions& options) {
   SweepPlan plan;
@@ -235,7 +248,7 @@ int RunSlurmSweep(const SweepOptions& options) {
     return Fail(kExitUsage, error);
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
-  status = SubmitSlurmTasks(dir, tasks, {options.partition, options.wait});
+  status = SubmitSlurmTasks(dir, tasks, SubmitOptions(options));
   if (status != kExitOk) return status;
   if (!options.wait) {
     std::fprintf(stderr,
@@ -258,7 +271,7 @@ int RunSweepCommand(const SweepOptions& options) {
   if (!options.collect.empty()) return CollectSweepDir(options);
   if (!options.resume.empty()) {
     const std::string dir = fs::absolute(options.resume).lexically_normal().string();
-    return ResumeSlurmSweep(dir, {options.partition, options.wait});
+    return ResumeSlurmSweep(dir, SubmitOptions(options));
   }
   return options.engine == "slurm" ? RunSlurmSweep(options) : RunLocalSweep(options);
 }
