@@ -1,5 +1,7 @@
 #include "tools/vimoratag/tuning/slurm_engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -92,9 +94,28 @@ std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<si
   // Explicit either way: the cluster's own default (JobRequeue) is not the sweep's.
   args.push_back(requeue ? "--requeue" : "--no-requeue");
   if (!submit.partition.empty()) args.insert(args.end(), {"--partition", submit.partition});
-  if (submit.wait) args.push_back("--wait");
   args.insert(args.end(), {BatchScriptPath(dir), self});
   return args;
+}
+
+// Until squeue lists no task of the job. The job is recorded first (sbatch
+// --wait would give its id only once it has ended), so a wait that is
+// interrupted leaves a plan that --resume knows to be queued. squeue fails
+// while the controller is out of reach, and for a job it no longer holds:
+// half a minute of failures in a row ends the wait.
+void WaitForJob(const std::string& job) {
+  constexpr int kFailuresToGiveUp = 30;
+  for (int failures = 0; failures < kFailuresToGiveUp; ::sleep(1)) {
+    std::string output, error;
+    int code = 0;
+    if (!RunProgram({"squeue", "--noheader", "--array", "--jobs=" + job, "--format=%i"}, output, code, error,
+                    true)) {
+      ++failures;
+      continue;
+    }
+    if (output.find_first_not_of(" \n") == std::string::npos) return;
+    failures = 0;
+  }
 }
 
 // The plan's array tasks that squeue lists as pending or running.
@@ -208,18 +229,14 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   int code = 0;
   const bool ok = RunProgram(SbatchArgs(dir, tasks, submit, requeue, self), output, code, error);
   const std::string job = JobIdOf(output);
-  // With --wait, sbatch exits non-zero when a task failed; the job ran all
-  // the same and collecting names the task.
-  if (job.empty()) {
+  if (!ok || job.empty()) {
     return Fail("sbatch did not submit the job: " + (ok ? "no job id in \"" + output + "\"" : error) +
                 "; the plan stays in \"" + dir + "\" for --resume");
   }
   if (!RecordJob(dir, job, error)) return Fail(error);
   std::printf("%s\n", job.c_str());
   std::fflush(stdout);
-  if (!ok)
-    std::fprintf(stderr, "vimoratag sweep: job %s ended with a failed task (%s)\n", job.c_str(),
-                 error.c_str());
+  if (submit.wait) WaitForJob(job);
   return kExitOk;
 }
 
