@@ -17,7 +17,7 @@ packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
   chromium
-  slurm-wlm munge iproute2 util-linux procps
+  slurm-wlm munge iproute2 util-linux
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
   # The ARM build's Android log library, for the test of the Android
