@@ -92,6 +92,12 @@ esac
 if [[ "$dir" =~ [[:space:]\#=\"\'%] ]]; then usage; fi
 
 conf=$dir/slurm.conf
+# A unix socket's path has room for 107 bytes.
+socket_tail=/munge/munge.socket
+if [ $((${#dir} + ${#socket_tail})) -gt 107 ]; then
+  echo "slurm-cluster: $dir: too long for munge's socket path in it" >&2
+  exit 2
+fi
 key=$dir/key/munge.key
 # The path slurm.conf gives for munge's socket: the controller's folder, over
 # which each node mounts its own.

@@ -37,6 +37,8 @@ trap '"$cluster" stop "$state"' EXIT
 # ---- the cluster: starts once, a second start finds it running
 "$cluster" start "$state"
 "$cluster" start "$state" | grep -qx "slurm-cluster: already running in $state" || fail "second start"
+# One munge key for every machine, readable by munge alone.
+[ "$(stat -c '%a %U' "$state/key/munge.key")" = "400 munge" ] || fail "munge key: $(stat -c '%a %U' "$state/key/munge.key")"
 # Names and addresses in use are refused, and the running cluster is left alone.
 rc=0
 "$cluster" start "$work/other" 2> taken.err || rc=$?
