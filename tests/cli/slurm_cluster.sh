@@ -11,7 +11,8 @@
 # of a lost node run again on the live ones and the sweep finishes by
 # itself, equal again; that with --no-requeue --collect names the lost tasks
 # with Slurm's state and --resume finishes them on the two live nodes, equal
-# again; and that the node, resumed, takes tasks of a later sweep. It prints
+# again, a task cancelled while it ran named CANCELLED beside them; and that
+# the node, resumed, takes tasks of a later sweep. It prints
 # sinfo with the node down and back and a line per node with its tasks.
 set -euo pipefail
 src=$1
@@ -178,6 +179,9 @@ on_ctl "$tool" sweep --collect "$work/norequeue" -o norequeue.jsonl 2> running.e
 [ "$rc" -eq 1 ] || fail "collect of a running sweep: exit $rc"
 grep -q "^vimoratag sweep: task $task: still running: RUNNING (job ${job}_$task on $lost); no results yet " \
   running.err || fail "collect of a running task: $(cat running.err)"
+# A task of another node is cancelled while it runs, as a user's scancel does.
+killed=$(running_on "$job" "${nodes[2]}") || fail "no task of job $job ran on ${nodes[2]}"
+on_ctl scancel "${job}_$killed"
 lose_node
 wait_job "$job"
 rc=0
@@ -189,11 +193,19 @@ log=$work/norequeue/logs/task-$task.log
 expected="vimoratag sweep: task $task: NODE_FAIL (job ${job}_$task on $lost); the task wrote no exit status (killed, or its node lost); no results ($work/norequeue/parts/task-$task.jsonl); log $log"
 grep -qxF "$expected is empty" collect.err || grep -qxF "$expected ends:" collect.err ||
   fail "collect did not name lost task $task: $(cat collect.err)"
-[ "$(grep -c ': NODE_FAIL (job ' collect.err)" -eq "$(grep -c '^vimoratag sweep: task ' collect.err)" ] ||
-  fail "a task not lost is named"
+# Slurm ends the cancelled task's batch script with it, or lets it write the
+# signal that ended the task first.
+grep -qE "^vimoratag sweep: task $killed: CANCELLED \(job ${job}_$killed on ${nodes[2]}, exit code [0-9]+:[0-9]+\); (the task wrote no exit status \(killed, or its node lost\)|the task was ended by signal 15 on ${nodes[2]}); no results " collect.err ||
+  fail "collect did not name cancelled task $killed: $(cat collect.err)"
+[ "$(grep -c '^vimoratag sweep: task ' collect.err)" -eq 2 ] || fail "collect names other tasks too"
 timeout 300 "${on[@]}" "$tool" sweep --resume "$work/norequeue" --wait > /dev/null 2> resume.err ||
   { cat resume.err >&2; fail "resume"; }
 grep -q "(not requeued if their node is lost)" resume.err || fail "resume did not keep --no-requeue: $(cat resume.err)"
+first=$((task < killed ? task : killed))
+second=$((task < killed ? killed : task))
+sep=,
+[ "$second" -eq $((first + 1)) ] && sep=-
+grep -qx "vimoratag sweep: resuming tasks $first$sep$second" resume.err || fail "resume: $(cat resume.err)"
 resumed=$(job_of "$work/norequeue")
 on_ctl "$tool" sweep --collect "$work/norequeue" -o norequeue.jsonl 2> /dev/null || fail "collect after resume"
 cmp big-local.jsonl norequeue.jsonl || fail "the resumed sweep differs from the local engine's"
