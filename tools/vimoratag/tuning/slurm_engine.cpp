@@ -212,7 +212,7 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   const std::string self = SelfPath();
   if (self.empty()) return Fail("cannot find this vimoratag's own path for the job");
   std::error_code ec;
-  for (const std::string sub : {"/logs", "/status"}) {
+  for (const char* sub : {"/logs", "/status"}) {
     fs::create_directories(dir + sub, ec);
     if (ec) return Fail("cannot create \"" + dir + sub + "\": " + ec.message());
   }
