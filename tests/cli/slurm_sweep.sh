@@ -68,14 +68,21 @@ rc=0
 [ "$rc" -eq 1 ] || fail "collect of an incomplete sweep: exit $rc, expected 1"
 [ ! -e second.jsonl ] || fail "collect of an incomplete sweep wrote results"
 # Task 0 failed: Slurm's state, the exit status its batch script wrote and
-# its log's last lines. Task 1, cancelled before it started, has left the
-# controller (there is no accounting here to remember it).
+# its log's last lines. Task 1 was cancelled before it started: a pending
+# array task cancelled within its array's record leaves no record of its
+# own, and there is no accounting here to remember it; had Slurm split it
+# out, it would be CANCELLED.
 second="$work/second $odd"
-expected="vimoratag sweep: task 0: FAILED (job ${job}_0 on $node, exit code 2:0); the task exited with status 2 on $node; no results ($second/parts/task-0.jsonl); log $second/logs/task-0.log ends:
-$(tail -n 3 "$second/logs/task-0.log" | sed 's/^/vimoratag sweep:     /')
-vimoratag sweep: task 1: unknown to Slurm now (job $job); no results ($second/parts/task-1.jsonl); no log $second/logs/task-1.log (the task has not started)
+failed="vimoratag sweep: task 0: FAILED (job ${job}_0 on $node, exit code 2:0); the task exited with status 2 on $node; no results ($second/parts/task-0.jsonl); log $second/logs/task-0.log ends:
+$(tail -n 3 "$second/logs/task-0.log" | sed 's/^/vimoratag sweep:     /')"
+never_started="no results ($second/parts/task-1.jsonl); no log $second/logs/task-1.log (the task has not started)
 vimoratag sweep: the sweep is incomplete; no results written"
-[ "$(cat collect.err)" = "$expected" ] || fail "collect of an incomplete sweep said: $(cat collect.err)"
+said=$(cat collect.err)
+[ "$said" = "$failed
+vimoratag sweep: task 1: unknown to Slurm now (job $job); $never_started" ] ||
+  [ "$said" = "$failed
+vimoratag sweep: task 1: CANCELLED (job ${job}_1); $never_started" ] ||
+  fail "collect of an incomplete sweep said: $said"
 grep -q "plain.jsonl" "$second/logs/task-0.log" || fail "task 0's log does not name its session"
 [ "$(cat "$second/status/task-0")" = "job ${job}_0 exit 2 node $node" ] ||
   fail "task 0's exit status: $(cat "$second/status/task-0")"
