@@ -6,8 +6,9 @@
 # for the tests that render the report (skipped where it is missing),
 # node with the browser tests' driver, playwright-core, from npm at the
 # version tests/browser/package-lock.json pins, and Slurm with munge for the
-# single-node cluster of the slurm stage (scripts/slurm-local.sh starts it;
-# the packages' own services stay unused).
+# test clusters of the slurm stage (scripts/slurm-local.sh and
+# scripts/slurm-cluster.sh start them; the packages' own services stay
+# unused), with iproute2 (ip netns, ss) and util-linux (unshare, nsenter).
 # Idempotent: packages already present are left alone. Run as root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +17,7 @@ packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user
   chromium
-  slurm-wlm munge
+  slurm-wlm munge iproute2 util-linux
   libtinyxml2-dev:arm64
   libgtest-dev:arm64 libgmock-dev:arm64
   # The ARM build's Android log library, for the test of the Android

@@ -7,7 +7,8 @@
 # Then run Slurm's commands with SLURM_CONF=DIR/slurm.conf. Installs nothing
 # (scripts/install-ci-deps.sh installs slurm-wlm and munge). Run as root.
 #
-# The node is this host by its short name, reached at 127.0.0.1, with the
+# The node is this host by its short name, reached at 127.0.0.1 (the
+# daemons bind that address alone, nothing else of the machine's), with the
 # CPUs nproc reports; processes are tracked through /proc, tasks are not
 # bound and no cgroup is used, so it runs inside containers too. The munge
 # daemon is a private one (its own key, socket and seed under DIR), so a
@@ -84,6 +85,8 @@ SlurmdUser=root
 AuthType=auth/munge
 CredType=cred/munge
 AuthInfo=socket=$munge_dir/munge.socket
+# Each daemon binds the loopback address it is given, not every address.
+CommunicationParameters=NoCtldInAddrAny,NoInAddrAny
 ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
 JobAcctGatherType=jobacct_gather/none

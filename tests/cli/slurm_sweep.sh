@@ -67,11 +67,25 @@ rc=0
 "$tool" sweep --collect "$work/second $odd" -o second.jsonl 2> collect.err || rc=$?
 [ "$rc" -eq 1 ] || fail "collect of an incomplete sweep: exit $rc, expected 1"
 [ ! -e second.jsonl ] || fail "collect of an incomplete sweep wrote results"
-expected="vimoratag sweep: task 0: no results ($work/second $odd/parts/task-0.jsonl); log $work/second $odd/logs/task-0.log: $(tail -n 1 "$work/second $odd/logs/task-0.log")
-vimoratag sweep: task 1: no results ($work/second $odd/parts/task-1.jsonl); no log $work/second $odd/logs/task-1.log (the task has not started)
+# Task 0 failed: Slurm's state, the exit status its batch script wrote and
+# its log's last lines. Task 1 was cancelled before it started: a pending
+# array task cancelled within its array's record leaves no record of its
+# own, and there is no accounting here to remember it; had Slurm split it
+# out, it would be CANCELLED.
+second="$work/second $odd"
+failed="vimoratag sweep: task 0: FAILED (job ${job}_0 on $node, exit code 2:0); the task exited with status 2 on $node; no results ($second/parts/task-0.jsonl); log $second/logs/task-0.log ends:
+$(tail -n 3 "$second/logs/task-0.log" | sed 's/^/vimoratag sweep:     /')"
+never_started="no results ($second/parts/task-1.jsonl); no log $second/logs/task-1.log (the task has not started)
 vimoratag sweep: the sweep is incomplete; no results written"
-[ "$(cat collect.err)" = "$expected" ] || fail "collect of an incomplete sweep said: $(cat collect.err)"
-grep -q "plain.jsonl" "$work/second $odd/logs/task-0.log" || fail "task 0's log does not name its session"
+said=$(cat collect.err)
+[ "$said" = "$failed
+vimoratag sweep: task 1: unknown to Slurm now (job $job); $never_started" ] ||
+  [ "$said" = "$failed
+vimoratag sweep: task 1: CANCELLED (job ${job}_1); $never_started" ] ||
+  fail "collect of an incomplete sweep said: $said"
+grep -q "plain.jsonl" "$second/logs/task-0.log" || fail "task 0's log does not name its session"
+[ "$(cat "$second/status/task-0")" = "job ${job}_0 exit 2 node $node" ] ||
+  fail "task 0's exit status: $(cat "$second/status/task-0")"
 
 mv plain.away plain.jsonl
 timeout 120 "$tool" sweep --resume "$work/second $odd" --wait > resume.out 2> resume.err || { cat resume.err >&2; fail "resume"; }

@@ -40,6 +40,12 @@ void RegisterSweep(CLI::App& app) {
   cmd->add_option("--sessions-per-task", options->sessionsPerTask,
                   "sessions each array task replays through every variant (default 1)");
   cmd->add_flag("--wait", options->wait, "wait for the Slurm job to end (then collect into -o RESULTS)");
+  cmd->add_flag(
+      "--requeue", options->requeue,
+      "with --engine slurm or --resume: a task whose node is lost runs again on another (the default)");
+  cmd->add_flag(
+      "--no-requeue", options->noRequeue,
+      "with --engine slurm or --resume: a task whose node is lost is left for --collect and --resume");
   cmd->add_option(
       "--collect", options->collect,
       "merge the results of a Slurm sweep's plan directory into -o RESULTS; fails while incomplete");

@@ -30,11 +30,11 @@ void PrintUsage(const std::string& command) {
         "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
         "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
         "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
-        "                       [--wait -o RESULTS.jsonl]\n"
+        "                       [--requeue | --no-requeue] [--wait -o RESULTS.jsonl]\n"
         "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
         "       vimoratag sweep --resume DIR -o RESULTS.jsonl [-j N] [--rank METRIC] [--report PAGE.html]  "
         "(local)\n"
-        "       vimoratag sweep --resume DIR [--partition P] [--wait]  (Slurm)\n",
+        "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]  (Slurm)\n",
         stderr);
   } else if (command == "sweep-task") {
     std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);

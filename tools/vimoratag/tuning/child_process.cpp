@@ -1,5 +1,6 @@
 #include "tools/vimoratag/tuning/child_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,8 +64,8 @@ pid_t SpawnProgram(const std::vector<std::string>& args, std::string& error) {
   return Spawn(args, nullptr, error);
 }
 
-bool RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode,
-                std::string& error) {
+bool RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode, std::string& error,
+                bool quiet) {
   int fds[2];
   if (::pipe(fds) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -75,6 +76,7 @@ bool RunProgram(const std::vector<std::string>& args, std::string& output, int& 
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const pid_t pid = Spawn(args, &actions, error);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);

@@ -19,9 +19,11 @@ std::string SelfPath();
 pid_t SpawnProgram(const std::vector<std::string>& args, std::string& error);
 
 // Runs the program to its end with its standard output into `output` (its
-// standard error passes through); false with `error` when it cannot be
-// started or does not exit 0 (the exit code in `exitCode`, -1 for a signal).
-bool RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode, std::string& error);
+// standard error passes through, or with `quiet` goes to /dev/null); false
+// with `error` when it cannot be started or does not exit 0 (the exit code
+// in `exitCode`, -1 for a signal).
+bool RunProgram(const std::vector<std::string>& args, std::string& output, int& exitCode, std::string& error,
+                bool quiet = false);
 
 }  // namespace vimoratag_tool
 

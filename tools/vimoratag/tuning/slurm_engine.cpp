@@ -1,5 +1,7 @@
 #include "tools/vimoratag/tuning/slurm_engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +10,9 @@
 #include <sstream>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/tuning/child_process.h"
+#include "tools/vimoratag/tuning/slurm_task_state.h"
 
 namespace vimoratag_tool {
 
@@ -17,11 +21,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // The batch script: fixed text. $1 is the tool, given to sbatch as the
-// script's argument; the plan is the job's working directory.
+// script's argument; the plan is the job's working directory. The task's
+// exit status is written beside its log (written and renamed, so it is
+// whole), for --collect to tell a task that failed from one that was killed
+// or lost with its node, which writes none.
 const char kBatchScript[] =
     "#!/bin/sh\n"
-    "# Written by vimoratag sweep: one task of the plan in this folder, by its array index.\n"
-    "exec \"$1\" sweep-task --plan . --task \"$SLURM_ARRAY_TASK_ID\"\n";
+    "# Written by vimoratag sweep: one task of the plan in this folder, by its array index;\n"
+    "# its exit status goes into status/ for vimoratag sweep --collect.\n"
+    "\"$1\" sweep-task --plan . --task \"$SLURM_ARRAY_TASK_ID\"\n"
+    "status=$?\n"
+    "tmp=\"status/.task-$SLURM_ARRAY_TASK_ID.$SLURMD_NODENAME.$$\"\n"
+    "printf 'job %s_%s exit %s node %s\\n' \"$SLURM_ARRAY_JOB_ID\" \"$SLURM_ARRAY_TASK_ID\" \"$status\" "
+    "\"$SLURMD_NODENAME\" > \"$tmp\" &&\n"
+    "  mv -f \"$tmp\" \"status/task-$SLURM_ARRAY_TASK_ID\"\n"
+    "exit \"$status\"\n";
+
+// The sweep's choice of requeueing its tasks when their node is lost, kept
+// for --resume: "requeue" or "no-requeue".
+std::string RequeuePath(const std::string& dir) { return dir + "/requeue.txt"; }
 
 std::string BatchScriptPath(const std::string& dir) { return dir + "/sweep-task.sh"; }
 std::string JobsPath(const std::string& dir) { return dir + "/jobs.txt"; }
@@ -65,7 +83,7 @@ std::string LogPattern(const std::string& dir) {
 }
 
 std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<size_t>& tasks,
-                                    const SlurmSubmit& submit, const std::string& self) {
+                                    const SlurmSubmit& submit, bool requeue, const std::string& self) {
   std::vector<std::string> args = {"sbatch",
                                    "--parsable",
                                    "--job-name=vimoratag-sweep",
@@ -73,10 +91,31 @@ std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<si
                                    dir,
                                    "--array=" + ArrayList(tasks),
                                    "--output=" + LogPattern(dir)};
+  // Explicit either way: the cluster's own default (JobRequeue) is not the sweep's.
+  args.push_back(requeue ? "--requeue" : "--no-requeue");
   if (!submit.partition.empty()) args.insert(args.end(), {"--partition", submit.partition});
-  if (submit.wait) args.push_back("--wait");
   args.insert(args.end(), {BatchScriptPath(dir), self});
   return args;
+}
+
+// Until squeue lists no task of the job. The job is recorded first (sbatch
+// --wait would give its id only once it has ended), so a wait that is
+// interrupted leaves a plan that --resume knows to be queued. squeue fails
+// while the controller is out of reach, and for a job it no longer holds:
+// half a minute of failures in a row ends the wait.
+void WaitForJob(const std::string& job) {
+  constexpr int kFailuresToGiveUp = 30;
+  for (int failures = 0; failures < kFailuresToGiveUp; ::sleep(1)) {
+    std::string output, error;
+    int code = 0;
+    if (!RunProgram({"squeue", "--noheader", "--array", "--jobs=" + job, "--format=%i"}, output, code, error,
+                    true)) {
+      ++failures;
+      continue;
+    }
+    if (output.find_first_not_of(" \n") == std::string::npos) return;
+    failures = 0;
+  }
 }
 
 // The plan's array tasks that squeue lists as pending or running.
@@ -108,7 +147,42 @@ bool QueuedTasks(const std::string& dir, std::set<size_t>& queued, std::string& 
   return true;
 }
 
+// The submission's requeue choice: the one given, else the plan's earlier
+// one, else requeue; kept in the plan for the next --resume.
+bool ChooseRequeue(const std::string& dir, const std::string& given, bool& requeue, std::string& error) {
+  std::string choice = given;
+  if (choice.empty()) {
+    const std::vector<std::string> kept = ReadLines(RequeuePath(dir));
+    choice = !kept.empty() && kept[0] == "no-requeue" ? "no-requeue" : "requeue";
+  }
+  requeue = choice != "no-requeue";
+  return WriteFileAtomically(RequeuePath(dir), choice + "\n", error);
+}
+
 }  // namespace
+
+bool IsSlurmPlan(const std::string& dir) {
+  std::error_code ec;
+  return fs::exists(JobsPath(dir), ec);
+}
+
+std::vector<std::string> DescribeMissingSlurmTasks(const std::string& dir, const SweepPlan& plan) {
+  const std::vector<size_t> missing = TasksWithoutResults(dir, plan);
+  std::vector<std::string> lines;
+  if (missing.empty()) return lines;
+  const std::vector<std::string> jobs = ReadLines(JobsPath(dir));
+  std::string source;
+  const SlurmTaskStates states = AskSlurmTaskStates(jobs, source);
+  std::string jobList;
+  for (const std::string& job : jobs) jobList += (jobList.empty() ? "" : ", ") + ForMessage(job, 24);
+  for (size_t t : missing) {
+    const auto found = states.find(t);
+    const std::vector<std::string> task =
+        DescribeSlurmTask(dir, t, found == states.end() ? nullptr : &found->second, jobList);
+    lines.insert(lines.end(), task.begin(), task.end());
+  }
+  return lines;
+}
 
 std::string ArrayList(std::vector<size_t> tasks) {
   std::sort(tasks.begin(), tasks.end());
@@ -138,27 +212,31 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   const std::string self = SelfPath();
   if (self.empty()) return Fail("cannot find this vimoratag's own path for the job");
   std::error_code ec;
-  fs::create_directories(dir + "/logs", ec);
-  if (ec) return Fail("cannot create \"" + dir + "/logs\": " + ec.message());
+  for (const char* sub : {"/logs", "/status"}) {
+    fs::create_directories(dir + sub, ec);
+    if (ec) return Fail("cannot create \"" + dir + sub + "\": " + ec.message());
+  }
+  // An exit status left by an earlier run of a task is not the new run's.
+  for (size_t t : tasks) fs::remove(TaskStatusPath(dir, t), ec);
+  bool requeue = true;
+  if (!ChooseRequeue(dir, submit.requeue, requeue, error)) return Fail(error);
   if (!WriteFileAtomically(BatchScriptPath(dir), kBatchScript, error)) return Fail(error);
-  std::fprintf(stderr, "vimoratag sweep: submitting %zu task%s of \"%s\" to Slurm%s\n", tasks.size(),
-               tasks.size() == 1 ? "" : "s", dir.c_str(), submit.wait ? ", waiting for them to end" : "");
+  std::fprintf(stderr, "vimoratag sweep: submitting %zu task%s of \"%s\" to Slurm (%s)%s\n", tasks.size(),
+               tasks.size() == 1 ? "" : "s", dir.c_str(),
+               requeue ? "requeued if their node is lost" : "not requeued if their node is lost",
+               submit.wait ? ", waiting for them to end" : "");
   std::string output;
   int code = 0;
-  const bool ok = RunProgram(SbatchArgs(dir, tasks, submit, self), output, code, error);
+  const bool ok = RunProgram(SbatchArgs(dir, tasks, submit, requeue, self), output, code, error);
   const std::string job = JobIdOf(output);
-  // With --wait, sbatch exits non-zero when a task failed; the job ran all
-  // the same and collecting names the task.
-  if (job.empty()) {
+  if (!ok || job.empty()) {
     return Fail("sbatch did not submit the job: " + (ok ? "no job id in \"" + output + "\"" : error) +
                 "; the plan stays in \"" + dir + "\" for --resume");
   }
   if (!RecordJob(dir, job, error)) return Fail(error);
   std::printf("%s\n", job.c_str());
   std::fflush(stdout);
-  if (!ok)
-    std::fprintf(stderr, "vimoratag sweep: job %s ended with a failed task (%s)\n", job.c_str(),
-                 error.c_str());
+  if (submit.wait) WaitForJob(job);
   return kExitOk;
 }
 

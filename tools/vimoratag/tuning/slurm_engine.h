@@ -19,6 +19,10 @@ namespace vimoratag_tool {
 struct SlurmSubmit {
   std::string partition;  // empty: the cluster's default
   bool wait = false;      // until every task of the job has ended
+  // "requeue": a task whose node is lost runs again on another (sbatch
+  // --requeue); "no-requeue": it ends NODE_FAIL and --resume runs it; empty:
+  // the plan's earlier choice, else requeue.
+  std::string requeue;
 };
 
 // Whether Slurm can keep the tasks' logs in `dir` (absolute): not with a
@@ -37,6 +41,14 @@ std::vector<size_t> TasksWithoutResults(const std::string& dir, const SweepPlan&
 // Submits the tasks that have no results and are not pending or running in
 // a job of this plan (squeue); kExitOk with a note when there is none.
 int ResumeSlurmSweep(const std::string& dir, const SlurmSubmit& submit);
+
+// Whether the plan in `dir` was submitted to Slurm (it has jobs.txt).
+bool IsSlurmPlan(const std::string& dir);
+
+// --collect's lines for the tasks without results, each with what Slurm,
+// its exit status and its log say (slurm_task_state.h); empty when every
+// task has its results.
+std::vector<std::string> DescribeMissingSlurmTasks(const std::string& dir, const SweepPlan& plan);
 
 // "0-3,5,7-8": sorted task numbers as a Slurm --array list.
 std::string ArrayList(std::vector<size_t> tasks);

@@ -13,6 +13,8 @@
 //                        when complete, so a file that is there is whole
 //   logs/task-K.log      task K's standard output and error, where a
 //                        cluster's job keeps them (slurm_engine.h)
+//   status/task-K        task K's exit status, which a cluster job's batch
+//                        script writes when the task's process has ended
 //
 // A task is a share of the sessions and a range of the variants; its entry
 // point is `vimoratag sweep-task --plan DIR --task K` (RunSweepTask), and

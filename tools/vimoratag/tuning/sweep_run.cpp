@@ -109,8 +109,11 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
     return Fail(kExitUsage, error);  // a plan folder's file that no sweep wrote
   }
   if (!results.incomplete.empty()) {
-    for (const std::string& line : results.incomplete)
-      std::fprintf(stderr, "vimoratag sweep: %s\n", line.c_str());
+    // A Slurm plan's missing tasks are named with what Slurm says of them.
+    std::vector<std::string> lines =
+        IsSlurmPlan(dir) ? DescribeMissingSlurmTasks(dir, plan) : results.incomplete;
+    if (lines.empty()) lines = results.incomplete;
+    for (const std::string& line : lines) std::fprintf(stderr, "vimoratag sweep: %s\n", line.c_str());
     return Fail(kExitFailed, "the sweep is incomplete; no results written");
   }
   if (!WriteResults(options.output, plan, results.summaries, error)) return Fail(kExitFailed, error);
@@ -154,8 +157,8 @@ std::string MisplacedPlanDirOption(const SweepOptions& o) {
       !o.shared.empty() || (o.jobs != 0 && o.resume.empty()))
     return mode + " DIR takes the sweep from its plan: no --labels, --vary, --engine, --shared" +
            (o.resume.empty() ? ", -j" : "") + " or SESSION";
-  if (!o.collect.empty() && (o.wait || !o.partition.empty()))
-    return "--collect takes no --wait or --partition";
+  if (!o.collect.empty() && (o.wait || !o.partition.empty() || o.requeue || o.noRequeue))
+    return "--collect takes no --wait, --partition, --requeue or --no-requeue";
   if (!o.collect.empty() && o.output.empty()) return "--collect DIR needs -o RESULTS";
   return "";
 }
@@ -166,8 +169,8 @@ std::string MisplacedRunOption(const SweepOptions& o) {
   if (slurm != !o.shared.empty())
     return slurm ? "--engine slurm needs --shared DIR" : "--shared needs --engine slurm";
   if (slurm && o.jobs != 0) return "-j is the local engine's; a Slurm sweep runs one array task a share";
-  if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1))
-    return "--wait, --partition and --sessions-per-task need --engine slurm";
+  if (!slurm && (o.wait || !o.partition.empty() || o.sessionsPerTask != 1 || o.requeue || o.noRequeue))
+    return "--wait, --partition, --sessions-per-task, --requeue and --no-requeue need --engine slurm";
   if (o.sessionsPerTask == 0) return "--sessions-per-task must be at least 1";
   if (o.labels.empty() || o.vary.empty() || o.sessions.empty())
     return "give --labels LABELS, at least one --vary and the SESSION files";
@@ -180,10 +183,16 @@ std::string MisplacedRunOption(const SweepOptions& o) {
 }  // namespace
 
 std::string MisplacedSweepOption(const SweepOptions& o) {
+  if (o.requeue && o.noRequeue) return "give either --requeue or --no-requeue";
   return o.collect.empty() && o.resume.empty() ? MisplacedRunOption(o) : MisplacedPlanDirOption(o);
 }
 
 namespace {
+
+SlurmSubmit SubmitOptions(const SweepOptions& options) {
+  const std::string requeue = options.requeue ? "requeue" : options.noRequeue ? "no-requeue" : "";
+  return {options.partition, options.wait, requeue};
+}
 
 // --resume DIR: a local plan is finished here; a Slurm plan's tasks are submitted again.
 int ResumeSweepDir(const SweepOptions& options) {
@@ -196,7 +205,7 @@ int ResumeSweepDir(const SweepOptions& options) {
     return Fail(
         kExitUsage,
         "--resume of a Slurm sweep submits tasks: no -o or -j; collect with --collect DIR -o RESULTS");
-  return ResumeSlurmSweep(dir, {options.partition, options.wait});
+  return ResumeSlurmSweep(dir, SubmitOptions(options));
 }
 
 }  // namespace
@@ -218,7 +227,7 @@ int RunSlurmSweep(const SweepOptions& options) {
     return Fail(kExitUsage, error);
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
-  status = SubmitSlurmTasks(dir, tasks, {options.partition, options.wait});
+  status = SubmitSlurmTasks(dir, tasks, SubmitOptions(options));
   if (status != kExitOk) return status;
   if (!options.wait) {
     std::fprintf(stderr,

@@ -31,8 +31,10 @@ struct SweepOptions {
   std::string partition;
   size_t sessionsPerTask = 1;  // sessions of one array task
   bool wait = false;
-  std::string collect;  // merge this plan directory's results
-  std::string resume;   // submit this plan directory's missing tasks
+  bool requeue = false;    // --requeue: a task whose node is lost runs again
+  bool noRequeue = false;  // --no-requeue: it stays lost for --resume
+  std::string collect;     // merge this plan directory's results
+  std::string resume;      // submit this plan directory's missing tasks
 };
 
 // What the options ask for, or empty; else the reason they do not fit.
