@@ -5,7 +5,10 @@ capture time written here, the video appended in each form.
 
 Usage: make_moving_photos.py FFMPEG PHOTOS_DIR WORK_DIR
 Writes WORK_DIR/good/ (the tagged photos and a pair, a plain JPEG and a text
-file that are skipped) and WORK_DIR/bad/ (one faulty photo of each kind).
+file that are skipped), WORK_DIR/bad/ (one faulty photo of each kind), and
+WORK_DIR/shapes/ (the further shapes of phones and exports, each by its
+public layout: the SEF trailer, an appended video, trailers after the video,
+damaged metadata, .MP4 pairs, a long clip, odd names and linked folders).
 """
 import os
 import struct
@@ -48,19 +51,26 @@ def segment(marker, payload):
     return b"\xff" + bytes([marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
-def xmp_segment(camera_prefix, attributes, items=()):
-    """An APP1 XMP packet: camera properties as attributes, the directory as a sequence."""
+def xmp_packet(camera_prefix, attributes, items=(), item_prefix="Item"):
+    """An XMP packet: camera properties as attributes, the directory as a sequence."""
     attrs = " ".join(f'{camera_prefix}:{k}="{v}"' for k, v in attributes.items())
     lis = "".join(
         '<rdf:li rdf:parseType="Resource"><Container:Item ' +
-        " ".join(f'Item:{k}="{v}"' for k, v in item.items()) + "/></rdf:li>" for item in items)
+        " ".join(f'{item_prefix}:{k}="{v}"' for k, v in item.items()) + "/></rdf:li>" for item in items)
     directory = f"<Container:Directory><rdf:Seq>{lis}</rdf:Seq></Container:Directory>" if items else ""
-    xmp = ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>'
-           '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
-           f'<rdf:Description rdf:about="" xmlns:{camera_prefix}="{CAMERA}" xmlns:Container="{CONTAINER}" '
-           f'xmlns:Item="{ITEM}" {attrs}>{directory}</rdf:Description></rdf:RDF></x:xmpmeta>'
-           '<?xpacket end="w"?>')
-    return segment(0xE1, b"http://ns.adobe.com/xap/1.0/\x00" + xmp.encode())
+    return ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>'
+            '<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+            f'<rdf:Description rdf:about="" xmlns:{camera_prefix}="{CAMERA}" xmlns:Container="{CONTAINER}" '
+            f'xmlns:{item_prefix}="{ITEM}" {attrs}>{directory}</rdf:Description></rdf:RDF></x:xmpmeta>'
+            '<?xpacket end="w"?>')
+
+
+def xmp_app1(packet):
+    return segment(0xE1, b"http://ns.adobe.com/xap/1.0/\x00" + packet.encode())
+
+
+def xmp_segment(camera_prefix, attributes, items=(), item_prefix="Item"):
+    return xmp_app1(xmp_packet(camera_prefix, attributes, items, item_prefix))
 
 
 def exif_segment(date_time, sub_seconds):
@@ -154,6 +164,80 @@ def main():
     two = [{"Semantic": "Primary"}, {"Mime": "video/mp4", "Semantic": "MotionPhoto", "Length": len(va)},
            {"Mime": "video/mp4", "Semantic": "MotionPhoto", "Length": len(va)}]
     write("bad", "PXL_J.MP.jpg", jpeg(still(a), xmp_segment("Camera", {"MotionPhoto": 1}, two)) + va + va)
+    shapes(a, va, vb, vc, vi)
+
+
+def sef_trailer(video, after=b"Image_UTC_Data"):
+    """A SEF trailer (little-endian): a block before the video's, the
+    MotionPhoto_Data block, a block after it, then the SEFH directory of
+    12-byte entries (u16 0, u16 type, u32 offset back from SEFH, u32 size),
+    its u32 length and SEFT."""
+    blocks = [(0x0A01, b"Image_UTC_Data", b"1767348000000"), (0x0A30, b"MotionPhoto_Data", video),
+              (0x0A20, b"MCC_Data", after)]
+    data, places = b"", []
+    for kind, name, payload in blocks:
+        block = struct.pack("<HHI", 0, kind, len(name)) + name + payload
+        places.append((kind, len(data), len(block)))
+        data += block
+    entries = b"".join(struct.pack("<HHII", 0, kind, len(data) - at, size) for kind, at, size in places)
+    directory = b"SEFH" + struct.pack("<II", 106, len(places)) + entries
+    return data + directory + struct.pack("<I", len(directory)) + b"SEFT"
+
+
+def shapes(a, va, vb, vc, vi):
+    """The shapes beyond the four forms, in WORK/shapes (tagged), WORK/shapes/faults."""
+    for folder in ("shapes", "shapes/faults", "shapes/exports", "elsewhere", "elsewhere/deeper"):
+        os.makedirs(os.path.join(WORK, folder), exist_ok=True)
+    sa = still(a)
+    # The SEF trailer, its XMP claiming an item of length 0 whose padding adds up to nothing.
+    zero = [{"Mime": "image/jpeg", "Semantic": "Primary", "Length": 0, "Padding": 0},
+            {"Mime": "video/mp4", "Semantic": "MotionPhoto", "Length": 0, "Padding": 0}]
+    write("shapes", "SAM_S.jpg", jpeg(sa, xmp_segment("GCamera", {"MotionPhoto": 1}, zero)) + sef_trailer(vc))
+    # No XMP: one video appended, then two (a 5-frame preview and the whole clip).
+    write("shapes", "APP_N.jpg", jpeg(sa) + vb)
+    preview = clip("preview.mp4", "messi5.jpg", 8, ("-frames:v", "5"))
+    write("shapes", "APP_TWO.jpg", jpeg(sa) + read(preview) + vi)
+    # A trailer after the video of the 1.0 form and of the older one.
+    tail = b"SEFH" + b"\x00" * 40 + b"SEFT"
+    write("shapes", "PXL_T.MP.jpg", motion_photo(sa, va, "Camera", None, None, after=tail))
+    attributes = {"MicroVideo": 1, "MicroVideoOffset": len(vb) + len(tail)}
+    write("shapes", "MVIMG_T.jpg", jpeg(sa, xmp_segment("GCamera", attributes)) + vb + tail)
+    # Gain maps between the still and the video.
+    gain = still(os.path.join(WORK, "clips", "i.mp4"))
+    items = [{"Mime": "image/jpeg", "Semantic": "Primary", "Length": 0},
+             {"Mime": "image/jpeg", "Semantic": "GainMap", "Length": len(gain)},
+             {"Mime": "video/mp4", "Semantic": "MotionPhoto", "Length": len(vi)}]
+    write("shapes", "PXL_GB.MP.jpg", jpeg(sa, xmp_segment("Camera", {"MotionPhoto": 1}, items)) + gain + vi)
+    # The item namespace under a prefix of the writer's own.
+    items = [{"Mime": "image/jpeg", "Semantic": "Primary", "Length": 0},
+             {"Mime": "video/mp4", "Semantic": "MotionPhoto", "Length": len(va)}]
+    write("shapes", "PXL_NS.MP.jpg", jpeg(sa, xmp_segment("Camera", {"MotionPhoto": 1}, items, "ContainerItem")) + va)
+    # Damaged metadata, the video intact: an XMP that is not well-formed, one
+    # cut short, an APP1 length one too long, a MotionPhoto flag without a directory.
+    packet = xmp_packet("Camera", {"MotionPhoto": 1}, items)
+    write("shapes", "PXL_BAD.MP.jpg", jpeg(sa, xmp_app1(packet.replace("</rdf:Seq>", "</rdf:Sek>"))) + va)
+    write("shapes", "PXL_CUT.MP.jpg", jpeg(sa, xmp_app1(packet[: len(packet) // 2])) + va)
+    app1 = bytearray(xmp_app1(packet))
+    app1[2:4] = struct.pack(">H", struct.unpack(">H", app1[2:4])[0] + 1)
+    write("shapes", "PXL_LEN.MP.jpg", jpeg(sa, bytes(app1)) + va)
+    write("shapes", "PXL_FLAG.MP.jpg", jpeg(sa, xmp_segment("Camera", {"MotionPhoto": 1})) + va)
+    # A name that is not UTF-8 (Latin-1), and an empty file.
+    write("shapes", b"caf\xe9.MP.jpg".decode("utf-8", "surrogateescape"), motion_photo(sa, va, "Camera", None, None))
+    write("shapes", "empty.jpg", b"")
+    # An export's pair: a still and an .MP4 of its stem.
+    os.replace(clip("p.mp4", "basketball1.png", 4), os.path.join(WORK, "shapes", "exports", "IMG_P.MP4"))
+    write("shapes/exports", "IMG_P.jpg", jpeg(sa))
+    # A long clip (150 frames at 60 fps) with its shutter at 0.2 s: gone from the kept 120.
+    long = os.path.join(WORK, "clips", "long.mp4")
+    ffmpeg("-loop", "1", "-i", os.path.join(PHOTOS, "basketball1.png"), "-vf",
+           "scale=480:240,setsar=1,crop=320:240:x='n':y=0", "-r", "60", "-frames:v", "150", *X264, long)
+    write("shapes", "PXL_L.MP.jpg", motion_photo(sa, read(long), "Camera", 200000, None))
+    # A folder reached by a symbolic link, with a link back up inside it.
+    write("elsewhere/deeper", "PXL_K.MP.jpg", motion_photo(sa, va, "Camera", None, None))
+    os.symlink(os.path.join(WORK, "elsewhere"), os.path.join(WORK, "shapes", "linked"))
+    os.symlink(os.path.join(WORK, "elsewhere"), os.path.join(WORK, "elsewhere", "deeper", "loop"))
+    # Faulty: a damaged XMP that claims a moving photo, no video anywhere.
+    write("shapes/faults", "PXL_Z.MP.jpg", jpeg(sa, xmp_app1(packet.replace("</rdf:Seq>", "</rdf:Sek>"))))
 
 
 main()

@@ -49,19 +49,19 @@ expect_in "$work/all.err" "$work/missing.jpg: no such file or folder"
 expect_in "$work/all.err" "vimoratag photos: photos tagged 6, skipped 2 (not moving photos), faulty 5; frames 90, refused 0 (-1); tag requests 6, failed 0; dropped 0 (undecodable); clips moved after the previous: 1 overlapping, 1 without a capture time"
 [ "$(wc -l < "$work/all.jsonl")" = 6 ] || fail "6 photo lines expected"
 a=$(line_of "$work/all.jsonl" PXL_A.MP.jpg)
-[[ $a == '{"event":"photo","id":0,"file":"'"$good"'/PXL_A.MP.jpg","format":"motion-photo","size":"320x240","frames":15,"stillTime":200,"stillSource":"xmp","ret":0,"scoreResult":'* ]] ||
+[[ $a == '{"event":"photo","id":0,"file":"'"$good"'/PXL_A.MP.jpg","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":200,"stillSource":"xmp","ret":0,"scoreResult":'* ]] ||
   fail "motion photo line: $a"
 [[ $a == *',"clipScene":{"id":'*',"themeScene":{"id":'*'},"best":{"frame":'*',"time":'*'}}' ]] || fail "tag fields and best: $a"
-[[ $(line_of "$work/all.jsonl" IMG_D.JPG) == '{"event":"photo","id":1,"file":"'"$good"'/pairs/IMG_D.JPG","format":"pair","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" IMG_D.JPG) == '{"event":"photo","id":1,"file":"'"$good"'/pairs/IMG_D.JPG","format":"pair","found":"pair","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
   fail "pair line"
-[[ $(line_of "$work/all.jsonl" MVIMG_B.jpg) == *'"id":2,'*'"format":"microvideo",'*'"stillTime":467,"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" MVIMG_B.jpg) == *'"id":2,'*'"format":"microvideo","found":"xmp",'*'"stillTime":467,"stillSource":"middle",'* ]] ||
   fail "microvideo line (written with GCamera:, timestamp -1)"
-[[ $(line_of "$work/all.jsonl" PXL_E.MP.jpg) == *'"id":3,'*'"format":"motion-photo","size":"240x320","frames":15,"stillTime":467,"stillSource":"xmp",'* ]] ||
+[[ $(line_of "$work/all.jsonl" PXL_E.MP.jpg) == *'"id":3,'*'"format":"motion-photo","found":"xmp","size":"240x320","frames":15,"stillTime":467,"stillSource":"xmp",'* ]] ||
   fail "turned clip line"
-[[ $(line_of "$work/all.jsonl" PXL_I.MP.jpg) == *'"id":4,'*'"format":"motion-photo","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" PXL_I.MP.jpg) == *'"id":4,'*'"format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
   fail "three items line"
 # Without a capture time: after the timed ones, by name (the faulty MVIMG_G took id 5).
-[[ $(line_of "$work/all.jsonl" SAM_C.jpg) == *'"id":6,'*'"format":"trailer",'*'"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" SAM_C.jpg) == *'"id":6,'*'"format":"trailer","found":"sef",'*'"stillSource":"middle",'* ]] ||
   fail "trailer line"
 if grep -q plain.jpg "$work/all.jsonl"; then fail "the plain JPEG was tagged"; fi
 
@@ -168,7 +168,7 @@ PY
   if ! grep -q "the gallery shows no stills" "$work/heic.err" && grep -q "still not decoded" "$work/heic.html"; then
     fail "the HEIC still is not in the gallery"
   fi
-  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
+  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
 fi
 
 # ---- the detectors fill their fields; still independent of the threads
