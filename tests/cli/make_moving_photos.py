@@ -185,8 +185,8 @@ def sef_trailer(video, after=b"Image_UTC_Data"):
 
 
 def shapes(a, va, vb, vc, vi):
-    """The shapes beyond the four forms, in WORK/shapes (tagged), WORK/shapes/faults."""
-    for folder in ("shapes", "shapes/faults", "shapes/exports", "elsewhere", "elsewhere/deeper"):
+    """The shapes beyond the four forms, in WORK/shapes (tagged), WORK/faults."""
+    for folder in ("shapes", "faults", "shapes/exports", "elsewhere", "elsewhere/deeper"):
         os.makedirs(os.path.join(WORK, folder), exist_ok=True)
     sa = still(a)
     # The SEF trailer, its XMP claiming an item of length 0 whose padding adds up to nothing.
@@ -234,10 +234,10 @@ def shapes(a, va, vb, vc, vi):
     write("shapes", "PXL_L.MP.jpg", motion_photo(sa, read(long), "Camera", 200000, None))
     # A folder reached by a symbolic link, with a link back up inside it.
     write("elsewhere/deeper", "PXL_K.MP.jpg", motion_photo(sa, va, "Camera", None, None))
-    os.symlink(os.path.join(WORK, "elsewhere"), os.path.join(WORK, "shapes", "linked"))
-    os.symlink(os.path.join(WORK, "elsewhere"), os.path.join(WORK, "elsewhere", "deeper", "loop"))
+    os.symlink("../elsewhere", os.path.join(WORK, "shapes", "linked"))
+    os.symlink("..", os.path.join(WORK, "elsewhere", "deeper", "loop"))
     # Faulty: a damaged XMP that claims a moving photo, no video anywhere.
-    write("shapes/faults", "PXL_Z.MP.jpg", jpeg(sa, xmp_app1(packet.replace("</rdf:Seq>", "</rdf:Sek>"))))
+    write("faults", "PXL_Z.MP.jpg", jpeg(sa, xmp_app1(packet.replace("</rdf:Seq>", "</rdf:Sek>"))))
 
 
 main()

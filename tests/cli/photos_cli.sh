@@ -74,6 +74,63 @@ if grep -q VimoraTag "$work/t5.err"; then fail "library lines on standard error 
 expect_in "$work/t1.err" "photos tagged 6, skipped 2 (not moving photos), faulty 0;"
 [[ $(line_of "$work/t1.jsonl" SAM_C.jpg) == *'"id":5,'* ]] || fail "trailer id without the faulty folder"
 
+# ---- the further shapes: each tagged, and how its video was found
+shapes=$work/shapes
+rc=0
+"$tool" photos "$shapes" --verbose --report "$work/shapes.html" > "$work/shapes.jsonl" 2> "$work/shapes.err" || rc=$?
+expect_rc "$rc" 0 "the shapes"
+shape() { # NAME FORMAT FOUND FRAMES: the line of NAME says so
+  [[ $(line_of "$work/shapes.jsonl" "$1") == *'"format":"'"$2"'","found":"'"$3"'",'*'"frames":'"$4"','* ]] ||
+    fail "$1: expected $2 found by $3 with $4 frames: $(line_of "$work/shapes.jsonl" "$1")"
+}
+shape SAM_S.jpg trailer sef 15            # the SEF directory, its XMP's item of length 0 aside
+shape APP_N.jpg appended scan 15          # no XMP, a video after the still
+shape APP_TWO.jpg appended scan 15        # a preview of 5 frames, then the whole clip
+shape PXL_T.MP.jpg motion-photo scan 15   # the directory's video pushed back by a trailer
+shape MVIMG_T.jpg microvideo xmp 15       # the offset counts the trailer too
+shape PXL_GB.MP.jpg motion-photo xmp 15   # a gain map between the still and the video
+shape PXL_NS.MP.jpg motion-photo xmp 15   # the item namespace under another prefix
+shape PXL_BAD.MP.jpg appended scan 15     # an XMP that is not well-formed
+shape PXL_CUT.MP.jpg appended scan 15     # an XMP cut short
+shape PXL_LEN.MP.jpg appended scan 15     # an APP1 length one too long
+shape PXL_FLAG.MP.jpg appended scan 15    # the MotionPhoto flag without a directory
+shape IMG_P.jpg pair pair 15              # an export's still + .MP4
+shape PXL_K.MP.jpg motion-photo xmp 15    # inside a linked folder
+for name in PXL_BAD.MP.jpg PXL_CUT.MP.jpg PXL_LEN.MP.jpg PXL_FLAG.MP.jpg; do
+  expect_in "$work/shapes.err" "$shapes/$name: warning: the XMP is not well-formed; video found by scan"
+done
+expect_in "$work/shapes.err" "$shapes/empty.jpg: skipped: an empty file"
+expect_in "$work/shapes.err" "$shapes/linked/deeper/loop: skipped: a folder searched already (a symbolic link back to it)"
+expect_in "$work/shapes.err" "photos tagged 15, skipped 2 (not moving photos), faulty 0;"
+[ "$(grep -c PXL_K.MP.jpg "$work/shapes.jsonl")" = 1 ] || fail "the linked folder's photo is read once"
+# The shutter at 0.2 s of 150 frames: not among the newest 120 the library keeps.
+[[ $(line_of "$work/shapes.jsonl" PXL_L.MP.jpg) == *'"frames":150,"stillTime":200,"stillSource":"xmp","shutterInWindow":false,"ret":'* ]] ||
+  fail "the shutter outside the kept frames"
+expect_in "$work/shapes.err" "$shapes/PXL_L.MP.jpg: warning: the shutter's frame is not among the newest 120 frames"
+if grep -v PXL_L "$work/shapes.jsonl" | grep -q shutterInWindow; then fail "shutterInWindow on a clip that keeps it"; fi
+# A Latin-1 name: the line names it with U+FFFD and its bytes; the run goes on after it.
+hex=$(printf '%s/caf\xe9.MP.jpg' "$shapes" | od -An -v -tx1 | tr -d ' \n')
+expect_in "$work/shapes.jsonl" '"file":"'"$shapes"'/caf'$'\xef\xbf\xbd''.MP.jpg","fileBytes":"'"$hex"'","format":"motion-photo"'
+[ "$(wc -l < "$work/shapes.jsonl")" = 15 ] || fail "15 lines of the shapes"
+python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]' "$work/shapes.jsonl" ||
+  fail "a line that is not JSON"
+# Without --verbose the skipped files are counted, not named.
+"$tool" photos "$shapes/empty.jpg" > /dev/null 2> "$work/quiet.err" || fail "an empty file alone"
+if grep -q "skipped:" "$work/quiet.err"; then fail "skipped files named without --verbose"; fi
+# A damaged XMP that claims a moving photo, no video in the bytes: faulty.
+rc=0
+"$tool" photos "$work/faults" > /dev/null 2> "$work/faults.err" || rc=$?
+expect_rc "$rc" 2 "a damaged XMP without a video"
+expect_in "$work/faults.err" "$work/faults/PXL_Z.MP.jpg: the XMP is not well-formed and no video was found by scan"
+# A --report that cannot be written is found before any photo is read.
+for report in "$work/no/such/folder/g.html" "$work"; do
+  rc=0
+  "$tool" photos "$good" --report "$report" > "$work/early.jsonl" 2> "$work/early.err" || rc=$?
+  expect_rc "$rc" 2 "--report $report"
+  expect_in "$work/early.err" "vimoratag photos: --report \"$report\": cannot write the gallery there: "
+  [ ! -s "$work/early.jsonl" ] || fail "photos tagged before --report $report was found unwritable"
+done
+
 # ---- one session for the run, on one clock: replayed, the same results
 "$tool" photos "$good" --save-session "$work/run.jsonl" > "$work/saved.jsonl" 2> /dev/null || fail "--save-session"
 cmp "$work/saved.jsonl" "$work/t1.jsonl" || fail "--save-session changed the results"
