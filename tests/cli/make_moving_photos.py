@@ -35,6 +35,20 @@ def clip(name, photo, x_step, extra=()):
     return out
 
 
+def mirror(video, out):
+    """The clip with its track header's matrix mirrored left to right (a = -1,
+    moved back by its width), written in place of the identity matrix."""
+    data = bytearray(read(video))
+    at = data.index(b"tkhd") - 4
+    assert data[at + 8] == 0, "a version 0 track header"
+    matrix = at + 8 + 4 + 20 + 8 + 8
+    width = struct.unpack(">I", data[matrix + 36:matrix + 40])[0]
+    assert struct.unpack(">9i", data[matrix:matrix + 36]) == (1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 30)
+    data[matrix:matrix + 36] = struct.pack(">9i", -(1 << 16), 0, 0, 0, 1 << 16, 0, width, 0, 1 << 30)
+    with open(out, "wb") as f:
+        f.write(data)
+
+
 def still(video):
     out = os.path.join(WORK, "clips", os.path.basename(video) + ".jpg")
     ffmpeg("-i", video, "-frames:v", "1", "-q:v", "4", out)
@@ -123,6 +137,7 @@ def main():
     e = clip("e_upright.mp4", "basketball1.png", 2)
     rotated = os.path.join(WORK, "clips", "e.mp4")
     ffmpeg("-i", e, "-c", "copy", "-metadata:s:v:0", "rotate=90", rotated)
+    mirror(e, os.path.join(WORK, "clips", "e_mirror.mp4"))
     i = clip("i.mp4", "messi5.jpg", 2)
     va, vb, vc, ve, vi = (read(p) for p in (a, b, c, rotated, i))
 

@@ -253,4 +253,23 @@ assert len(theirs) == 240 * 320, len(theirs)
 diff = [abs(a - b) for a, b in zip(ours, theirs)]
 sys.exit(0 if sum(diff) / len(diff) < 4 else 1)
 PY
+# A clip whose matrix mirrors it left to right: mirrored, not turned half way
+# (its first frame is the upright clip's, each row reversed).
+"$tool" replay --video "$work/clips/e_mirror.mp4" --clip-every 15 --save-session "$work/mirror.jsonl" > /dev/null 2>&1 ||
+  fail "replay --video of the mirrored clip"
+expect_in "$work/mirror.jsonl" '"ds":115200,"h":240,"stridew":320,"w":320}'
+"$ffmpeg" -v error -nostdin -noautorotate -i "$work/clips/e_upright.mp4" -frames:v 1 -pix_fmt nv12 -f rawvideo \
+  "$work/upright.ffmpeg.nv12"
+python3 - "$work/mirror.nv12" "$work/upright.ffmpeg.nv12" << 'PY' || fail "the mirrored frame is not the upright one reversed"
+import sys
+ours = open(sys.argv[1], "rb").read(320 * 240)
+upright = open(sys.argv[2], "rb").read(320 * 240)
+assert len(upright) == 320 * 240, len(upright)
+flipped = b"".join(upright[y * 320:(y + 1) * 320][::-1] for y in range(240))
+turned = upright[::-1]
+def mean_diff(a, b):
+    return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+assert mean_diff(ours, flipped) < 4, mean_diff(ours, flipped)
+assert mean_diff(ours, turned) > 4 * mean_diff(ours, flipped) + 4, "a half turn looks the same"
+PY
 echo "photos_cli: all passed"

@@ -494,13 +494,18 @@ bool ReadSefTrailer(const uint8_t* data, uint64_t size, uint64_t& offset, uint64
 
 bool ScanAppendedVideo(const uint8_t* data, uint64_t size, uint64_t from, uint64_t& offset,
                        uint64_t& length) {
+  // Each candidate's walk may run to the end of the file: a bounded number
+  // of them keeps a file built of ftyp boxes from taking quadratic time.
+  constexpr int kMostCandidates = 64;
+  int candidates = 0;
   bool found = false;
-  for (uint64_t at = from + 4 > from ? from + 4 : size; at < size;) {
+  for (uint64_t at = from + 4 > from ? from + 4 : size; at < size && candidates < kMostCandidates;) {
     at = FindBytes(data, size, at, "ftyp");
     if (at == size) break;
     const uint64_t start = at - 4;
     ++at;
     if (!IsVideoFtyp(data + start, size - start)) continue;
+    ++candidates;
     bool hasMoov = false;
     const uint64_t extent = WholeBoxes(data + start, size - start, hasMoov);
     if (!hasMoov || (found && extent <= length)) continue;

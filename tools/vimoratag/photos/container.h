@@ -71,8 +71,8 @@ bool ReadSefTrailer(const uint8_t* data, uint64_t size, uint64_t& offset, uint64
 
 // A video appended after the still: each ftyp box of a video brand (not an
 // image brand such as heic or avif) after the first bytes, as far as its
-// top-level boxes run, one of them a moov; the longest, the first of equals.
-// `from` skips the still's own ftyp.
+// top-level boxes run, one of them a moov; the longest, the first of equals,
+// among the first 64 such boxes. `from` skips the still's own ftyp.
 bool ScanAppendedVideo(const uint8_t* data, uint64_t size, uint64_t from, uint64_t& offset, uint64_t& length);
 
 // A HEIC's top-level "mpvd" box holding a video: its payload, as far as the
