@@ -7,7 +7,8 @@
 // them; "!malformed=1" and "!claims=1" set the two flags of a still whose
 // XMP did not parse), an empty line, then the file's bytes. Besides the
 // whole search, the SEF trailer's reader, the scan for an appended video and
-// the mpvd box are run on their own over the same bytes.
+// the mpvd box are run on their own over the same bytes, and the readers of
+// a pair's content identifier (a still's maker note, a movie's metadata).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "tools/vimoratag/photos/container.h"
+#include "tools/vimoratag/photos/paired_movie.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vimoratag_tool::XmpValues xmp;
@@ -58,5 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   if (vimoratag_tool::FindMpvdVideo(file, bytes, offset, length) && !inside(offset, length)) std::abort();
   (void)vimoratag_tool::HasXmpText(file, bytes);
+  // The readers of a pair's content identifier and still-image time.
+  if (vimoratag_tool::StillContentIdentifier(file, bytes).size() > 256) std::abort();
+  const vimoratag_tool::MovieFacts facts = vimoratag_tool::ReadMovieFacts(file, bytes);
+  if (facts.contentIdentifier.size() > 256 || facts.stillTimeUs < 0) std::abort();
   return 0;
 }

@@ -104,6 +104,64 @@ def exif_segment(date_time, sub_seconds):
     return segment(0xE1, b"Exif\x00\x00" + tiff)
 
 
+def exif_with_maker_note(date_time, content_id):
+    """An APP1 EXIF block (little-endian TIFF) whose Exif IFD holds
+    DateTimeOriginal and a maker note: a 14-byte header (a name that is not
+    read, a u16 version, the byte order "MM") and a big-endian IFD with the
+    content identifier as entry 0x0011 (ASCII), its offset from the maker
+    note's start."""
+    cid = content_id.encode() + b"\x00"
+    note = b"MakerNote\x00" + struct.pack(">H", 1) + b"MM"
+    note += struct.pack(">H", 1) + struct.pack(">HHII", 0x0011, 2, len(cid), 14 + 2 + 12 + 4) + struct.pack(">I", 0)
+    note += cid
+    dt = date_time.encode() + b"\x00"
+    ifd0 = 8
+    exif_ifd = ifd0 + 2 + 12 + 4
+    data = exif_ifd + 2 + 2 * 12 + 4
+    tiff = b"II*\x00" + struct.pack("<I", ifd0)
+    tiff += struct.pack("<H", 1) + struct.pack("<HHII", 0x8769, 4, 1, exif_ifd) + struct.pack("<I", 0)
+    tiff += struct.pack("<H", 2) + struct.pack("<HHII", 0x9003, 2, len(dt), data)
+    tiff += struct.pack("<HHII", 0x927C, 7, len(note), data + len(dt)) + struct.pack("<I", 0)
+    tiff += dt + note
+    return segment(0xE1, b"Exif\x00\x00" + tiff)
+
+
+def box(kind, payload):
+    return struct.pack(">I", 8 + len(payload)) + kind + payload
+
+
+def with_movie_metadata(movie, content_id, still_time_s):
+    """The QuickTime movie with, at the end of its moov, the content
+    identifier as QuickTime metadata (meta: hdlr mdta, keys, ilst) and a timed
+    metadata track declaring the still-image-time key (mebx), whose empty
+    edit puts its sample at `still_time_s`."""
+    data = read(movie)
+    at = data.index(b"moov") - 4
+    size = struct.unpack(">I", data[at:at + 4])[0]
+    assert at + size == len(data), "moov is the last box"
+    moov = data[at + 8:at + size]
+    mvhd = moov.index(b"mvhd") + 4
+    timescale = struct.unpack(">I", moov[mvhd + 12:mvhd + 16])[0]
+    key = b"com.example.quicktime.content.identifier"
+    meta = box(b"meta", box(b"hdlr", b"\x00" * 8 + b"mdta" + b"\x00" * 13) +
+               box(b"keys", struct.pack(">II", 0, 1) + struct.pack(">I", 8 + len(key)) + b"mdta" + key) +
+               box(b"ilst", box(struct.pack(">I", 1), box(b"data", struct.pack(">II", 1, 0) + content_id.encode()))))
+    time_key = b"com.example.quicktime.still-image-time"
+    mebx = box(b"mebx", b"\x00" * 6 + struct.pack(">H", 1) +
+               box(b"keys", box(struct.pack(">I", 1), box(b"keyd", b"mdta" + time_key))))
+    ticks = round(still_time_s * timescale)
+    stbl = box(b"stbl", box(b"stsd", struct.pack(">II", 0, 1) + mebx) +
+               box(b"stts", struct.pack(">IIII", 0, 1, 1, 1)) + box(b"stsc", struct.pack(">IIIII", 0, 1, 1, 1, 1)) +
+               box(b"stsz", struct.pack(">III", 0, 1, 1)) + box(b"stco", struct.pack(">III", 0, 1, 8)))
+    mdia = box(b"mdia", box(b"mdhd", struct.pack(">IIIIIHH", 0, 0, 0, timescale, 1, 0, 0)) +
+               box(b"hdlr", b"\x00" * 8 + b"meta" + b"\x00" * 13) + box(b"minf", box(b"nmhd", b"\x00" * 4) + stbl))
+    edts = box(b"edts", box(b"elst", struct.pack(">II", 0, 2) + struct.pack(">IiI", ticks, -1, 1 << 16) +
+                            struct.pack(">IiI", 1, 0, 1 << 16)))
+    tkhd = box(b"tkhd", struct.pack(">IIIII", 0, 0, 0, 9, 0) + struct.pack(">I", ticks + 1) + b"\x00" * 60)
+    trak = box(b"trak", tkhd + edts + mdia)
+    return data[:at] + box(b"moov", moov + meta + trak)
+
+
 def jpeg(still_bytes, *segments):
     assert still_bytes[:2] == b"\xff\xd8"
     return still_bytes[:2] + b"".join(segments) + still_bytes[2:]
@@ -242,6 +300,15 @@ def shapes(a, va, vb, vc, vi):
     # An export's pair: a still and an .MP4 of its stem.
     os.replace(clip("p.mp4", "basketball1.png", 4), os.path.join(WORK, "shapes", "exports", "IMG_P.MP4"))
     write("shapes/exports", "IMG_P.jpg", jpeg(sa))
+    # A still and a QuickTime movie of other names that share a content
+    # identifier; the movie's still-image time at 0.6 s. Beside them a still
+    # and a movie of one stem without identifiers, paired by the stem.
+    os.makedirs(os.path.join(WORK, "shapes", "live"), exist_ok=True)
+    shared = clip("live.mov", "messi5.jpg", 4)
+    write("shapes/live", "IMG_4001.JPG", jpeg(sa, exif_with_maker_note("2026:01:02 11:00:00", "8C1F-4E2A-LIVE")))
+    write("shapes/live", "IMG_E4001.MOV", with_movie_metadata(shared, "8C1F-4E2A-LIVE", 0.6))
+    write("shapes/live", "IMG_4002.JPG", jpeg(sa))
+    os.replace(clip("stem.mov", "basketball1.png", 4), os.path.join(WORK, "shapes", "live", "IMG_4002.MOV"))
     # A long clip (150 frames at 60 fps) with its shutter at 0.2 s: gone from the kept 120.
     long = os.path.join(WORK, "clips", "long.mp4")
     ffmpeg("-loop", "1", "-i", os.path.join(PHOTOS, "basketball1.png"), "-vf",

@@ -96,12 +96,18 @@ shape PXL_LEN.MP.jpg appended scan 15     # an APP1 length one too long
 shape PXL_FLAG.MP.jpg appended scan 15    # the MotionPhoto flag without a directory
 shape IMG_P.jpg pair pair 15              # an export's still + .MP4
 shape PXL_K.MP.jpg motion-photo xmp 15    # inside a linked folder
+shape IMG_4002.JPG pair pair 15           # a still and a .MOV of its stem, no identifiers
+# A still and a movie of other names, paired by their content identifier;
+# the shutter at the movie's still-image time (0.6 s).
+[[ $(line_of "$work/shapes.jsonl" IMG_4001.JPG) == *'"format":"pair","found":"pair","size":"320x240","frames":15,"stillTime":600,"stillSource":"movie",'* ]] ||
+  fail "the pair by content identifier: $(line_of "$work/shapes.jsonl" IMG_4001.JPG)"
+if grep -q "IMG_E4001.MOV: skipped" "$work/shapes.err"; then fail "the identified movie was skipped"; fi
 for name in PXL_BAD.MP.jpg PXL_CUT.MP.jpg PXL_LEN.MP.jpg PXL_FLAG.MP.jpg; do
   expect_in "$work/shapes.err" "$shapes/$name: warning: the XMP is not well-formed; video found by scan"
 done
 expect_in "$work/shapes.err" "$shapes/empty.jpg: skipped: an empty file"
 expect_in "$work/shapes.err" "$shapes/linked/deeper/loop: skipped: a folder searched already (a symbolic link back to it)"
-expect_in "$work/shapes.err" "photos tagged 15, skipped 2 (not moving photos), faulty 0;"
+expect_in "$work/shapes.err" "photos tagged 17, skipped 2 (not moving photos), faulty 0;"
 [ "$(grep -c PXL_K.MP.jpg "$work/shapes.jsonl")" = 1 ] || fail "the linked folder's photo is read once"
 # The shutter at 0.2 s of 150 frames: not among the newest 120 the library keeps.
 [[ $(line_of "$work/shapes.jsonl" PXL_L.MP.jpg) == *'"frames":150,"stillTime":200,"stillSource":"xmp","shutterInWindow":false,"ret":'* ]] ||
@@ -111,7 +117,7 @@ if grep -v PXL_L "$work/shapes.jsonl" | grep -q shutterInWindow; then fail "shut
 # A Latin-1 name: the line names it with U+FFFD and its bytes; the run goes on after it.
 hex=$(printf '%s/caf\xe9.MP.jpg' "$shapes" | od -An -v -tx1 | tr -d ' \n')
 expect_in "$work/shapes.jsonl" '"file":"'"$shapes"'/caf'$'\xef\xbf\xbd''.MP.jpg","fileBytes":"'"$hex"'","format":"motion-photo"'
-[ "$(wc -l < "$work/shapes.jsonl")" = 15 ] || fail "15 lines of the shapes"
+[ "$(wc -l < "$work/shapes.jsonl")" = 17 ] || fail "17 lines of the shapes"
 python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]' "$work/shapes.jsonl" ||
   fail "a line that is not JSON"
 # Without --verbose the skipped files are counted, not named.

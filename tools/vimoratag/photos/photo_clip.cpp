@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "tools/vimoratag/photos/mapped_file.h"
+#include "tools/vimoratag/photos/paired_movie.h"
 #include "tools/vimoratag/photos/photo_timing.h"
 #include "tools/vimoratag/video/detections.h"
 #include "tools/vimoratag/video/tracker.h"
@@ -130,6 +132,48 @@ class FolderWalk {
   std::set<std::pair<dev_t, ino_t>> mSeen;
 };
 
+// A folder's stills and movies paired: a still and a movie that carry the
+// same content identifier, else a still and the movie of its stem (.MOV
+// before .MP4) that no identifier took; the rest of the movies are skipped.
+void PairFolder(const std::vector<fs::path>& stills, const std::vector<fs::path>& movies,
+                std::vector<PhotoFile>& files, std::vector<SkippedFile>& skipped) {
+  std::map<std::string, std::string> movieOfId;  // identifier -> movie
+  std::set<std::string> taken;
+  if (!stills.empty()) {
+    for (const fs::path& movie : movies) {
+      MappedFile mapped;
+      std::string problem;
+      if (!mapped.Open(movie.string(), problem)) continue;
+      const std::string id = ReadMovieFacts(mapped.Data(), mapped.Size()).contentIdentifier;
+      if (!id.empty()) movieOfId.emplace(id, movie.string());
+    }
+  }
+  std::vector<PhotoFile> paired;
+  for (const fs::path& still : stills) {
+    PhotoFile file{still.string(), ""};
+    if (!movieOfId.empty()) {
+      MappedFile mapped;
+      std::string problem;
+      if (mapped.Open(file.path, problem)) {
+        const auto it = movieOfId.find(StillContentIdentifier(mapped.Data(), mapped.Size()));
+        if (it != movieOfId.end() && taken.insert(it->second).second) file.pairVideo = it->second;
+      }
+    }
+    paired.push_back(file);
+  }
+  for (PhotoFile& file : paired) {
+    if (!file.pairVideo.empty()) continue;
+    const std::string stem = PairOf(file.path);
+    if (!stem.empty() && taken.insert(stem).second) file.pairVideo = stem;
+  }
+  for (const fs::path& movie : movies) {
+    if (taken.count(movie.string()) == 0)
+      skipped.push_back(
+          {movie.string(), "a movie without a still of its name or content identifier beside it"});
+  }
+  files.insert(files.end(), paired.begin(), paired.end());
+}
+
 }  // namespace
 
 void CollectPhotoFiles(const std::vector<std::string>& paths, std::vector<PhotoFile>& files,
@@ -147,8 +191,23 @@ void CollectPhotoFiles(const std::vector<std::string>& paths, std::vector<PhotoF
     }
     std::vector<fs::path> found;
     FolderWalk(found, skipped, problems).Walk(given);
-    std::sort(found.begin(), found.end());
-    for (const fs::path& path : found) Consider(path, files, skipped);
+    // Pairs are made within one folder.
+    std::map<fs::path, std::pair<std::vector<fs::path>, std::vector<fs::path>>> folders;
+    for (const fs::path& path : found) {
+      if (IsStill(path)) {
+        folders[path.parent_path()].first.push_back(path);
+      } else if (IsMovie(path)) {
+        folders[path.parent_path()].second.push_back(path);
+      } else {
+        skipped.push_back({path.string(), "not a still (by its extension)"});
+      }
+    }
+    std::vector<PhotoFile> inGiven;
+    for (const auto& folder : folders)
+      PairFolder(folder.second.first, folder.second.second, inGiven, skipped);
+    std::stable_sort(inGiven.begin(), inGiven.end(),
+                     [](const PhotoFile& a, const PhotoFile& b) { return a.path < b.path; });
+    files.insert(files.end(), inGiven.begin(), inGiven.end());
   }
 }
 
@@ -173,6 +232,13 @@ PhotoEntry InspectPhoto(const PhotoFile& file) {
     entry.where = VideoLocation{};
     entry.where.form = PhotoForm::kPair;
     entry.where.found = VideoFound::kPair;
+    MappedFile movie;
+    std::string problem;
+    if (movie.Open(file.pairVideo, problem)) {
+      const MovieFacts facts = ReadMovieFacts(movie.Data(), movie.Size());
+      entry.where.shutterKnown = facts.stillTimeKnown;
+      entry.where.shutterUs = facts.stillTimeUs;
+    }
   }
   if (entry.where.form == PhotoForm::kNone) {
     entry.skipped = entry.meta.xmpMalformed

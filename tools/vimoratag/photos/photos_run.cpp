@@ -163,6 +163,13 @@ struct Counters {
 // only when absurdly long.
 std::string Named(const std::string& path) { return ForMessage(path, 1024); }
 
+// Where the shutter's time came from: the still's XMP, the pair's movie
+// (its still-image time), or neither (the middle of the clip).
+const char* StillSource(const PhotoEntry& entry, const PhotoClip& clip) {
+  if (!clip.shutterFromXmp) return "middle";
+  return entry.where.form == PhotoForm::kPair ? "movie" : "xmp";
+}
+
 std::string SizeText(FrameSize size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
@@ -379,7 +386,7 @@ class PhotosRun {
                        VideoFoundName(entry.where.found) + "\",\"size\":\"" + SizeText(clip.size) +
                        "\",\"frames\":" + std::to_string(clip.times.size()) +
                        ",\"stillTime\":" + std::to_string(clip.times[clip.shutter]) + ",\"stillSource\":\"" +
-                       (clip.shutterFromXmp ? "xmp" : "middle") + "\"," +
+                       StillSource(entry, clip) + "\"," +
                        (ShutterInWindow(clip) ? "" : "\"shutterInWindow\":false,") +
                        FormatTagFields(r.ret, r.output) + ",\"best\":";
     if (r.bestKnown) {
@@ -403,7 +410,7 @@ class PhotosRun {
     card.stillFile = entry.file.path;
     card.stillBytes = StillBytes(entry);
     card.stillTime = clip.times[clip.shutter];
-    card.stillSource = clip.shutterFromXmp ? "xmp" : "middle";
+    card.stillSource = StillSource(entry, clip);
     const auto thumbnail = [&](size_t k) {
       return MakeThumbnail(clip.pixels.data() + k * clip.frameBytes, clip.frameBytes, clip.size.width,
                            clip.size.height, clip.size.width, kGalleryThumbnailWidth);
