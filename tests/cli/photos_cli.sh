@@ -231,7 +231,25 @@ PY
   if ! grep -q "the gallery shows no stills" "$work/heic.err" && grep -q "still not decoded" "$work/heic.html"; then
     fail "the HEIC still is not in the gallery"
   fi
-  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
+  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'  # A HEIC still without XMP: with the SEF trailer after it, and with the
+  # video in an mpvd box (read, but counted as damaged metadata).
+  mkdir -p "$work/heic_more"
+  : > "$work/empty.xmp"
+  ASAN_OPTIONS=detect_leaks=0 "$heic_tool" "$work/bare.heic" 320 240 "$work/empty.xmp" || fail "make_heic_still without XMP"
+  python3 - "$work/bare.heic" "$work/clips/a.mp4" "$work/heic_more" << 'PY'
+import struct, sys
+still, video, out = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), sys.argv[3]
+def sef(video):
+    block = struct.pack("<HHI", 0, 0x0A30, 16) + b"MotionPhoto_Data" + video
+    directory = b"SEFH" + struct.pack("<II", 106, 1) + struct.pack("<HHII", 0, 0x0A30, len(block), len(block))
+    return block + directory + struct.pack("<I", len(directory)) + b"SEFT"
+open(out + "/SAM_HS.HEIC", "wb").write(still + sef(video))
+open(out + "/PXL_HM.MP.HEIC", "wb").write(still + struct.pack(">I", 8 + len(video)) + b"mpvd" + video)
+PY
+  "$tool" photos "$work/heic_more" > "$work/heic_more.jsonl" 2> "$work/heic_more.err" || fail "HEIC stills without XMP"
+  expect_in "$work/heic_more.jsonl" '/heic_more/SAM_HS.HEIC","format":"trailer","found":"sef","size":"320x240","frames":15,'
+  expect_in "$work/heic_more.jsonl" '/heic_more/PXL_HM.MP.HEIC","format":"motion-photo","found":"scan","size":"320x240","frames":15,'
+  expect_in "$work/heic_more.err" "$work/heic_more/PXL_HM.MP.HEIC: warning: the XMP is not well-formed; video found by scan"
 fi
 
 # ---- the detectors fill their fields; still independent of the threads
