@@ -231,7 +231,8 @@ PY
   if ! grep -q "the gallery shows no stills" "$work/heic.err" && grep -q "still not decoded" "$work/heic.html"; then
     fail "the HEIC still is not in the gallery"
   fi
-  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'  # A HEIC still without XMP: with the SEF trailer after it, and with the
+  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
+  # A HEIC still without XMP: with the SEF trailer after it, and with the
   # video in an mpvd box (read, but counted as damaged metadata).
   mkdir -p "$work/heic_more"
   : > "$work/empty.xmp"
