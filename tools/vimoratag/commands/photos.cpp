@@ -49,7 +49,8 @@ int Run(const PhotosOptions& options) {
 void RegisterPhotos(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "photos",
-      "tag moving photos (motion photos, MVIMG, trailer form, still + .MOV pairs) in capture order");
+      "tag moving photos (motion photos, MVIMG, SEF trailers, appended videos, still + movie pairs) in "
+      "capture order");
   cmd->footer(kExitCodesHelp);
   auto options = std::make_shared<PhotosOptions>();
   options->config = DefaultConfigPath();
