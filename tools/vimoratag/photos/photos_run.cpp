@@ -380,15 +380,14 @@ class PhotosRun {
   }
 
   void PrintLine(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) const {
-    std::string line = "{\"event\":\"photo\",\"id\":" + std::to_string(r.id) + "," +
-                       JsonNameMembers("file", entry.file.path) + ",\"format\":\"" +
-                       PhotoFormName(entry.where.form) + "\",\"found\":\"" +
-                       VideoFoundName(entry.where.found) + "\",\"size\":\"" + SizeText(clip.size) +
-                       "\",\"frames\":" + std::to_string(clip.times.size()) +
-                       ",\"stillTime\":" + std::to_string(clip.times[clip.shutter]) + ",\"stillSource\":\"" +
-                       StillSource(entry, clip) + "\"," +
-                       (ShutterInWindow(clip) ? "" : "\"shutterInWindow\":false,") +
-                       FormatTagFields(r.ret, r.output) + ",\"best\":";
+    std::string line =
+        "{\"event\":\"photo\",\"id\":" + std::to_string(r.id) + "," +
+        JsonNameMembers("file", entry.file.path) + ",\"format\":\"" + PhotoFormName(entry.where.form) +
+        "\",\"found\":\"" + VideoFoundName(entry.where.found) + "\",\"size\":\"" + SizeText(clip.size) +
+        "\",\"frames\":" + std::to_string(clip.times.size()) +
+        ",\"stillTime\":" + std::to_string(clip.times[clip.shutter]) + ",\"stillSource\":\"" +
+        StillSource(entry, clip) + "\"," + (ShutterInWindow(clip) ? "" : "\"shutterInWindow\":false,") +
+        FormatTagFields(r.ret, r.output) + ",\"best\":";
     if (r.bestKnown) {
       line += "{\"frame\":" + std::to_string(r.bestFrame) +
               ",\"time\":" + std::to_string(clip.times[r.bestFrame]) + "}";
