@@ -120,6 +120,12 @@ expect_in "$work/shapes.jsonl" '"file":"'"$shapes"'/caf'$'\xef\xbf\xbd''.MP.jpg"
 [ "$(wc -l < "$work/shapes.jsonl")" = 17 ] || fail "17 lines of the shapes"
 python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]' "$work/shapes.jsonl" ||
   fail "a line that is not JSON"
+# The gallery names it with U+FFFD, never with the raw byte.
+expect_in "$work/shapes.html" 'caf'$'\xef\xbf\xbd''.MP.jpg'
+if LC_ALL=C grep -q $'\xe9' "$work/shapes.html"; then fail "a byte of a name that is not UTF-8 in the gallery"; fi
+# A pair's movie given alone is named with its reason.
+"$tool" photos "$good/pairs/IMG_D.MOV" --verbose > /dev/null 2> "$work/movie.err" || fail "a pair's movie alone"
+expect_in "$work/movie.err" "$good/pairs/IMG_D.MOV: skipped: a pair's movie: it is read with its still, which was not given"
 # Without --verbose the skipped files are counted, not named.
 "$tool" photos "$shapes/empty.jpg" > /dev/null 2> "$work/quiet.err" || fail "an empty file alone"
 if grep -q "skipped:" "$work/quiet.err"; then fail "skipped files named without --verbose"; fi

@@ -74,8 +74,9 @@ void Consider(const fs::path& path, std::vector<PhotoFile>& files, std::vector<S
   if (IsStill(path)) {
     files.push_back(PhotoFile{path.string(), PairOf(path)});
   } else if (IsMovie(path)) {
-    if (!IsPairedMovie(path))
-      skipped.push_back({path.string(), "a movie without a still of its name beside it"});
+    skipped.push_back({path.string(), IsPairedMovie(path)
+                                          ? "a pair's movie: it is read with its still, which was not given"
+                                          : "a movie without a still of its name beside it"});
   } else {
     skipped.push_back({path.string(), "not a still (by its extension)"});
   }

@@ -454,7 +454,7 @@ bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& 
   if (!StillDecodersBuiltIn())
     std::fprintf(stderr, "%s: warning: %s: the gallery shows no stills\n", kName, StillsNotBuiltIn());
   std::string title = "vimoratag photos:";
-  for (const std::string& path : options.paths) title += " " + path;
+  for (const std::string& path : options.paths) title += " " + Utf8Lossy(path);
   const std::string page = BuildGallery(title, cards, problems);
   std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
   out << page;
