@@ -130,7 +130,7 @@ PhotoMetadata ReadPhotoMetadata(const uint8_t* data, uint64_t size) {
       return out;
     }
     image->readMetadata();
-    out.xmpMalformed = HasXmpText(data, size) && !XmpParses(image->xmpPacket());
+    out.xmpMalformed = image->xmpData().empty() && HasXmpText(data, size) && !XmpParses(image->xmpPacket());
     const PrefixUris declared = DeclaredPrefixes(image->xmpPacket());
     for (const Exiv2::Xmpdatum& datum : image->xmpData()) {
       const std::string key = FixedKey(datum, declared);
