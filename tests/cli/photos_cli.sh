@@ -126,6 +126,15 @@ if LC_ALL=C grep -q $'\xe9' "$work/shapes.html"; then fail "a byte of a name tha
 # A pair's movie given alone is named with its reason.
 "$tool" photos "$good/pairs/IMG_D.MOV" --verbose > /dev/null 2> "$work/movie.err" || fail "a pair's movie alone"
 expect_in "$work/movie.err" "$good/pairs/IMG_D.MOV: skipped: a pair's movie: it is read with its still, which was not given"
+# A FIFO of a still's name is refused, not waited on; in a folder it is skipped.
+mkdir -p "$work/fifo"
+mkfifo "$work/fifo/PXL_Q.MP.jpg"
+rc=0
+timeout 20 "$tool" photos "$work/fifo/PXL_Q.MP.jpg" > /dev/null 2> "$work/fifo.err" || rc=$?
+expect_rc "$rc" 2 "a FIFO given"
+expect_in "$work/fifo.err" "$work/fifo/PXL_Q.MP.jpg: cannot read: not a regular file"
+timeout 20 "$tool" photos "$work/fifo" --verbose > /dev/null 2> "$work/fifo.err" || fail "a folder with a FIFO"
+expect_in "$work/fifo.err" "$work/fifo/PXL_Q.MP.jpg: skipped: not a regular file"
 # Without --verbose the skipped files are counted, not named.
 "$tool" photos "$shapes/empty.jpg" > /dev/null 2> "$work/quiet.err" || fail "an empty file alone"
 if grep -q "skipped:" "$work/quiet.err"; then fail "skipped files named without --verbose"; fi
