@@ -59,7 +59,6 @@ struct PhotoClip {
   size_t shutter = 0;                   // the shutter frame
   bool shutterFromXmp = false;
   int64_t dropped = 0;
-  FrameSize sourceSize;  // the clip's own upright size
 };
 
 // The frames the library keeps for a tag request (its newest ones).

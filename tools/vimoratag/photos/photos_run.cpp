@@ -460,7 +460,7 @@ bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& 
   out << page;
   out.close();
   if (!out) {
-    std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, options.report.c_str());
+    std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, Named(options.report).c_str());
     return false;
   }
   std::fprintf(stderr, "%s: %zu cards -> %s\n", kName, cards.size(), options.report.c_str());
