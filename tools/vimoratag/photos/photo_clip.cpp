@@ -139,14 +139,15 @@ class FolderWalk {
 void PairFolder(const std::vector<fs::path>& stills, const std::vector<fs::path>& movies,
                 std::vector<PhotoFile>& files, std::vector<SkippedFile>& skipped) {
   std::map<std::string, std::string> movieOfId;  // identifier -> movie
+  std::map<std::string, MovieFacts> factsOf;     // movie -> what it says, read once
   std::set<std::string> taken;
   if (!stills.empty()) {
     for (const fs::path& movie : movies) {
       MappedFile mapped;
       std::string problem;
       if (!mapped.Open(movie.string(), problem)) continue;
-      const std::string id = ReadMovieFacts(mapped.Data(), mapped.Size()).contentIdentifier;
-      if (!id.empty()) movieOfId.emplace(id, movie.string());
+      const MovieFacts& facts = factsOf[movie.string()] = ReadMovieFacts(mapped.Data(), mapped.Size());
+      if (!facts.contentIdentifier.empty()) movieOfId.emplace(facts.contentIdentifier, movie.string());
     }
   }
   std::vector<PhotoFile> paired;
@@ -166,6 +167,13 @@ void PairFolder(const std::vector<fs::path>& stills, const std::vector<fs::path>
     if (!file.pairVideo.empty()) continue;
     const std::string stem = PairOf(file.path);
     if (!stem.empty() && taken.insert(stem).second) file.pairVideo = stem;
+  }
+  for (PhotoFile& file : paired) {
+    const auto it = factsOf.find(file.pairVideo);
+    if (it == factsOf.end()) continue;
+    file.movieRead = true;
+    file.stillTimeKnown = it->second.stillTimeKnown;
+    file.stillTimeUs = it->second.stillTimeUs;
   }
   for (const fs::path& movie : movies) {
     if (taken.count(movie.string()) == 0)
@@ -233,9 +241,11 @@ PhotoEntry InspectPhoto(const PhotoFile& file) {
     entry.where = VideoLocation{};
     entry.where.form = PhotoForm::kPair;
     entry.where.found = VideoFound::kPair;
+    entry.where.shutterKnown = file.stillTimeKnown;
+    entry.where.shutterUs = file.stillTimeUs;
     MappedFile movie;
     std::string problem;
-    if (movie.Open(file.pairVideo, problem)) {
+    if (!file.movieRead && movie.Open(file.pairVideo, problem)) {
       const MovieFacts facts = ReadMovieFacts(movie.Data(), movie.Size());
       entry.where.shutterKnown = facts.stillTimeKnown;
       entry.where.shutterUs = facts.stillTimeUs;

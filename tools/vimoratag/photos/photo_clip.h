@@ -21,6 +21,10 @@ class Detectors;
 struct PhotoFile {
   std::string path;
   std::string pairVideo;
+  // The pair's still-image time, when the search read the movie already.
+  bool movieRead = false;
+  bool stillTimeKnown = false;
+  int64_t stillTimeUs = 0;
 };
 
 // A file the run leaves out, and why.
