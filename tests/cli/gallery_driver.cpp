@@ -95,6 +95,6 @@ int main(int argc, char** argv) {
   cards.push_back(garbage);
 
   std::ofstream out(argv[1], std::ios::binary);
-  out << vimoratag_tool::BuildGallery("Moving photos <test> & \"gallery\"", cards);
+  out << vimoratag_tool::BuildGallery("Moving photos <test> & \"gallery\"", cards, {});
   return out ? 0 : 1;
 }

@@ -54,8 +54,9 @@ int main(int argc, char** argv) {
   if (!Check(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder), "encoder") ||
       !Check(heif_encoder_set_lossy_quality(encoder, 80), "quality") ||
       !Check(heif_context_encode_image(context, image, encoder, nullptr, &handle), "encode") ||
-      !Check(heif_context_add_XMP_metadata(context, handle, packet.data(), static_cast<int>(packet.size())),
-             "XMP") ||
+      (!packet.empty() &&
+       !Check(heif_context_add_XMP_metadata(context, handle, packet.data(), static_cast<int>(packet.size())),
+              "XMP")) ||
       !Check(heif_context_write_to_file(context, argv[1]), "write")) {
     return 1;
   }

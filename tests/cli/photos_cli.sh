@@ -49,19 +49,19 @@ expect_in "$work/all.err" "$work/missing.jpg: no such file or folder"
 expect_in "$work/all.err" "vimoratag photos: photos tagged 6, skipped 2 (not moving photos), faulty 5; frames 90, refused 0 (-1); tag requests 6, failed 0; dropped 0 (undecodable); clips moved after the previous: 1 overlapping, 1 without a capture time"
 [ "$(wc -l < "$work/all.jsonl")" = 6 ] || fail "6 photo lines expected"
 a=$(line_of "$work/all.jsonl" PXL_A.MP.jpg)
-[[ $a == '{"event":"photo","id":0,"file":"'"$good"'/PXL_A.MP.jpg","format":"motion-photo","size":"320x240","frames":15,"stillTime":200,"stillSource":"xmp","ret":0,"scoreResult":'* ]] ||
+[[ $a == '{"event":"photo","id":0,"file":"'"$good"'/PXL_A.MP.jpg","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":200,"stillSource":"xmp","ret":0,"scoreResult":'* ]] ||
   fail "motion photo line: $a"
 [[ $a == *',"clipScene":{"id":'*',"themeScene":{"id":'*'},"best":{"frame":'*',"time":'*'}}' ]] || fail "tag fields and best: $a"
-[[ $(line_of "$work/all.jsonl" IMG_D.JPG) == '{"event":"photo","id":1,"file":"'"$good"'/pairs/IMG_D.JPG","format":"pair","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" IMG_D.JPG) == '{"event":"photo","id":1,"file":"'"$good"'/pairs/IMG_D.JPG","format":"pair","found":"pair","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
   fail "pair line"
-[[ $(line_of "$work/all.jsonl" MVIMG_B.jpg) == *'"id":2,'*'"format":"microvideo",'*'"stillTime":467,"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" MVIMG_B.jpg) == *'"id":2,'*'"format":"microvideo","found":"xmp",'*'"stillTime":467,"stillSource":"middle",'* ]] ||
   fail "microvideo line (written with GCamera:, timestamp -1)"
-[[ $(line_of "$work/all.jsonl" PXL_E.MP.jpg) == *'"id":3,'*'"format":"motion-photo","size":"240x320","frames":15,"stillTime":467,"stillSource":"xmp",'* ]] ||
+[[ $(line_of "$work/all.jsonl" PXL_E.MP.jpg) == *'"id":3,'*'"format":"motion-photo","found":"xmp","size":"240x320","frames":15,"stillTime":467,"stillSource":"xmp",'* ]] ||
   fail "turned clip line"
-[[ $(line_of "$work/all.jsonl" PXL_I.MP.jpg) == *'"id":4,'*'"format":"motion-photo","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" PXL_I.MP.jpg) == *'"id":4,'*'"format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":467,"stillSource":"middle",'* ]] ||
   fail "three items line"
 # Without a capture time: after the timed ones, by name (the faulty MVIMG_G took id 5).
-[[ $(line_of "$work/all.jsonl" SAM_C.jpg) == *'"id":6,'*'"format":"trailer",'*'"stillSource":"middle",'* ]] ||
+[[ $(line_of "$work/all.jsonl" SAM_C.jpg) == *'"id":6,'*'"format":"trailer","found":"sef",'*'"stillSource":"middle",'* ]] ||
   fail "trailer line"
 if grep -q plain.jpg "$work/all.jsonl"; then fail "the plain JPEG was tagged"; fi
 
@@ -73,6 +73,84 @@ expect_in "$work/photos.log" "Enter VimoraTagGetTag"
 if grep -q VimoraTag "$work/t5.err"; then fail "library lines on standard error with --log"; fi
 expect_in "$work/t1.err" "photos tagged 6, skipped 2 (not moving photos), faulty 0;"
 [[ $(line_of "$work/t1.jsonl" SAM_C.jpg) == *'"id":5,'* ]] || fail "trailer id without the faulty folder"
+
+# ---- the further shapes: each tagged, and how its video was found
+shapes=$work/shapes
+rc=0
+"$tool" photos "$shapes" --verbose --report "$work/shapes.html" > "$work/shapes.jsonl" 2> "$work/shapes.err" || rc=$?
+expect_rc "$rc" 0 "the shapes"
+shape() { # NAME FORMAT FOUND FRAMES: the line of NAME says so
+  [[ $(line_of "$work/shapes.jsonl" "$1") == *'"format":"'"$2"'","found":"'"$3"'",'*'"frames":'"$4"','* ]] ||
+    fail "$1: expected $2 found by $3 with $4 frames: $(line_of "$work/shapes.jsonl" "$1")"
+}
+shape SAM_S.jpg trailer sef 15            # the SEF directory, its XMP's item of length 0 aside
+shape APP_N.jpg appended scan 15          # no XMP, a video after the still
+shape APP_TWO.jpg appended scan 15        # a preview of 5 frames, then the whole clip
+shape PXL_T.MP.jpg motion-photo scan 15   # the directory's video pushed back by a trailer
+shape MVIMG_T.jpg microvideo xmp 15       # the offset counts the trailer too
+shape PXL_GB.MP.jpg motion-photo xmp 15   # a gain map between the still and the video
+shape PXL_NS.MP.jpg motion-photo xmp 15   # the item namespace under another prefix
+shape PXL_BAD.MP.jpg appended scan 15     # an XMP that is not well-formed
+shape PXL_CUT.MP.jpg appended scan 15     # an XMP cut short
+shape PXL_LEN.MP.jpg appended scan 15     # an APP1 length one too long
+shape PXL_FLAG.MP.jpg appended scan 15    # the MotionPhoto flag without a directory
+shape IMG_P.jpg pair pair 15              # an export's still + .MP4
+shape PXL_K.MP.jpg motion-photo xmp 15    # inside a linked folder
+shape IMG_4002.JPG pair pair 15           # a still and a .MOV of its stem, no identifiers
+# A still and a movie of other names, paired by their content identifier;
+# the shutter at the movie's still-image time (0.6 s).
+[[ $(line_of "$work/shapes.jsonl" IMG_4001.JPG) == *'"format":"pair","found":"pair","size":"320x240","frames":15,"stillTime":600,"stillSource":"movie",'* ]] ||
+  fail "the pair by content identifier: $(line_of "$work/shapes.jsonl" IMG_4001.JPG)"
+if grep -q "IMG_E4001.MOV: skipped" "$work/shapes.err"; then fail "the identified movie was skipped"; fi
+for name in PXL_BAD.MP.jpg PXL_CUT.MP.jpg PXL_LEN.MP.jpg PXL_FLAG.MP.jpg; do
+  expect_in "$work/shapes.err" "$shapes/$name: warning: the XMP is not well-formed; video found by scan"
+done
+expect_in "$work/shapes.err" "$shapes/empty.jpg: skipped: an empty file"
+expect_in "$work/shapes.err" "$shapes/linked/deeper/loop: skipped: a folder searched already (a symbolic link back to it)"
+expect_in "$work/shapes.err" "photos tagged 17, skipped 2 (not moving photos), faulty 0;"
+[ "$(grep -c PXL_K.MP.jpg "$work/shapes.jsonl")" = 1 ] || fail "the linked folder's photo is read once"
+# The shutter at 0.2 s of 150 frames: not among the newest 120 the library keeps.
+[[ $(line_of "$work/shapes.jsonl" PXL_L.MP.jpg) == *'"frames":150,"stillTime":200,"stillSource":"xmp","shutterInWindow":false,"ret":'* ]] ||
+  fail "the shutter outside the kept frames"
+expect_in "$work/shapes.err" "$shapes/PXL_L.MP.jpg: warning: the shutter's frame is not among the newest 120 frames"
+if grep -v PXL_L "$work/shapes.jsonl" | grep -q shutterInWindow; then fail "shutterInWindow on a clip that keeps it"; fi
+# A Latin-1 name: the line names it with U+FFFD and its bytes; the run goes on after it.
+hex=$(printf '%s/caf\xe9.MP.jpg' "$shapes" | od -An -v -tx1 | tr -d ' \n')
+expect_in "$work/shapes.jsonl" '"file":"'"$shapes"'/caf'$'\xef\xbf\xbd''.MP.jpg","fileBytes":"'"$hex"'","format":"motion-photo"'
+[ "$(wc -l < "$work/shapes.jsonl")" = 17 ] || fail "17 lines of the shapes"
+python3 -c 'import json, sys; [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]' "$work/shapes.jsonl" ||
+  fail "a line that is not JSON"
+# The gallery names it with U+FFFD, never with the raw byte.
+expect_in "$work/shapes.html" 'caf'$'\xef\xbf\xbd''.MP.jpg'
+if LC_ALL=C grep -q $'\xe9' "$work/shapes.html"; then fail "a byte of a name that is not UTF-8 in the gallery"; fi
+# A pair's movie given alone is named with its reason.
+"$tool" photos "$good/pairs/IMG_D.MOV" --verbose > /dev/null 2> "$work/movie.err" || fail "a pair's movie alone"
+expect_in "$work/movie.err" "$good/pairs/IMG_D.MOV: skipped: a pair's movie: it is read with its still, which was not given"
+# A FIFO of a still's name is refused, not waited on; in a folder it is skipped.
+mkdir -p "$work/fifo"
+mkfifo "$work/fifo/PXL_Q.MP.jpg"
+rc=0
+timeout 20 "$tool" photos "$work/fifo/PXL_Q.MP.jpg" > /dev/null 2> "$work/fifo.err" || rc=$?
+expect_rc "$rc" 2 "a FIFO given"
+expect_in "$work/fifo.err" "$work/fifo/PXL_Q.MP.jpg: cannot read: not a regular file"
+timeout 20 "$tool" photos "$work/fifo" --verbose > /dev/null 2> "$work/fifo.err" || fail "a folder with a FIFO"
+expect_in "$work/fifo.err" "$work/fifo/PXL_Q.MP.jpg: skipped: not a regular file"
+# Without --verbose the skipped files are counted, not named.
+"$tool" photos "$shapes/empty.jpg" > /dev/null 2> "$work/quiet.err" || fail "an empty file alone"
+if grep -q "skipped:" "$work/quiet.err"; then fail "skipped files named without --verbose"; fi
+# A damaged XMP that claims a moving photo, no video in the bytes: faulty.
+rc=0
+"$tool" photos "$work/faults" > /dev/null 2> "$work/faults.err" || rc=$?
+expect_rc "$rc" 2 "a damaged XMP without a video"
+expect_in "$work/faults.err" "$work/faults/PXL_Z.MP.jpg: the XMP is not well-formed and no video was found by scan"
+# A --report that cannot be written is found before any photo is read.
+for report in "$work/no/such/folder/g.html" "$work"; do
+  rc=0
+  "$tool" photos "$good" --report "$report" > "$work/early.jsonl" 2> "$work/early.err" || rc=$?
+  expect_rc "$rc" 2 "--report $report"
+  expect_in "$work/early.err" "vimoratag photos: --report \"$report\": cannot write the gallery there: "
+  [ ! -s "$work/early.jsonl" ] || fail "photos tagged before --report $report was found unwritable"
+done
 
 # ---- one session for the run, on one clock: replayed, the same results
 "$tool" photos "$good" --save-session "$work/run.jsonl" > "$work/saved.jsonl" 2> /dev/null || fail "--save-session"
@@ -168,7 +246,26 @@ PY
   if ! grep -q "the gallery shows no stills" "$work/heic.err" && grep -q "still not decoded" "$work/heic.html"; then
     fail "the HEIC still is not in the gallery"
   fi
-  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
+  expect_in "$work/heic.jsonl" '"file":"'"$work"'/heic/PXL_H.MP.HEIC","format":"motion-photo","found":"xmp","size":"320x240","frames":15,"stillTime":600,"stillSource":"xmp",'
+  # A HEIC still without XMP: with the SEF trailer after it, and with the
+  # video in an mpvd box (read, but counted as damaged metadata).
+  mkdir -p "$work/heic_more"
+  : > "$work/empty.xmp"
+  ASAN_OPTIONS=detect_leaks=0 "$heic_tool" "$work/bare.heic" 320 240 "$work/empty.xmp" || fail "make_heic_still without XMP"
+  python3 - "$work/bare.heic" "$work/clips/a.mp4" "$work/heic_more" << 'PY'
+import struct, sys
+still, video, out = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), sys.argv[3]
+def sef(video):
+    block = struct.pack("<HHI", 0, 0x0A30, 16) + b"MotionPhoto_Data" + video
+    directory = b"SEFH" + struct.pack("<II", 106, 1) + struct.pack("<HHII", 0, 0x0A30, len(block), len(block))
+    return block + directory + struct.pack("<I", len(directory)) + b"SEFT"
+open(out + "/SAM_HS.HEIC", "wb").write(still + sef(video))
+open(out + "/PXL_HM.MP.HEIC", "wb").write(still + struct.pack(">I", 8 + len(video)) + b"mpvd" + video)
+PY
+  "$tool" photos "$work/heic_more" > "$work/heic_more.jsonl" 2> "$work/heic_more.err" || fail "HEIC stills without XMP"
+  expect_in "$work/heic_more.jsonl" '/heic_more/SAM_HS.HEIC","format":"trailer","found":"sef","size":"320x240","frames":15,'
+  expect_in "$work/heic_more.jsonl" '/heic_more/PXL_HM.MP.HEIC","format":"motion-photo","found":"scan","size":"320x240","frames":15,'
+  expect_in "$work/heic_more.err" "$work/heic_more/PXL_HM.MP.HEIC: warning: the XMP is not well-formed; video found by scan"
 fi
 
 # ---- the detectors fill their fields; still independent of the threads
@@ -195,5 +292,24 @@ theirs = open(sys.argv[2], "rb").read(240 * 320)
 assert len(theirs) == 240 * 320, len(theirs)
 diff = [abs(a - b) for a, b in zip(ours, theirs)]
 sys.exit(0 if sum(diff) / len(diff) < 4 else 1)
+PY
+# A clip whose matrix mirrors it left to right: mirrored, not turned half way
+# (its first frame is the upright clip's, each row reversed).
+"$tool" replay --video "$work/clips/e_mirror.mp4" --clip-every 15 --save-session "$work/mirror.jsonl" > /dev/null 2>&1 ||
+  fail "replay --video of the mirrored clip"
+expect_in "$work/mirror.jsonl" '"ds":115200,"h":240,"stridew":320,"w":320}'
+"$ffmpeg" -v error -nostdin -noautorotate -i "$work/clips/e_upright.mp4" -frames:v 1 -pix_fmt nv12 -f rawvideo \
+  "$work/upright.ffmpeg.nv12"
+python3 - "$work/mirror.nv12" "$work/upright.ffmpeg.nv12" << 'PY' || fail "the mirrored frame is not the upright one reversed"
+import sys
+ours = open(sys.argv[1], "rb").read(320 * 240)
+upright = open(sys.argv[2], "rb").read(320 * 240)
+assert len(upright) == 320 * 240, len(upright)
+flipped = b"".join(upright[y * 320:(y + 1) * 320][::-1] for y in range(240))
+turned = upright[::-1]
+def mean_diff(a, b):
+    return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+assert mean_diff(ours, flipped) < 4, mean_diff(ours, flipped)
+assert mean_diff(ours, turned) > 4 * mean_diff(ours, flipped) + 4, "a half turn looks the same"
 PY
 echo "photos_cli: all passed"

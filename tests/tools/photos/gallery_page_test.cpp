@@ -47,7 +47,7 @@ TEST(GalleryPage, SummaryCountsFormatsScenesAndKeptShutters) {
       Card(2, "motion-photo", 0, 12, false), Card(3, "trailer", -3, 11, true),
       Card(4, "motion-photo", 0, 18, false),
   };
-  const std::string page = BuildGallery("run", cards);
+  const std::string page = BuildGallery("run", cards, {});
   // Scenes in the library's order of ids; the failed photo counts as a photo and a format only.
   EXPECT_EQ(Between(page, "<section id=\"summary\">", "</section>"),
             "<section id=\"summary\"><h2>Summary</h2><table>"
@@ -58,7 +58,7 @@ TEST(GalleryPage, SummaryCountsFormatsScenesAndKeptShutters) {
             "18 ChineseBuilding / OldBuildings &times; 1</td></tr>"
             "<tr><th>best frame is the shutter frame</th><td>1 of 4 tagged photos (25%)</td></tr>"
             "</table></section>");
-  const std::string empty = BuildGallery("none", {});
+  const std::string empty = BuildGallery("none", {}, {});
   EXPECT_NE(empty.find("<tr><th>photos</th><td>0</td></tr>"), std::string::npos);
   EXPECT_NE(empty.find("<td>0 of 0 tagged photos</td>"), std::string::npos);
   EXPECT_EQ(empty.find("<section class=\"card\""), std::string::npos);
@@ -72,7 +72,7 @@ TEST(GalleryPage, CardShowsTheTagAndWhyAPictureIsMissing) {
   kept.bestTime = 1500;
   kept.clipScore = 0.8125f;
   kept.themeScene = 99999;
-  const std::string page = BuildGallery("run", {kept, Card(8, "trailer", -3, 11, false)});
+  const std::string page = BuildGallery("run", {kept, Card(8, "trailer", -3, 11, false)}, {});
   const std::string card = Between(page, "<section class=\"card\" id=\"photo-7\">", "</section>");
   ASSERT_NE(card, "");
   EXPECT_NE(card.find("<h3>#7 MVIMG_7.jpg</h3>"), std::string::npos);
@@ -101,7 +101,7 @@ TEST(GalleryPage, ThumbnailsBecomeImagesOrSayWhyNot) {
   c.shutter.width = 2;
   c.shutter.height = 1;
   c.shutter.rgb = {255, 0, 0, 0, 0, 255};
-  const std::string page = BuildGallery("run", {c});
+  const std::string page = BuildGallery("run", {c}, {});
 #ifdef VIMORATAG_HAVE_PNG
   EXPECT_NE(page.find("<img alt=\"clip at the shutter\" src=\"data:image/png;base64,"), std::string::npos);
   EXPECT_NE(page.find("class=\"kept\""), std::string::npos);
@@ -117,7 +117,7 @@ TEST(GalleryPage, NamesFromFilesAreText) {
   c.size = "<i>";
   c.stillSource = "</section>";
   c.stillFile = "/nonexistent/" + c.file;
-  const std::string page = BuildGallery("<script>alert(1)</script> & \"co\"", {c});
+  const std::string page = BuildGallery("<script>alert(1)</script> & \"co\"", {c}, {});
   EXPECT_EQ(page.find("<img src=x"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);

@@ -49,7 +49,8 @@ int Run(const PhotosOptions& options) {
 void RegisterPhotos(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand(
       "photos",
-      "tag moving photos (motion photos, MVIMG, trailer form, still + .MOV pairs) in capture order");
+      "tag moving photos (motion photos, MVIMG, SEF trailers, appended videos, still + movie pairs) in "
+      "capture order");
   cmd->footer(kExitCodesHelp);
   auto options = std::make_shared<PhotosOptions>();
   options->config = DefaultConfigPath();
@@ -69,6 +70,7 @@ void RegisterPhotos(CLI::App& app) {
   cmd->add_option("--save-session", options->saveSession, "save the whole run as one session FILE");
   cmd->add_option("--save-sessions", options->saveSessions, "with --separate: one session per photo in DIR");
   CLI::Option* frames = RegisterSessionFramesOption(*cmd, options->sessionFrames, nullptr);
+  cmd->add_flag("--verbose", options->verbose, "name each file left out, with the reason, on standard error");
   cmd->add_option("--report", options->report,
                   "write a self-contained HTML gallery: per photo its still, shutter frame and best frame");
   cmd->callback([options, frames]() {

@@ -127,7 +127,8 @@ std::string SummaryHtml(const std::vector<GalleryCard>& cards) {
 
 }  // namespace
 
-std::string BuildGallery(const std::string& title, const std::vector<GalleryCard>& cards) {
+std::string BuildGallery(const std::string& title, const std::vector<GalleryCard>& cards,
+                         const std::vector<GalleryProblem>& /*problems*/) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + Html(title) +
       "</title>\n<style>" + kStyle + "</style></head><body>\n<h1>" + Html(title) +

@@ -46,9 +46,26 @@ struct GalleryCard {
   int32_t clipScene = 0, themeScene = 0;
   bool repeat = false;
   bool bestIsShutter = false;
+  // Whether the shutter's frame is among the frames the library kept (the
+  // newest 120); false means the library never had it.
+  bool shutterInWindow = true;
+  std::string found;                  // how the video was found: "xmp", "sef", "scan" or "pair"
+  std::string captureDate;            // the still's capture time as EXIF gives it, "" when unknown
+  std::string clipSize;               // the clip's own upright "WxH" before scaling for the library
+  int32_t repeatOf = -1;              // id of the earlier photo this one repeats, -1 when none or unknown
+  std::vector<std::string> warnings;  // the run's warnings about this photo
 };
 
-std::string BuildGallery(const std::string& title, const std::vector<GalleryCard>& cards);
+// A file the run did not tag, with the reason: skipped (not a moving photo,
+// empty, unreadable, ...) or faulty (a moving photo whose video cannot be had).
+struct GalleryProblem {
+  std::string file;
+  std::string reason;
+  bool faulty = false;
+};
+
+std::string BuildGallery(const std::string& title, const std::vector<GalleryCard>& cards,
+                         const std::vector<GalleryProblem>& problems);
 
 }  // namespace vimoratag_tool
 

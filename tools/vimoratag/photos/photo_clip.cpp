@@ -1,13 +1,19 @@
 #include "tools/vimoratag/photos/photo_clip.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <set>
 #include <system_error>
+#include <utility>
 
+#include "tools/vimoratag/photos/mapped_file.h"
+#include "tools/vimoratag/photos/paired_movie.h"
 #include "tools/vimoratag/photos/photo_timing.h"
 #include "tools/vimoratag/video/detections.h"
 #include "tools/vimoratag/video/tracker.h"
@@ -32,93 +38,223 @@ bool IsStill(const fs::path& path) {
   return ext == ".jpg" || ext == ".jpeg" || ext == ".heic" || ext == ".heif" || ext == ".avif";
 }
 
-bool IsMov(const fs::path& path) { return Lower(path.extension().string()) == ".mov"; }
+bool IsMovie(const fs::path& path) {
+  const std::string ext = Lower(path.extension().string());
+  return ext == ".mov" || ext == ".mp4";
+}
 
-// The .MOV beside a still (any case of the extension), or "".
+bool IsRegularFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// The movie beside a still (.MOV first, then .MP4, any usual case), or "".
 std::string PairOf(const fs::path& still) {
-  for (const char* ext : {".MOV", ".mov", ".Mov"}) {
+  for (const char* ext : {".MOV", ".mov", ".Mov", ".MP4", ".mp4", ".Mp4"}) {
     fs::path video = still;
     video.replace_extension(ext);
-    std::error_code ec;
-    if (fs::is_regular_file(video, ec)) return video.string();
+    if (IsRegularFile(video)) return video.string();
   }
   return "";
 }
 
-bool HasStillBeside(const fs::path& mov) {
+// The still a movie is paired with, or "" (the same order as PairOf, so
+// that a movie beside a still is its pair unless a .MOV came first).
+bool IsPairedMovie(const fs::path& movie) {
   for (const char* ext :
        {".jpg", ".JPG", ".jpeg", ".JPEG", ".heic", ".HEIC", ".heif", ".HEIF", ".avif", ".AVIF"}) {
-    fs::path still = mov;
+    fs::path still = movie;
     still.replace_extension(ext);
-    std::error_code ec;
-    if (fs::is_regular_file(still, ec)) return true;
+    if (IsRegularFile(still) && PairOf(still) == movie.string()) return true;
   }
   return false;
 }
 
-void Consider(const fs::path& path, std::vector<PhotoFile>& files, int64_t& others) {
+void Consider(const fs::path& path, std::vector<PhotoFile>& files, std::vector<SkippedFile>& skipped) {
   if (IsStill(path)) {
     files.push_back(PhotoFile{path.string(), PairOf(path)});
-  } else if (!(IsMov(path) && HasStillBeside(path))) {
-    ++others;  // a pair's .MOV is read with its still
+  } else if (IsMovie(path)) {
+    skipped.push_back({path.string(), IsPairedMovie(path)
+                                          ? "a pair's movie: it is read with its still, which was not given"
+                                          : "a movie without a still of its name beside it"});
+  } else {
+    skipped.push_back({path.string(), "not a still (by its extension)"});
   }
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
-    problem = std::string("cannot read: ") + std::strerror(errno);
-    return false;
+// A folder's regular files, its sub-folders searched the same way, the
+// targets of symbolic links included; a folder met again (a link back up
+// the tree, or two links to one folder) is searched once.
+class FolderWalk {
+ public:
+  FolderWalk(std::vector<fs::path>& found, std::vector<SkippedFile>& skipped,
+             std::vector<SkippedFile>& problems)
+      : mFound(found), mSkipped(skipped), mProblems(problems) {}
+
+  void Walk(const fs::path& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+      mProblems.push_back(
+          {folder.string(), std::string("cannot search the folder: ") + std::strerror(errno)});
+      return;
+    }
+    if (!mSeen.insert({st.st_dev, st.st_ino}).second) {
+      mSkipped.push_back({folder.string(), "a folder searched already (a symbolic link back to it)"});
+      return;
+    }
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+      mProblems.push_back({folder.string(), "cannot search the folder: " + ec.message()});
+      return;
+    }
+    std::vector<fs::path> entries;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(it->path());
+    if (ec) mProblems.push_back({folder.string(), "cannot search the folder: " + ec.message()});
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+      std::error_code typeEc;
+      const fs::file_status status = fs::status(entry, typeEc);
+      if (fs::is_directory(status)) {
+        Walk(entry);
+      } else if (fs::is_regular_file(status)) {
+        mFound.push_back(entry);
+      } else {
+        mSkipped.push_back(
+            {entry.string(), typeEc ? "cannot be read: " + typeEc.message() : "not a regular file"});
+      }
+    }
   }
-  const std::streamoff size = file.tellg();
-  bytes.resize(static_cast<size_t>(size));
-  file.seekg(0);
-  if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    problem = "cannot read the whole file";
-    return false;
+
+ private:
+  std::vector<fs::path>& mFound;
+  std::vector<SkippedFile>& mSkipped;
+  std::vector<SkippedFile>& mProblems;
+  std::set<std::pair<dev_t, ino_t>> mSeen;
+};
+
+// A folder's stills and movies paired: a still and a movie that carry the
+// same content identifier, else a still and the movie of its stem (.MOV
+// before .MP4) that no identifier took; the rest of the movies are skipped.
+void PairFolder(const std::vector<fs::path>& stills, const std::vector<fs::path>& movies,
+                std::vector<PhotoFile>& files, std::vector<SkippedFile>& skipped) {
+  std::map<std::string, std::string> movieOfId;  // identifier -> movie
+  std::map<std::string, MovieFacts> factsOf;     // movie -> what it says, read once
+  std::set<std::string> taken;
+  if (!stills.empty()) {
+    for (const fs::path& movie : movies) {
+      MappedFile mapped;
+      std::string problem;
+      if (!mapped.Open(movie.string(), problem)) continue;
+      const MovieFacts& facts = factsOf[movie.string()] = ReadMovieFacts(mapped.Data(), mapped.Size());
+      if (!facts.contentIdentifier.empty()) movieOfId.emplace(facts.contentIdentifier, movie.string());
+    }
   }
-  return true;
+  std::vector<PhotoFile> paired;
+  for (const fs::path& still : stills) {
+    PhotoFile file{still.string(), ""};
+    if (!movieOfId.empty()) {
+      MappedFile mapped;
+      std::string problem;
+      if (mapped.Open(file.path, problem)) {
+        const auto it = movieOfId.find(StillContentIdentifier(mapped.Data(), mapped.Size()));
+        if (it != movieOfId.end() && taken.insert(it->second).second) file.pairVideo = it->second;
+      }
+    }
+    paired.push_back(file);
+  }
+  for (PhotoFile& file : paired) {
+    if (!file.pairVideo.empty()) continue;
+    const std::string stem = PairOf(file.path);
+    if (!stem.empty() && taken.insert(stem).second) file.pairVideo = stem;
+  }
+  for (PhotoFile& file : paired) {
+    const auto it = factsOf.find(file.pairVideo);
+    if (it == factsOf.end()) continue;
+    file.movieRead = true;
+    file.stillTimeKnown = it->second.stillTimeKnown;
+    file.stillTimeUs = it->second.stillTimeUs;
+  }
+  for (const fs::path& movie : movies) {
+    if (taken.count(movie.string()) == 0)
+      skipped.push_back(
+          {movie.string(), "a movie without a still of its name or content identifier beside it"});
+  }
+  files.insert(files.end(), paired.begin(), paired.end());
 }
 
 }  // namespace
 
-void CollectPhotoFiles(const std::vector<std::string>& paths, std::vector<PhotoFile>& files, int64_t& others,
-                       std::vector<std::string>& problems) {
+void CollectPhotoFiles(const std::vector<std::string>& paths, std::vector<PhotoFile>& files,
+                       std::vector<SkippedFile>& skipped, std::vector<SkippedFile>& problems) {
   for (const std::string& given : paths) {
     std::error_code ec;
     const fs::file_status status = fs::status(given, ec);
     if (ec || !fs::exists(status)) {
-      problems.push_back(given + ": no such file or folder");
+      problems.push_back({given, "no such file or folder"});
       continue;
     }
     if (!fs::is_directory(status)) {
-      Consider(given, files, others);
+      Consider(given, files, skipped);
       continue;
     }
     std::vector<fs::path> found;
-    fs::recursive_directory_iterator it(given, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_regular_file(ec)) found.push_back(it->path());
+    FolderWalk(found, skipped, problems).Walk(given);
+    // Pairs are made within one folder.
+    std::map<fs::path, std::pair<std::vector<fs::path>, std::vector<fs::path>>> folders;
+    for (const fs::path& path : found) {
+      if (IsStill(path)) {
+        folders[path.parent_path()].first.push_back(path);
+      } else if (IsMovie(path)) {
+        folders[path.parent_path()].second.push_back(path);
+      } else {
+        skipped.push_back({path.string(), "not a still (by its extension)"});
+      }
     }
-    if (ec) problems.push_back(given + ": cannot search the folder: " + ec.message());
-    std::sort(found.begin(), found.end());
-    for (const fs::path& path : found) Consider(path, files, others);
+    std::vector<PhotoFile> inGiven;
+    for (const auto& folder : folders)
+      PairFolder(folder.second.first, folder.second.second, inGiven, skipped);
+    std::stable_sort(inGiven.begin(), inGiven.end(),
+                     [](const PhotoFile& a, const PhotoFile& b) { return a.path < b.path; });
+    files.insert(files.end(), inGiven.begin(), inGiven.end());
   }
 }
+
+bool ShutterInWindow(const PhotoClip& clip) { return clip.times.size() - clip.shutter <= kLibraryKeptFrames; }
 
 PhotoEntry InspectPhoto(const PhotoFile& file) {
   PhotoEntry entry;
   entry.file = file;
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(file.path, bytes, entry.where.problem)) {
+  MappedFile mapped;
+  if (!mapped.Open(file.path, entry.where.problem)) {
     entry.where.form = PhotoForm::kMotionPhoto;  // counted as faulty, not skipped
     return entry;
   }
-  entry.meta = ReadPhotoMetadata(bytes.data(), bytes.size());
-  entry.where = LocateVideo(entry.meta.xmp, bytes.data(), bytes.size());
+  if (mapped.Size() == 0 && file.pairVideo.empty()) {
+    entry.skipped = "an empty file";
+    return entry;
+  }
+  entry.meta = ReadPhotoMetadata(mapped.Data(), mapped.Size());
+  entry.where = LocateVideo(entry.meta.xmp, mapped.Data(), mapped.Size(), entry.meta.xmpMalformed,
+                            entry.meta.claimsMotion);
   if (entry.where.form == PhotoForm::kNone && !file.pairVideo.empty()) {
     entry.where = VideoLocation{};
     entry.where.form = PhotoForm::kPair;
+    entry.where.found = VideoFound::kPair;
+    entry.where.shutterKnown = file.stillTimeKnown;
+    entry.where.shutterUs = file.stillTimeUs;
+    MappedFile movie;
+    std::string problem;
+    if (!file.movieRead && movie.Open(file.pairVideo, problem)) {
+      const MovieFacts facts = ReadMovieFacts(movie.Data(), movie.Size());
+      entry.where.shutterKnown = facts.stillTimeKnown;
+      entry.where.shutterUs = facts.stillTimeUs;
+    }
+  }
+  if (entry.where.form == PhotoForm::kNone) {
+    entry.skipped = entry.meta.xmpMalformed
+                        ? "not a moving photo (its XMP is not well-formed, and no video was found)"
+                        : "not a moving photo (no video in its XMP, trailer or after the still)";
   }
   return entry;
 }
@@ -126,18 +262,18 @@ PhotoEntry InspectPhoto(const PhotoFile& file) {
 PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, Detectors* detectors) {
   PhotoClip clip;
   VideoDecoder decoder;
-  std::vector<uint8_t> bytes;
+  MappedFile mapped;
   bool opened = false;
   if (entry.where.form == PhotoForm::kPair) {
     opened = decoder.Open(entry.file.pairVideo);
   } else {
-    if (!ReadFile(entry.file.path, bytes, clip.problem)) return clip;
-    if (entry.where.offset > bytes.size() || entry.where.length > bytes.size() - entry.where.offset) {
+    if (!mapped.Open(entry.file.path, clip.problem)) return clip;
+    if (entry.where.offset > mapped.Size() || entry.where.length > mapped.Size() - entry.where.offset) {
       clip.problem = "the video's bytes lie outside the file (it changed while it was read)";
       return clip;
     }
     opened = decoder.OpenBytes("at byte " + std::to_string(entry.where.offset),
-                               bytes.data() + entry.where.offset, entry.where.length);
+                               mapped.Data() + entry.where.offset, entry.where.length);
   }
   if (!opened) {
     clip.problem = decoder.Error();

@@ -17,28 +17,40 @@ namespace vimoratag_tool {
 
 class Detectors;
 
-// A still (with the .MOV of the same name beside it, for a pair).
+// A still (with the movie of the same name beside it, for a pair).
 struct PhotoFile {
   std::string path;
   std::string pairVideo;
+  // The pair's still-image time, when the search read the movie already.
+  bool movieRead = false;
+  bool stillTimeKnown = false;
+  int64_t stillTimeUs = 0;
 };
 
-// The files to look at under `paths` (folders searched recursively, in name
-// order): stills by their extension, each with its .MOV when there is one.
-// Other files, and a .MOV without a still, count as `others`; a path that
-// cannot be read is one `problems` line.
-void CollectPhotoFiles(const std::vector<std::string>& paths, std::vector<PhotoFile>& files, int64_t& others,
-                       std::vector<std::string>& problems);
+// A file the run leaves out, and why.
+struct SkippedFile {
+  std::string path;
+  std::string reason;
+};
+
+// The files to look at under `paths` (folders searched recursively, symbolic
+// links to folders followed, each folder once, in name order): stills by
+// their extension, each with its .MOV or .MP4 when there is one. Other
+// files, and a movie without a still, are `skipped`; a path that cannot be
+// read is one of the `problems`.
+void CollectPhotoFiles(const std::vector<std::string>& paths, std::vector<PhotoFile>& files,
+                       std::vector<SkippedFile>& skipped, std::vector<SkippedFile>& problems);
 
 // A still found to be a moving photo, before its clip is decoded.
 struct PhotoEntry {
   PhotoFile file;
   PhotoMetadata meta;
   VideoLocation where;  // form kPair for a pair
+  std::string skipped;  // why a still with where.form kNone is no moving photo
 };
 
 // Reads the still and finds its video; where.form kNone (no problem) for a
-// still that is no moving photo.
+// still that is no moving photo, with the reason.
 PhotoEntry InspectPhoto(const PhotoFile& file);
 
 struct PhotoClip {
@@ -52,6 +64,13 @@ struct PhotoClip {
   bool shutterFromXmp = false;
   int64_t dropped = 0;
 };
+
+// The frames the library keeps for a tag request (its newest ones).
+constexpr size_t kLibraryKeptFrames = 120;
+
+// Whether the clip's shutter frame is among the frames the library keeps
+// when the whole clip is fed before its tag request.
+bool ShutterInWindow(const PhotoClip& clip);
 
 // Decodes the clip: at `size` when given (checked by the caller), else at
 // the size rule's size for its upright source; the detectors run when given.

@@ -4,6 +4,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -36,13 +37,41 @@ void SetUpExiv2() {
   });
 }
 
+// The namespace prefixes the packet declares (xmlns:PREFIX="URI"): inside
+// a property path the XMP toolkit keeps the file's own prefix for a
+// namespace that Exiv2 knows under another.
+using PrefixUris = std::map<std::string, std::string>;
+
+PrefixUris DeclaredPrefixes(const std::string& packet) {
+  PrefixUris uris;
+  constexpr size_t kMostDeclarations = 256;
+  for (size_t at = packet.find("xmlns:"); at != std::string::npos && uris.size() < kMostDeclarations;
+       at = packet.find("xmlns:", at)) {
+    at += 6;
+    const size_t eq = packet.find('=', at);
+    if (eq == std::string::npos || eq - at > 64 || eq + 1 >= packet.size()) break;
+    const char quote = packet[eq + 1];
+    if (quote != '"' && quote != '\'') continue;
+    const size_t close = packet.find(quote, eq + 2);
+    if (close == std::string::npos) break;
+    uris.emplace(packet.substr(at, eq - at), packet.substr(eq + 2, close - eq - 2));
+    at = close;
+  }
+  return uris;
+}
+
 // A prefix as the fixed prefix of its namespace; "" for other namespaces.
-std::string FixedPrefix(const std::string& prefix) {
+std::string FixedPrefix(const std::string& prefix, const PrefixUris& declared) {
   std::string ns;
-  try {
-    ns = Exiv2::XmpProperties::ns(prefix);
-  } catch (const Exiv2::AnyError&) {
-    return "";
+  const auto it = declared.find(prefix);
+  if (it != declared.end()) {
+    ns = it->second;
+  } else {
+    try {
+      ns = Exiv2::XmpProperties::ns(prefix);
+    } catch (const Exiv2::AnyError&) {
+      return "";
+    }
   }
   for (const auto& entry : FixedPrefixes()) {
     if (entry.first == ns) return entry.second;
@@ -50,10 +79,10 @@ std::string FixedPrefix(const std::string& prefix) {
   return "";
 }
 
-// "Xmp.<prefix>.<path>" with each "prefix:" of the path fixed; "" when the
-// property is of another namespace.
-std::string FixedKey(const Exiv2::Xmpdatum& datum) {
-  const std::string group = FixedPrefix(datum.groupName());
+// "Xmp.<prefix>.<path>" with each "prefix:" of the path fixed by its
+// namespace; "" when the property is of another namespace.
+std::string FixedKey(const Exiv2::Xmpdatum& datum, const PrefixUris& declared) {
+  const std::string group = FixedPrefix(datum.groupName(), {});
   if (group.empty()) return "";
   const std::string path = datum.tagName();
   std::string key = group + ":";
@@ -64,7 +93,7 @@ std::string FixedKey(const Exiv2::Xmpdatum& datum) {
     std::string segment = path.substr(at, slash - at);
     const size_t colon = segment.find(':');
     if (colon != std::string::npos) {
-      const std::string fixed = FixedPrefix(segment.substr(0, colon));
+      const std::string fixed = FixedPrefix(segment.substr(0, colon), declared);
       if (!fixed.empty()) segment = fixed + segment.substr(colon);
     }
     key += (at == 0 ? "" : "/") + segment;
@@ -77,6 +106,15 @@ std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
   const auto it = exif.findKey(Exiv2::ExifKey(key));
   if (it == exif.end()) return "";
   return it->toString();
+}
+
+// Whether the XMP packet Exiv2 found parses: a damaged one leaves the
+// values empty without an error, as does an XMP that Exiv2 did not find
+// (an APP1 segment whose length is off, a packet cut short).
+bool XmpParses(const std::string& packet) {
+  if (packet.empty()) return false;
+  Exiv2::XmpData probe;
+  return Exiv2::XmpParser::decode(probe, packet) == 0;
 }
 
 }  // namespace
@@ -92,8 +130,10 @@ PhotoMetadata ReadPhotoMetadata(const uint8_t* data, uint64_t size) {
       return out;
     }
     image->readMetadata();
+    out.xmpMalformed = image->xmpData().empty() && HasXmpText(data, size) && !XmpParses(image->xmpPacket());
+    const PrefixUris declared = DeclaredPrefixes(image->xmpPacket());
     for (const Exiv2::Xmpdatum& datum : image->xmpData()) {
-      const std::string key = FixedKey(datum);
+      const std::string key = FixedKey(datum, declared);
       if (!key.empty()) out.xmp[key] = datum.toString();
     }
     const Exiv2::ExifData& exif = image->exifData();
@@ -104,6 +144,11 @@ PhotoMetadata ReadPhotoMetadata(const uint8_t* data, uint64_t size) {
   } catch (const std::exception& e) {
     out.error = e.what();
   }
+  if (!out.error.empty()) {
+    out.xmp.clear();
+    out.xmpMalformed = HasXmpText(data, size);
+  }
+  if (out.xmpMalformed) out.claimsMotion = MentionsCameraNamespace(data, size);
   return out;
 }
 

@@ -15,6 +15,11 @@ struct PhotoMetadata {
   bool hasTime = false;
   int64_t timeMs = 0;  // EXIF DateTimeOriginal + SubSecTimeOriginal (see ParseExifTime)
   std::string error;   // Exiv2 could not read the file (it is then no motion photo by its XMP)
+  // The file holds an XMP packet that Exiv2 could not parse (Exiv2 then
+  // gives no values and no error), and whether its text names the camera
+  // namespace, i.e. claims a moving photo.
+  bool xmpMalformed = false;
+  bool claimsMotion = false;
 };
 
 // Reads the metadata of the JPEG, HEIC or AVIF in `size` bytes at `data`.

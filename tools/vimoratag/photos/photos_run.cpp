@@ -1,9 +1,12 @@
 #include "tools/vimoratag/photos/photos_run.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "tools/vimoratag/capture/capture_parser.h"
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
@@ -38,6 +42,8 @@ namespace vimoratag_tool {
 namespace {
 
 constexpr const char* kName = "vimoratag photos";
+constexpr const char* kShutterGone =
+    "the shutter's frame is not among the newest 120 frames, the ones the library keeps for the tag request";
 
 // Decodes (and runs the detectors on) the photos' clips on worker threads,
 // a few photos ahead of the one the library is given; each clip is decoded
@@ -153,6 +159,17 @@ struct Counters {
   int64_t dropped = 0;
 };
 
+// A file's name in a message: its bytes as they are when printable, cut
+// only when absurdly long.
+std::string Named(const std::string& path) { return ForMessage(path, 1024); }
+
+// Where the shutter's time came from: the still's XMP, the pair's movie
+// (its still-image time), or neither (the middle of the clip).
+const char* StillSource(const PhotoEntry& entry, const PhotoClip& clip) {
+  if (!clip.shutterFromXmp) return "middle";
+  return entry.where.form == PhotoForm::kPair ? "movie" : "xmp";
+}
+
 std::string SizeText(FrameSize size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
@@ -208,9 +225,13 @@ class PhotosRun {
       PhotoClip clip = workers.Take(i);
       const PhotoEntry& entry = entries[i];
       if (!clip.problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", entry.file.path.c_str(), clip.problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", Named(entry.file.path).c_str(), clip.problem.c_str());
         ++counters.faulty;
+        mProblems.push_back({Utf8Lossy(entry.file.path), clip.problem, true});
         continue;
+      }
+      if (!ShutterInWindow(clip)) {
+        std::fprintf(stderr, "%s: warning: %s\n", Named(entry.file.path).c_str(), kShutterGone);
       }
       if (mHandle == nullptr && !Init()) return kExitFailed;
       if (mOptions.separate && !mOptions.saveSessions.empty() &&
@@ -239,6 +260,7 @@ class PhotosRun {
   }
 
   const std::vector<GalleryCard>& Cards() const { return mCards; }
+  std::vector<GalleryProblem>& Problems() { return mProblems; }
 
  private:
   template <typename Fn>
@@ -358,13 +380,14 @@ class PhotosRun {
   }
 
   void PrintLine(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) const {
-    std::string line = "{\"event\":\"photo\",\"id\":" + std::to_string(r.id) +
-                       ",\"file\":" + nlohmann::json(entry.file.path).dump() + ",\"format\":\"" +
-                       PhotoFormName(entry.where.form) + "\",\"size\":\"" + SizeText(clip.size) +
-                       "\",\"frames\":" + std::to_string(clip.times.size()) +
-                       ",\"stillTime\":" + std::to_string(clip.times[clip.shutter]) + ",\"stillSource\":\"" +
-                       (clip.shutterFromXmp ? "xmp" : "middle") + "\"," + FormatTagFields(r.ret, r.output) +
-                       ",\"best\":";
+    std::string line =
+        "{\"event\":\"photo\",\"id\":" + std::to_string(r.id) + "," +
+        JsonNameMembers("file", entry.file.path) + ",\"format\":\"" + PhotoFormName(entry.where.form) +
+        "\",\"found\":\"" + VideoFoundName(entry.where.found) + "\",\"size\":\"" + SizeText(clip.size) +
+        "\",\"frames\":" + std::to_string(clip.times.size()) +
+        ",\"stillTime\":" + std::to_string(clip.times[clip.shutter]) + ",\"stillSource\":\"" +
+        StillSource(entry, clip) + "\"," + (ShutterInWindow(clip) ? "" : "\"shutterInWindow\":false,") +
+        FormatTagFields(r.ret, r.output) + ",\"best\":";
     if (r.bestKnown) {
       line += "{\"frame\":" + std::to_string(r.bestFrame) +
               ",\"time\":" + std::to_string(clip.times[r.bestFrame]) + "}";
@@ -379,14 +402,14 @@ class PhotosRun {
   void AddCard(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) {
     GalleryCard card;
     card.id = r.id;
-    card.file = entry.file.path;
+    card.file = Utf8Lossy(entry.file.path);
     card.format = PhotoFormName(entry.where.form);
     card.size = SizeText(clip.size);
     card.frames = static_cast<int32_t>(clip.times.size());
     card.stillFile = entry.file.path;
     card.stillBytes = StillBytes(entry);
     card.stillTime = clip.times[clip.shutter];
-    card.stillSource = clip.shutterFromXmp ? "xmp" : "middle";
+    card.stillSource = StillSource(entry, clip);
     const auto thumbnail = [&](size_t k) {
       return MakeThumbnail(clip.pixels.data() + k * clip.frameBytes, clip.frameBytes, clip.size.width,
                            clip.size.height, clip.size.width, kGalleryThumbnailWidth);
@@ -406,6 +429,10 @@ class PhotosRun {
       card.themeScene = r.output.themeScene;
       card.repeat = r.output.simResult != 0;
     }
+    card.shutterInWindow = ShutterInWindow(clip);
+    card.found = VideoFoundName(entry.where.found);
+    if (!entry.where.warning.empty()) card.warnings.push_back(entry.where.warning);
+    if (!card.shutterInWindow) card.warnings.push_back(kShutterGone);
     mCards.push_back(std::move(card));
   }
 
@@ -418,24 +445,51 @@ class PhotosRun {
   int64_t mLine = 0;
   std::unique_ptr<SessionSaver> mSaver;
   std::vector<GalleryCard> mCards;
+  std::vector<GalleryProblem> mProblems;
 };
 
 // The gallery page of the run, written to --report.
-bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& cards) {
+bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& cards,
+                  const std::vector<GalleryProblem>& problems) {
   if (!StillDecodersBuiltIn())
     std::fprintf(stderr, "%s: warning: %s: the gallery shows no stills\n", kName, StillsNotBuiltIn());
   std::string title = "vimoratag photos:";
-  for (const std::string& path : options.paths) title += " " + path;
-  const std::string page = BuildGallery(title, cards);
+  for (const std::string& path : options.paths) title += " " + Utf8Lossy(path);
+  const std::string page = BuildGallery(title, cards, problems);
   std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
   out << page;
   out.close();
   if (!out) {
-    std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, options.report.c_str());
+    std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, Named(options.report).c_str());
     return false;
   }
   std::fprintf(stderr, "%s: %zu cards -> %s\n", kName, cards.size(), options.report.c_str());
   return true;
+}
+
+// Whether the --report file can be written, before the run: an existing
+// file must be writable, a new one needs a writable folder.
+bool CheckReportPath(const std::string& path) {
+  if (path.empty()) return true;
+  std::error_code ec;
+  const std::filesystem::path report(path);
+  std::string problem;
+  if (std::filesystem::is_directory(report, ec)) {
+    problem = "it is a folder";
+  } else if (std::filesystem::exists(report, ec)) {
+    if (::access(path.c_str(), W_OK) != 0) problem = std::strerror(errno);
+  } else {
+    const std::filesystem::path parent = report.parent_path().empty() ? "." : report.parent_path();
+    if (!std::filesystem::is_directory(parent, ec)) {
+      problem = "no folder " + Named(parent.string());
+    } else if (::access(parent.c_str(), W_OK | X_OK) != 0) {
+      problem = "the folder is not writable (" + std::string(std::strerror(errno)) + ")";
+    }
+  }
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "%s: --report \"%s\": cannot write the gallery there: %s\n", kName,
+               Named(path).c_str(), problem.c_str());
+  return false;
 }
 
 bool CheckSize(const std::string& text, FrameSize& size) {
@@ -462,11 +516,13 @@ bool PhotosSupported() { return true; }
 int RunPhotos(const PhotosOptions& options) {
   FrameSize size;
   if (!CheckSize(options.size, size)) return kExitUsage;
+  if (!CheckReportPath(options.report)) return kExitUsage;
   std::vector<PhotoFile> files;
   Counters counters;
-  std::vector<std::string> problems;
-  CollectPhotoFiles(options.paths, files, counters.skipped, problems);
-  for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+  std::vector<SkippedFile> skipped, problems;
+  CollectPhotoFiles(options.paths, files, skipped, problems);
+  for (const SkippedFile& problem : problems)
+    std::fprintf(stderr, "%s: %s\n", Named(problem.path).c_str(), problem.reason.c_str());
   counters.faulty += static_cast<int64_t>(problems.size());
 
   // Every still's metadata first: the capture order needs all capture times.
@@ -474,13 +530,21 @@ int RunPhotos(const PhotosOptions& options) {
   for (const PhotoFile& file : files) {
     PhotoEntry entry = InspectPhoto(file);
     if (!entry.where.problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", file.path.c_str(), entry.where.problem.c_str());
+      std::fprintf(stderr, "%s: %s\n", Named(file.path).c_str(), entry.where.problem.c_str());
+      problems.push_back({file.path, entry.where.problem});
       ++counters.faulty;
     } else if (entry.where.form == PhotoForm::kNone) {
-      ++counters.skipped;
+      skipped.push_back({file.path, entry.skipped});
     } else {
+      if (!entry.where.warning.empty())
+        std::fprintf(stderr, "%s: warning: %s\n", Named(file.path).c_str(), entry.where.warning.c_str());
       entries.push_back(std::move(entry));
     }
+  }
+  counters.skipped = static_cast<int64_t>(skipped.size());
+  if (options.verbose) {
+    for (const SkippedFile& file : skipped)
+      std::fprintf(stderr, "%s: skipped: %s\n", Named(file.path).c_str(), file.reason.c_str());
   }
   std::vector<PhotoOrderKey> keys;
   for (const PhotoEntry& entry : entries)
@@ -517,8 +581,12 @@ int RunPhotos(const PhotosOptions& options) {
   ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
   const int threads = options.threads > 0 ? options.threads : UsableCores();
   PhotosRun run(options, api, log, logPath);
+  for (const SkippedFile& file : problems)
+    run.Problems().push_back({Utf8Lossy(file.path), file.reason, true});
+  for (const SkippedFile& file : skipped)
+    run.Problems().push_back({Utf8Lossy(file.path), file.reason, false});
   int status = run.Run(ordered, size, threads, counters);
-  if (status == kExitOk && !options.report.empty() && !WriteGallery(options, run.Cards()))
+  if (status == kExitOk && !options.report.empty() && !WriteGallery(options, run.Cards(), run.Problems()))
     status = kExitFailed;
   std::fprintf(
       stderr,

@@ -85,7 +85,8 @@ struct VideoDecoder::State {
   bool inputEnded = false;
   AVIOContext* io = nullptr;
   MemoryRange range;
-  int rotation = 0;               // clockwise turn applied to each frame
+  int rotation = 0;               // the matrix's clockwise turn, without a mirror
+  Nv12Orientation orientation;    // what is applied to each frame
   std::vector<uint8_t> unturned;  // the scaled frame before its turn
 };
 
@@ -174,15 +175,17 @@ bool VideoDecoder::OpenStream(const std::string& name) {
     return false;
   }
   const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-  if (matrix != nullptr)
+  if (matrix != nullptr) {
     s.rotation = ClockwiseQuarterTurn(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
+    s.orientation = OrientationOfMatrix(reinterpret_cast<const int32_t*>(matrix));
+  }
   return true;
 }
 
 FrameSize VideoDecoder::SourceSize() const {
   const FrameSize coded{static_cast<uint32_t>(mState->codec->width),
                         static_cast<uint32_t>(mState->codec->height)};
-  if (mState->rotation == 90 || mState->rotation == 270) return {coded.height, coded.width};
+  if (mState->orientation.Sideways()) return {coded.height, coded.width};
   return coded;
 }
 
@@ -190,7 +193,7 @@ int VideoDecoder::Rotation() const { return mState->rotation; }
 
 bool VideoDecoder::SetOutputSize(FrameSize size) {
   mState->out = size;
-  if (mState->rotation != 0) mState->unturned.resize(uint64_t{size.width} * size.height * 3 / 2);
+  if (!mState->orientation.Upright()) mState->unturned.resize(uint64_t{size.width} * size.height * 3 / 2);
   return size.width > 0 && size.height > 0;
 }
 
@@ -218,10 +221,10 @@ bool VideoDecoder::Next(uint8_t* nv12, DecodedFrame& frame) {
       bool converted = false;
       if (!corrupt) {
         // A quarter turn scales to the sideways size, then turns.
-        const bool sideways = s.rotation == 90 || s.rotation == 270;
+        const bool sideways = s.orientation.Sideways();
         const uint32_t w = sideways ? s.out.height : s.out.width;
         const uint32_t h = sideways ? s.out.width : s.out.height;
-        uint8_t* target = s.rotation == 0 ? nv12 : s.unturned.data();
+        uint8_t* target = s.orientation.Upright() ? nv12 : s.unturned.data();
         s.sws = sws_getCachedContext(s.sws, s.picture->width, s.picture->height,
                                      static_cast<AVPixelFormat>(s.picture->format), static_cast<int>(w),
                                      static_cast<int>(h), AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr,
@@ -230,7 +233,7 @@ bool VideoDecoder::Next(uint8_t* nv12, DecodedFrame& frame) {
         const int strides[4] = {static_cast<int>(w), static_cast<int>(w), 0, 0};
         converted = s.sws != nullptr && sws_scale(s.sws, s.picture->data, s.picture->linesize, 0,
                                                   s.picture->height, planes, strides) > 0;
-        if (converted && s.rotation != 0) RotateNv12(target, w, h, s.rotation, nv12);
+        if (converted && !s.orientation.Upright()) OrientNv12(target, w, h, s.orientation, nv12);
       }
       int64_t ts = s.picture->best_effort_timestamp;
       if (ts == AV_NOPTS_VALUE) ts = s.picture->pts;

@@ -34,7 +34,8 @@ class VideoDecoder {
   bool OpenBytes(const std::string& name, const uint8_t* data, uint64_t size);
   // The upright size: width and height swapped for a quarter turn.
   FrameSize SourceSize() const;
-  // The clockwise turn (0, 90, 180, 270) applied to each frame.
+  // The clockwise turn (0, 90, 180, 270) of the display matrix; each frame
+  // is shown upright by the matrix's orientation, its mirror included.
   int Rotation() const;
   // The size of the NV12 frames Next() writes; call once, before Next().
   bool SetOutputSize(FrameSize size);
