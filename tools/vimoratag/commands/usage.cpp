@@ -41,7 +41,7 @@ void PrintUsage(const std::string& command) {
         "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
         "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
         "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
-        "                        [--report GALLERY.html]\n",
+        "                        [--report GALLERY.html] [--export-best DIR]\n",
         stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);

@@ -51,6 +51,8 @@ struct PhotoClip {
   size_t shutter = 0;                   // the shutter frame
   bool shutterFromXmp = false;
   int64_t dropped = 0;
+  // The clip's own upright size, before it was scaled for the library.
+  FrameSize sourceSize;
 };
 
 // Decodes the clip: at `size` when given (checked by the caller), else at

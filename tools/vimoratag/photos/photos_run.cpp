@@ -14,6 +14,7 @@
 #include "tools/vimoratag/capture/capture_parser.h"
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
@@ -21,9 +22,12 @@
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/common/usable_cores.h"
+#include "tools/vimoratag/photos/best_export.h"
+#include "tools/vimoratag/photos/capture_time.h"
 #include "tools/vimoratag/photos/gallery_page.h"
 #include "tools/vimoratag/photos/photo_clip.h"
 #include "tools/vimoratag/photos/photo_timing.h"
+#include "tools/vimoratag/photos/repeat_history.h"
 #include "tools/vimoratag/photos/still_image.h"
 #include "tools/vimoratag/report/report_image.h"
 #include "tools/vimoratag/report/report_model.h"
@@ -138,6 +142,7 @@ struct PhotoResult {
   TagOutputInfo output{};
   bool bestKnown = false;
   size_t bestFrame = 0;
+  uint64_t logStart = 0;  // where the photo's lines begin in the library's log
 };
 
 struct Counters {
@@ -209,6 +214,7 @@ class PhotosRun {
       const PhotoEntry& entry = entries[i];
       if (!clip.problem.empty()) {
         std::fprintf(stderr, "%s: %s\n", entry.file.path.c_str(), clip.problem.c_str());
+        mProblems.push_back({entry.file.path, clip.problem, true});
         ++counters.faulty;
         continue;
       }
@@ -226,6 +232,7 @@ class PhotosRun {
       if (!Feed(clip, placed.offsetMs, result, counters)) return kExitUsage;
       PrintLine(entry, clip, result);
       if (!mOptions.report.empty()) AddCard(entry, clip, result);
+      if (!mOptions.exportBest.empty()) ExportBest(entry, clip, result);
       counters.dropped += clip.dropped;
       ++counters.tagged;
       if (mOptions.separate) {
@@ -239,6 +246,8 @@ class PhotosRun {
   }
 
   const std::vector<GalleryCard>& Cards() const { return mCards; }
+  const std::vector<GalleryProblem>& Problems() const { return mProblems; }
+  const ExportCounts& Exports() const { return mExports; }
 
  private:
   template <typename Fn>
@@ -259,6 +268,7 @@ class PhotosRun {
       return false;
     }
     mFrameNumber = 0;
+    mRepeats = RepeatHistory{};
     return true;
   }
 
@@ -297,6 +307,7 @@ class PhotosRun {
   // The clip's frames, then its tag request over the clip's time range.
   bool Feed(const PhotoClip& clip, int64_t offset, PhotoResult& result, Counters& counters) {
     const uint64_t logStart = FileSize(mLogPath);
+    result.logStart = logStart;
     std::vector<FrameFacts> facts;
     SessionEvent event;
     for (size_t k = 0; k < clip.times.size(); ++k) {
@@ -382,6 +393,8 @@ class PhotosRun {
     card.file = entry.file.path;
     card.format = PhotoFormName(entry.where.form);
     card.size = SizeText(clip.size);
+    card.clipSize = SizeText(clip.sourceSize);
+    if (entry.meta.hasTime) card.captureDate = CaptureDateText(entry.meta.timeMs);
     card.frames = static_cast<int32_t>(clip.times.size());
     card.stillFile = entry.file.path;
     card.stillBytes = StillBytes(entry);
@@ -389,7 +402,8 @@ class PhotosRun {
     card.stillSource = clip.shutterFromXmp ? "xmp" : "middle";
     const auto thumbnail = [&](size_t k) {
       return MakeThumbnail(clip.pixels.data() + k * clip.frameBytes, clip.frameBytes, clip.size.width,
-                           clip.size.height, clip.size.width, kGalleryThumbnailWidth);
+                           clip.size.height, clip.size.width,
+                           GalleryThumbnailWidth(clip.size.width, clip.size.height));
     };
     card.shutter = thumbnail(clip.shutter);
     card.shutterFrame = static_cast<int32_t>(clip.shutter);
@@ -406,7 +420,26 @@ class PhotosRun {
       card.themeScene = r.output.themeScene;
       card.repeat = r.output.simResult != 0;
     }
+    card.repeatOf = mRepeats.Next(r.id, r.ret == 0, card.repeat, LogFrom(r.logStart));
     mCards.push_back(std::move(card));
+  }
+
+  // This photo's lines of the library's log.
+  std::string LogFrom(uint64_t from) const {
+    std::ifstream file(mLogPath, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(from));
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  void ExportBest(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) {
+    if (r.ret != 0 || !r.bestKnown) {
+      std::fprintf(stderr, "%s: --export-best: the library named no best frame\n",
+                   ForMessage(entry.file.path, 240).c_str());
+      ++mExports.failed;
+      return;
+    }
+    ExportBestFrame(entry, r.bestFrame, clip.times[r.bestFrame], clip.times[clip.shutter],
+                    mOptions.exportBest, mExports);
   }
 
   const PhotosOptions& mOptions;
@@ -418,15 +451,19 @@ class PhotosRun {
   int64_t mLine = 0;
   std::unique_ptr<SessionSaver> mSaver;
   std::vector<GalleryCard> mCards;
+  std::vector<GalleryProblem> mProblems;
+  RepeatHistory mRepeats;
+  ExportCounts mExports;
 };
 
 // The gallery page of the run, written to --report.
-bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& cards) {
+bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& cards,
+                  const std::vector<GalleryProblem>& problems) {
   if (!StillDecodersBuiltIn())
     std::fprintf(stderr, "%s: warning: %s: the gallery shows no stills\n", kName, StillsNotBuiltIn());
   std::string title = "vimoratag photos:";
   for (const std::string& path : options.paths) title += " " + path;
-  const std::string page = BuildGallery(title, cards);
+  const std::string page = BuildGallery(title, cards, problems);
   std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
   out << page;
   out.close();
@@ -468,6 +505,13 @@ int RunPhotos(const PhotosOptions& options) {
   CollectPhotoFiles(options.paths, files, counters.skipped, problems);
   for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
   counters.faulty += static_cast<int64_t>(problems.size());
+  std::vector<GalleryProblem> notTagged;
+  for (const std::string& problem : problems) notTagged.push_back({problem, "cannot be read", true});
+  std::string exportError;
+  if (!options.exportBest.empty() && !PrepareExportFolder(options.exportBest, exportError)) {
+    std::fprintf(stderr, "%s: %s\n", kName, exportError.c_str());
+    return kExitUsage;
+  }
 
   // Every still's metadata first: the capture order needs all capture times.
   std::vector<PhotoEntry> entries;
@@ -475,8 +519,10 @@ int RunPhotos(const PhotosOptions& options) {
     PhotoEntry entry = InspectPhoto(file);
     if (!entry.where.problem.empty()) {
       std::fprintf(stderr, "%s: %s\n", file.path.c_str(), entry.where.problem.c_str());
+      notTagged.push_back({file.path, entry.where.problem, true});
       ++counters.faulty;
     } else if (entry.where.form == PhotoForm::kNone) {
+      notTagged.push_back({file.path, "not a moving photo", false});
       ++counters.skipped;
     } else {
       entries.push_back(std::move(entry));
@@ -518,8 +564,13 @@ int RunPhotos(const PhotosOptions& options) {
   const int threads = options.threads > 0 ? options.threads : UsableCores();
   PhotosRun run(options, api, log, logPath);
   int status = run.Run(ordered, size, threads, counters);
-  if (status == kExitOk && !options.report.empty() && !WriteGallery(options, run.Cards()))
+  notTagged.insert(notTagged.end(), run.Problems().begin(), run.Problems().end());
+  if (status == kExitOk && !options.report.empty() && !WriteGallery(options, run.Cards(), notTagged))
     status = kExitFailed;
+  if (!options.exportBest.empty()) {
+    PrintExportCounts(run.Exports(), options.exportBest);
+    if (status == kExitOk && run.Exports().failed > 0) status = kExitFailed;
+  }
   std::fprintf(
       stderr,
       "%s: photos tagged %lld, skipped %lld (not moving photos), faulty %lld; frames %lld, refused %lld "
