@@ -59,7 +59,7 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string
 // the wanted frame; the frame is checked by its time too, so that a file
 // changed since the run's pass cannot give another frame unnoticed.
 bool DecodeFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, std::vector<uint8_t>& nv12,
-                 FrameSize& size, std::string& error) {
+                 FrameSize& size, int64_t& firstMs, std::string& error) {
   VideoDecoder decoder;
   std::vector<uint8_t> bytes;
   bool opened = false;
@@ -98,6 +98,7 @@ bool DecodeFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, std::ve
     }
     if (k == 0) first = decoded.timeMs;
   }
+  firstMs = first;
   if (decoded.timeMs - first != frameMs) {
     error = "frame " + std::to_string(frame) + " is at " + std::to_string(decoded.timeMs - first) +
             " ms now, not at " + std::to_string(frameMs) + " ms (the file changed)";
@@ -169,6 +170,20 @@ bool CopyExif(const std::string& stillPath, FrameSize size, int64_t deltaMs, std
     error = e.what();
   }
   return false;
+}
+
+// How far the frame lies after the still's capture, in ms. The still was
+// taken at the XMP's presentation time where there is one (a frame may lie
+// between two frames' times, so its frame's time would be off by up to half
+// a frame), else at the shutter frame.
+int64_t FrameAfterStill(const PhotoEntry& entry, int64_t frameMs, int64_t shutterMs, int64_t firstMs) {
+  // A timestamp beyond a day is no clip's and would only overflow.
+  constexpr int64_t kDayUs = int64_t{86400} * 1000000;
+  if (entry.where.shutterKnown && entry.where.shutterUs >= -kDayUs && entry.where.shutterUs <= kDayUs &&
+      firstMs >= -kDayUs / 1000 && firstMs <= kDayUs / 1000) {
+    return firstMs + frameMs - entry.where.shutterUs / 1000;
+  }
+  return frameMs - shutterMs;
 }
 
 enum class WriteResult { kWritten, kExists, kFailed };
@@ -246,8 +261,9 @@ void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int
   }
   std::vector<uint8_t> nv12;
   FrameSize size;
+  int64_t firstMs = 0;
   std::string error;
-  if (!DecodeFrame(entry, frame, frameMs, nv12, size, error)) {
+  if (!DecodeFrame(entry, frame, frameMs, nv12, size, firstMs, error)) {
     std::fprintf(stderr, "%s: --export-best: the best frame cannot be decoded: %s\n", photo.c_str(),
                  error.c_str());
     ++counts.failed;
@@ -261,7 +277,7 @@ void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int
     ++counts.failed;
     return;
   }
-  if (!CopyExif(entry.file.path, size, frameMs - shutterMs, jpeg, error)) {
+  if (!CopyExif(entry.file.path, size, FrameAfterStill(entry, frameMs, shutterMs, firstMs), jpeg, error)) {
     std::fprintf(stderr, "%s: warning: --export-best: the still's EXIF is not copied: %s\n", photo.c_str(),
                  ForMessage(error).c_str());
   }

@@ -34,7 +34,7 @@ std::string BestFileName(const std::string& photoPath);
 
 // The frame of `entry`'s clip that was delivered `frame`-th when the clip
 // was decoded for the library (`frameMs` after its first frame; the shutter
-// at `shutterMs`), as DIR/BestFileName. Prints one line on standard error
+// frame at `shutterMs`), as DIR/BestFileName. Prints one line on standard error
 // when the frame is not written and counts the outcome. Calls Exiv2, so it
 // runs on the thread that read the stills' metadata, never beside it.
 void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int64_t shutterMs,
