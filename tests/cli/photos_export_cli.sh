@@ -43,7 +43,7 @@ PY
 out=$work/best
 "$tool" photos "$good" "$work/turned" --size 160x120 --export-best "$out" > "$work/run.jsonl" 2> "$work/run.err" ||
   { cat "$work/run.err" >&2; fail "photos --export-best"; }
-expect_in "$work/run.err" "vimoratag photos: best frames written 7, not overwritten 0, failed 0 -> $out"
+expect_in "$work/run.err" "vimoratag photos: best frames written 7, not overwritten 0, without a best frame 0, failed 0 -> $out"
 [ "$(ls "$out" | tr '\n' ' ')" = "IMG_D_best.jpg MVIMG_B_best.jpg PXL_A_best.jpg PXL_E_best.jpg PXL_I_best.jpg PXL_T_best.jpg SAM_C_best.jpg " ] ||
   fail "exported files: $(ls "$out")"
 # PXL_E's clip is turned by its display matrix: its frame is upright, 240x320; its still was taken at
@@ -66,7 +66,7 @@ sum_before=$(sha256sum "$out/PXL_A_best.jpg")
 rm "$out/PXL_E_best.jpg"
 "$tool" photos "$good" --export-best "$out" > /dev/null 2> "$work/again.err" || fail "a second run"
 expect_in "$work/again.err" "$good/PXL_A.MP.jpg: warning: --export-best: $out/PXL_A_best.jpg exists; not overwritten"
-expect_in "$work/again.err" "vimoratag photos: best frames written 1, not overwritten 5, failed 0 -> $out"
+expect_in "$work/again.err" "vimoratag photos: best frames written 1, not overwritten 5, without a best frame 0, failed 0 -> $out"
 [ "$(sha256sum "$out/PXL_A_best.jpg")" = "$sum_before" ] || fail "an existing file was changed"
 [ -f "$out/PXL_E_best.jpg" ] || fail "the missing file was not written again"
 
@@ -81,7 +81,7 @@ expect_in "$work/bad.err" "vimoratag photos: --export-best $work/a-file/sub: not
 latin=$work/best-$(printf 'caf\xe9')
 "$tool" photos "$good/PXL_A.MP.jpg" --export-best "$latin" > /dev/null 2> "$work/latin.err" || fail "Latin-1 folder"
 [ -f "$latin/PXL_A_best.jpg" ] || fail "no frame in the Latin-1 folder"
-expect_in "$work/latin.err" "best frames written 1, not overwritten 0, failed 0 -> $work/best-caf\\xe9"
+expect_in "$work/latin.err" "best frames written 1, not overwritten 0, without a best frame 0, failed 0 -> $work/best-caf\\xe9"
 
 # ---- the cards: capture date, the clip's own size, the repeat's earlier photo, files not tagged
 cp "$good/PXL_A.MP.jpg" "$work/turned/PXL_A2.MP.jpg"
@@ -94,4 +94,7 @@ a2=$(grep -F '/PXL_A2.MP.jpg"' "$work/report.jsonl" | sed 's/^{"event":"photo","
 sed -n "s/.*<section class=\"card\" id=\"photo-$a2\">\(.*\)/\1/p" "$work/gallery.html" |
   grep -qF "<td>yes: <a href=\"#photo-0\">#0 $good/PXL_A.MP.jpg</a></td>" || fail "PXL_A2 does not name PXL_A"
 expect_in "$work/gallery.html" "<tr><td>$good/plain.jpg</td><td>skipped</td><td>not a moving photo</td></tr>"
+# A path that is not there is a faulty row of its own, its name apart from its reason.
+"$tool" photos "$good/PXL_A.MP.jpg" "$work/missing.jpg" --report "$work/missing.html" > /dev/null 2>&1 || true
+expect_in "$work/missing.html" "<tr><td>$work/missing.jpg</td><td><span class=\"failed\">faulty</span></td><td>no such file or folder</td></tr>"
 echo "photos --export-best: 7 frames at the clip's size with moved EXIF times; gallery cards checked"

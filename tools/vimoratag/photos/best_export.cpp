@@ -298,10 +298,19 @@ void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int
   }
 }
 
+void NoBestFrame(const std::string& photoPath, ExportCounts& counts) {
+  std::fprintf(stderr, "%s: warning: --export-best: the library named no best frame\n",
+               ForMessage(photoPath, 240).c_str());
+  ++counts.unnamed;
+}
+
 void PrintExportCounts(const ExportCounts& counts, const std::string& dir) {
-  std::fprintf(stderr, "%s: best frames written %lld, not overwritten %lld, failed %lld -> %s\n", kName,
-               static_cast<long long>(counts.written), static_cast<long long>(counts.existing),
-               static_cast<long long>(counts.failed), ForMessage(dir, 240).c_str());
+  std::fprintf(
+      stderr,
+      "%s: best frames written %lld, not overwritten %lld, without a best frame %lld, failed %lld -> %s\n",
+      kName, static_cast<long long>(counts.written), static_cast<long long>(counts.existing),
+      static_cast<long long>(counts.unnamed), static_cast<long long>(counts.failed),
+      ForMessage(dir, 240).c_str());
 }
 
 }  // namespace vimoratag_tool

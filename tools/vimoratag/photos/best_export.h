@@ -19,6 +19,7 @@ namespace vimoratag_tool {
 struct ExportCounts {
   int64_t written = 0;
   int64_t existing = 0;  // left alone: a file of that name was there
+  int64_t unnamed = 0;   // the library named no best frame (its request failed)
   int64_t failed = 0;
 };
 
@@ -39,6 +40,9 @@ std::string BestFileName(const std::string& photoPath);
 // runs on the thread that read the stills' metadata, never beside it.
 void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int64_t shutterMs,
                      const std::string& dir, ExportCounts& counts);
+
+// A tagged photo without a best frame: a warning line, and counted.
+void NoBestFrame(const std::string& photoPath, ExportCounts& counts);
 
 // The run's closing line about the exports.
 void PrintExportCounts(const ExportCounts& counts, const std::string& dir);

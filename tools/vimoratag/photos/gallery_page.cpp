@@ -122,9 +122,9 @@ std::string MetaLine(const GalleryCard& c) {
 std::string Warnings(const GalleryCard& c) {
   std::string html;
   if (!c.shutterInWindow) {
-    html += "<p class=\"warn\">The shutter's frame is not among the frames the library kept (its newest " +
-            std::to_string(120) +
-            "): the library never saw it, so its best frame is picked from later frames only.</p>";
+    html +=
+        "<p class=\"warn\">The shutter's frame is not among the frames the library kept (its newest 120): "
+        "the library never saw it, so its best frame is picked from later frames only.</p>";
   }
   for (const std::string& w : c.warnings) html += "<p class=\"warn\">" + Html(Utf8Lossy(w)) + "</p>";
   return html;

@@ -432,12 +432,7 @@ class PhotosRun {
   }
 
   void ExportBest(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) {
-    if (r.ret != 0 || !r.bestKnown) {
-      std::fprintf(stderr, "%s: --export-best: the library named no best frame\n",
-                   ForMessage(entry.file.path, 240).c_str());
-      ++mExports.failed;
-      return;
-    }
+    if (r.ret != 0 || !r.bestKnown) return NoBestFrame(entry.file.path, mExports);
     ExportBestFrame(entry, r.bestFrame, clip.times[r.bestFrame], clip.times[clip.shutter],
                     mOptions.exportBest, mExports);
   }
@@ -475,6 +470,15 @@ bool WriteGallery(const PhotosOptions& options, const std::vector<GalleryCard>& 
   return true;
 }
 
+// A given path's problem line ("PATH: reason") for the gallery.
+GalleryProblem ProblemOfPath(const std::vector<std::string>& paths, const std::string& problem) {
+  for (const std::string& path : paths) {
+    if (problem.size() > path.size() + 2 && problem.compare(0, path.size() + 2, path + ": ") == 0)
+      return {path, problem.substr(path.size() + 2), true};
+  }
+  return {"", problem, true};
+}
+
 bool CheckSize(const std::string& text, FrameSize& size) {
   if (text.empty()) return true;
   if (!ParseSize(text, size.width, size.height)) {
@@ -506,7 +510,7 @@ int RunPhotos(const PhotosOptions& options) {
   for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
   counters.faulty += static_cast<int64_t>(problems.size());
   std::vector<GalleryProblem> notTagged;
-  for (const std::string& problem : problems) notTagged.push_back({problem, "cannot be read", true});
+  for (const std::string& problem : problems) notTagged.push_back(ProblemOfPath(options.paths, problem));
   std::string exportError;
   if (!options.exportBest.empty() && !PrepareExportFolder(options.exportBest, exportError)) {
     std::fprintf(stderr, "%s: %s\n", kName, exportError.c_str());
