@@ -225,6 +225,10 @@ std::string Lower(std::string text) {
 }  // namespace
 
 bool PrepareExportFolder(const std::string& dir, std::string& error) {
+  if (!JpegBuiltIn()) {
+    error = "--export-best: this vimoratag was built without libjpeg-turbo's TurboJPEG (libturbojpeg0-dev)";
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {

@@ -25,7 +25,7 @@ struct ExportCounts {
 
 // Checks the folder before the run, creating it (and its parents) when
 // missing, so that a bad path stops the run before any photo is decoded;
-// false with a one-line `error`.
+// false with a one-line `error`, also in a build without a JPEG encoder.
 bool PrepareExportFolder(const std::string& dir, std::string& error);
 
 // "PXL_20270102_093000123_best.jpg" for ".../PXL_20270102_093000123.MP.jpg":
