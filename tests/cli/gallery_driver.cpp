@@ -1,11 +1,17 @@
-// Writes a gallery page for tests/cli/gallery_browser.sh from the stills
-// named on the command line, with the cards a run can give: a decoded
-// still, a kept shutter frame, a failed photo with a hostile long name and a
-// missing still, and a still that is not an image.
+// Writes gallery pages for tests/cli/gallery_browser.sh from the stills
+// named on the command line.
 //   gallery_driver OUT.html LANDSCAPE.jpg PORTRAIT.jpg NOT_AN_IMAGE
+// gives the cards a run can give: a decoded still, a kept shutter frame and
+// a repeat, a failed photo with a hostile long name and a missing still, a
+// still that is not an image and a shutter frame the library never saw,
+// and the skipped and faulty files below them (one named in Latin-1).
+//   gallery_driver --many N OUT.html LANDSCAPE.jpg PORTRAIT.jpg
+// gives N cards of those stills, as a long run would, for the page's size
+// and opening time.
 // `gallery_driver --built-in` exits 0 when this build decodes stills and
-// encodes PNG, so that the page must show every picture.
+// encodes JPEG, so that the page must show every picture.
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,13 +23,15 @@
 namespace {
 
 using vimoratag_tool::GalleryCard;
-using vimoratag_tool::kGalleryThumbnailWidth;
+using vimoratag_tool::GalleryProblem;
 using vimoratag_tool::ReadStill;
 using vimoratag_tool::Thumbnail;
 
-// The still itself stands in for the clip's frames; a grey ramp where no decoder is built in.
+// The still itself stands in for the clip's frames (read larger than the
+// box, as the frames are scaled down on the page too); a grey ramp where no
+// decoder is built in.
 Thumbnail FrameOf(const std::string& still) {
-  Thumbnail t = ReadStill(still, UINT64_MAX, kGalleryThumbnailWidth).picture;
+  Thumbnail t = ReadStill(still, UINT64_MAX, 320).picture;
   if (!t.Empty()) return t;
   t.width = 320;
   t.height = 180;
@@ -37,7 +45,10 @@ GalleryCard Card(int32_t id, const std::string& file, const std::string& format,
   c.id = id;
   c.file = file;
   c.format = format;
+  c.found = "xmp";
   c.size = size;
+  c.clipSize = "1920x1080";
+  c.captureDate = "2027-01-02 09:30:0" + std::to_string(id % 10) + ".250";
   c.frames = 90;
   c.stillFile = file;
   c.stillBytes = UINT64_MAX;
@@ -50,17 +61,14 @@ GalleryCard Card(int32_t id, const std::string& file, const std::string& format,
   return c;
 }
 
-}  // namespace
+bool Write(const std::string& path, const std::vector<GalleryCard>& cards,
+           const std::vector<GalleryProblem>& problems) {
+  std::ofstream out(path, std::ios::binary);
+  out << vimoratag_tool::BuildGallery("Moving photos <test> & \"gallery\"", cards, problems);
+  return static_cast<bool>(out);
+}
 
-int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--built-in") {
-    const Thumbnail dot{1, 1, {0, 0, 0}};
-    return vimoratag_tool::StillDecodersBuiltIn() && !vimoratag_tool::PngDataUri(dot).empty() ? 0 : 1;
-  }
-  if (argc != 5) {
-    std::cerr << "usage: gallery_driver OUT.html LANDSCAPE.jpg PORTRAIT.jpg NOT_AN_IMAGE\n";
-    return 2;
-  }
+int FourCards(char** argv) {
   std::vector<GalleryCard> cards;
   GalleryCard wide = Card(0, argv[2], "motion-photo", "640x480");
   wide.shutter = FrameOf(argv[2]);
@@ -70,11 +78,14 @@ int main(int argc, char** argv) {
   cards.push_back(wide);
 
   GalleryCard tall = Card(1, argv[3], "pair", "480x640");
+  tall.found = "pair";
+  tall.clipSize = "1080x1440";
   tall.shutter = tall.best = FrameOf(argv[3]);
   tall.bestFrame = 44;
   tall.bestTime = 1480;
   tall.bestIsShutter = true;
   tall.repeat = true;
+  tall.repeatOf = 0;
   tall.clipScene = 11;
   tall.stillSource = "middle";
   cards.push_back(tall);
@@ -83,18 +94,63 @@ int main(int argc, char** argv) {
       Card(2, "/sdcard/DCIM/Camera/MVIMG_20270102_<b>\"quoted\"&amp;_" + std::string(80, 'x') + ".jpg",
            "microvideo", "1080x1920");
   failed.ret = -3;
+  failed.captureDate = "";
   cards.push_back(failed);
 
   GalleryCard garbage = Card(3, argv[4], "trailer", "1920x1080");
+  garbage.found = "scan";
   garbage.shutter = FrameOf(argv[2]);
   garbage.best = FrameOf(argv[2]);
   garbage.bestFrame = 50;
   garbage.bestTime = 1680;
   garbage.clipScene = 18;
   garbage.themeScene = 124;
+  garbage.shutterInWindow = false;
+  garbage.warnings = {"the XMP is not well-formed; video found by scan"};
   cards.push_back(garbage);
 
-  std::ofstream out(argv[1], std::ios::binary);
-  out << vimoratag_tool::BuildGallery("Moving photos <test> & \"gallery\"", cards, {});
-  return out ? 0 : 1;
+  const std::vector<GalleryProblem> problems = {
+      {"/sdcard/DCIM/notes.txt", "not a moving photo", false},
+      {"/sdcard/DCIM/caf\xe9.MP.jpg", "the video's bytes lie outside the file", true},
+      {"/sdcard/DCIM/<i>empty</i>.jpg", "empty file", false},
+  };
+  return Write(argv[1], cards, problems) ? 0 : 1;
+}
+
+int ManyCards(int n, const std::string& out, const std::string& landscape, const std::string& portrait) {
+  const Thumbnail wideFrame = FrameOf(landscape), tallFrame = FrameOf(portrait);
+  std::vector<GalleryCard> cards;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool tall = i % 3 == 2;
+    GalleryCard c = Card(i, tall ? portrait : landscape, "motion-photo", tall ? "360x640" : "640x360");
+    c.shutter = tall ? tallFrame : wideFrame;
+    c.best = i % 2 == 0 ? c.shutter : (tall ? wideFrame : tallFrame);
+    c.bestFrame = i % 2 == 0 ? 44 : 61;
+    c.bestTime = i % 2 == 0 ? 1480 : 2033;
+    c.bestIsShutter = i % 2 == 0;
+    c.repeat = i % 7 == 6;
+    c.repeatOf = c.repeat ? i - 1 : -1;
+    c.shutterInWindow = i % 10 != 9;
+    cards.push_back(c);
+  }
+  return Write(out, cards, {{"/sdcard/DCIM/notes.txt", "not a moving photo", false}}) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--built-in") {
+    const Thumbnail dot{1, 1, {0, 0, 0}};
+    return vimoratag_tool::StillDecodersBuiltIn() && !vimoratag_tool::JpegDataUri(dot, 80).empty() ? 0 : 1;
+  }
+  if (argc == 6 && std::string(argv[1]) == "--many") {
+    const int n = std::atoi(argv[2]);
+    if (n > 0 && n <= 100000) return ManyCards(n, argv[3], argv[4], argv[5]);
+  }
+  if (argc != 5) {
+    std::cerr << "usage: gallery_driver OUT.html LANDSCAPE.jpg PORTRAIT.jpg NOT_AN_IMAGE\n"
+                 "       gallery_driver --many N OUT.html LANDSCAPE.jpg PORTRAIT.jpg\n";
+    return 2;
+  }
+  return FourCards(argv);
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#ifdef VIMORATAG_HAVE_STILLS
+#include <turbojpeg.h>
+#endif
+
 namespace {
 
 using vimoratag_tool::ScaleRgb;
@@ -53,5 +57,42 @@ TEST(ScaleRgb, RefusesSizesThatDoNotFit) {
   EXPECT_FALSE(ScaleRgb(padded.data(), padded.size(), 4, 2, 14, 2).Empty());
   EXPECT_TRUE(ScaleRgb(padded.data(), padded.size() - 1, 4, 2, 14, 2).Empty());
 }
+
+#ifdef VIMORATAG_HAVE_STILLS
+// A whole NV12 frame as a JPEG of its size: a red left half and a blue right
+// half come back as such (within JPEG's loss), and short buffers are refused.
+TEST(EncodeJpegNv12, KeepsTheFramesSizeAndColours) {
+  const uint32_t w = 32, h = 16;
+  std::vector<uint8_t> nv12(w * h, 0);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) nv12[y * w + x] = x < w / 2 ? 76 : 29;  // BT.601 luma of red, blue
+  for (uint32_t y = 0; y < h / 2; ++y) {
+    for (uint32_t x = 0; x < w / 2; ++x) {
+      nv12.push_back(x < w / 4 ? 85 : 255);   // U
+      nv12.push_back(x < w / 4 ? 255 : 107);  // V
+    }
+  }
+  const std::vector<uint8_t> jpeg = vimoratag_tool::EncodeJpegNv12(nv12.data(), nv12.size(), w, h, w, 92);
+  ASSERT_FALSE(jpeg.empty());
+  tjhandle tj = tjInitDecompress();
+  int jw = 0, jh = 0, sub = 0, space = 0;
+  ASSERT_EQ(tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &jw, &jh, &sub, &space), 0);
+  EXPECT_EQ(jw, 32);
+  EXPECT_EQ(jh, 16);
+  std::vector<uint8_t> rgb(w * h * 3);
+  ASSERT_EQ(tjDecompress2(tj, jpeg.data(), jpeg.size(), rgb.data(), jw, jw * 3, jh, TJPF_RGB, 0), 0);
+  tjDestroy(tj);
+  const uint8_t* left = &rgb[(8 * w + 4) * 3];
+  const uint8_t* right = &rgb[(8 * w + 28) * 3];
+  EXPECT_GT(left[0], 220);
+  EXPECT_LT(left[2], 40);
+  EXPECT_LT(right[0], 40);
+  EXPECT_GT(right[2], 220);
+
+  EXPECT_TRUE(vimoratag_tool::EncodeJpegNv12(nv12.data(), nv12.size() - 1, w, h, w, 92).empty());
+  EXPECT_TRUE(vimoratag_tool::EncodeJpegNv12(nv12.data(), nv12.size(), w, h, w - 1, 92).empty());
+  EXPECT_TRUE(vimoratag_tool::EncodeJpegNv12(nullptr, 0, w, h, w, 92).empty());
+}
+#endif
 
 }  // namespace

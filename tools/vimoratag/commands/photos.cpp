@@ -73,6 +73,9 @@ void RegisterPhotos(CLI::App& app) {
   cmd->add_flag("--verbose", options->verbose, "name each file left out, with the reason, on standard error");
   cmd->add_option("--report", options->report,
                   "write a self-contained HTML gallery: per photo its still, shutter frame and best frame");
+  cmd->add_option("--export-best", options->exportBest,
+                  "write each tagged photo's best frame as DIR/NAME_best.jpg at the clip's own size, with "
+                  "the still's EXIF (never overwrites a file)");
   cmd->callback([options, frames]() {
     options->sessionFramesGiven = frames->count() > 0;
     SetExitCode(Run(*options));

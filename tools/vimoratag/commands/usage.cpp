@@ -43,7 +43,7 @@ void PrintUsage(const std::string& command) {
         "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
         "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
         "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
-        "                        [--report GALLERY.html] [--verbose]\n",
+        "                        [--report GALLERY.html] [--export-best DIR] [--verbose]\n",
         stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);

@@ -1,15 +1,20 @@
 // vimoratag photos --report: one self-contained HTML page with a card per
 // tagged moving photo (the phone's still, the clip's frame at the shutter
-// and the library's best frame) and a summary of the run above the cards.
+// and the library's best frame), a summary of the run above the cards and
+// the files the run skipped or found faulty below them.
 //
 // For the photos command: fill one GalleryCard per tagged photo, in capture
-// order, and write BuildGallery's text to the --report file. The page reads
-// each still itself (ReadStill, photos/still_image.h), so a card holds only
-// where the still is. Thumbnails of the clip's frames come from
-// MakeThumbnail (report/report_image.h) over the NV12 frames the library
-// saw, kGalleryThumbnailWidth wide. In a build without the still decoders
-// the page is still written; each card then says the still was not decoded
-// and StillDecodersBuiltIn() is false, so the command can warn once.
+// order, one GalleryProblem per file not tagged, and write BuildGallery's
+// text to the --report file. The page reads each still itself (ReadStill,
+// photos/still_image.h), so a card holds only where the still is.
+// Thumbnails of the clip's frames come from MakeThumbnail
+// (report/report_image.h) over the NV12 frames the library saw, at most
+// kGalleryThumbnailWidth x kGalleryThumbnailHeight (GalleryThumbnailWidth).
+// Every picture is scaled to its place on the page and inlined as a JPEG
+// that the browser decodes only near the view, so that a page of a thousand
+// photos stays a few tens of MB. In a build without the still decoders the
+// page is still written; each card then says the still was not decoded and
+// StillDecodersBuiltIn() is false, so the command can warn once.
 #ifndef VIMORATAG_TOOLS_PHOTOS_GALLERY_PAGE_H
 #define VIMORATAG_TOOLS_PHOTOS_GALLERY_PAGE_H
 
@@ -21,7 +26,14 @@
 
 namespace vimoratag_tool {
 
-constexpr int32_t kGalleryThumbnailWidth = 320;
+// The box each of a card's three pictures is shown in, in CSS pixels.
+constexpr int32_t kGalleryThumbnailWidth = 200;
+constexpr int32_t kGalleryThumbnailHeight = 200;
+// The JPEG quality of the inlined pictures.
+constexpr int kGalleryJpegQuality = 80;
+
+// The width to make a thumbnail of a `w` x `h` picture so that it fits the box.
+int32_t GalleryThumbnailWidth(uint32_t w, uint32_t h);
 
 struct GalleryCard {
   int32_t id = 0;      // place in capture order, from 0

@@ -280,6 +280,7 @@ PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, Detectors* de
     return clip;
   }
   const FrameSize source = decoder.SourceSize();
+  clip.sourceSize = source;
   clip.size = size.width != 0 ? size : SizeForLibrary(source);
   if (clip.size.width == 0) {
     clip.problem = "the video is " + std::to_string(source.width) + "x" + std::to_string(source.height) +

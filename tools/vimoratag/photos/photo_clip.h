@@ -63,6 +63,8 @@ struct PhotoClip {
   size_t shutter = 0;                   // the shutter frame
   bool shutterFromXmp = false;
   int64_t dropped = 0;
+  // The clip's own upright size, before it was scaled for the library.
+  FrameSize sourceSize;
 };
 
 // The frames the library keeps for a tag request (its newest ones).

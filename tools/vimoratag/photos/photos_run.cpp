@@ -25,9 +25,12 @@
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/common/usable_cores.h"
+#include "tools/vimoratag/photos/best_export.h"
+#include "tools/vimoratag/photos/capture_time.h"
 #include "tools/vimoratag/photos/gallery_page.h"
 #include "tools/vimoratag/photos/photo_clip.h"
 #include "tools/vimoratag/photos/photo_timing.h"
+#include "tools/vimoratag/photos/repeat_history.h"
 #include "tools/vimoratag/photos/still_image.h"
 #include "tools/vimoratag/report/report_image.h"
 #include "tools/vimoratag/report/report_model.h"
@@ -144,6 +147,7 @@ struct PhotoResult {
   TagOutputInfo output{};
   bool bestKnown = false;
   size_t bestFrame = 0;
+  uint64_t logStart = 0;  // where the photo's lines begin in the library's log
 };
 
 struct Counters {
@@ -247,6 +251,7 @@ class PhotosRun {
       if (!Feed(clip, placed.offsetMs, result, counters)) return kExitUsage;
       PrintLine(entry, clip, result);
       if (!mOptions.report.empty()) AddCard(entry, clip, result);
+      if (!mOptions.exportBest.empty()) ExportBest(entry, clip, result);
       counters.dropped += clip.dropped;
       ++counters.tagged;
       if (mOptions.separate) {
@@ -261,6 +266,7 @@ class PhotosRun {
 
   const std::vector<GalleryCard>& Cards() const { return mCards; }
   std::vector<GalleryProblem>& Problems() { return mProblems; }
+  const ExportCounts& Exports() const { return mExports; }
 
  private:
   template <typename Fn>
@@ -281,6 +287,7 @@ class PhotosRun {
       return false;
     }
     mFrameNumber = 0;
+    mRepeats = RepeatHistory{};
     return true;
   }
 
@@ -319,6 +326,7 @@ class PhotosRun {
   // The clip's frames, then its tag request over the clip's time range.
   bool Feed(const PhotoClip& clip, int64_t offset, PhotoResult& result, Counters& counters) {
     const uint64_t logStart = FileSize(mLogPath);
+    result.logStart = logStart;
     std::vector<FrameFacts> facts;
     SessionEvent event;
     for (size_t k = 0; k < clip.times.size(); ++k) {
@@ -405,6 +413,8 @@ class PhotosRun {
     card.file = Utf8Lossy(entry.file.path);
     card.format = PhotoFormName(entry.where.form);
     card.size = SizeText(clip.size);
+    card.clipSize = SizeText(clip.sourceSize);
+    if (entry.meta.hasTime) card.captureDate = CaptureDateText(entry.meta.timeMs);
     card.frames = static_cast<int32_t>(clip.times.size());
     card.stillFile = entry.file.path;
     card.stillBytes = StillBytes(entry);
@@ -412,7 +422,8 @@ class PhotosRun {
     card.stillSource = StillSource(entry, clip);
     const auto thumbnail = [&](size_t k) {
       return MakeThumbnail(clip.pixels.data() + k * clip.frameBytes, clip.frameBytes, clip.size.width,
-                           clip.size.height, clip.size.width, kGalleryThumbnailWidth);
+                           clip.size.height, clip.size.width,
+                           GalleryThumbnailWidth(clip.size.width, clip.size.height));
     };
     card.shutter = thumbnail(clip.shutter);
     card.shutterFrame = static_cast<int32_t>(clip.shutter);
@@ -433,7 +444,21 @@ class PhotosRun {
     card.found = VideoFoundName(entry.where.found);
     if (!entry.where.warning.empty()) card.warnings.push_back(entry.where.warning);
     if (!card.shutterInWindow) card.warnings.push_back(kShutterGone);
+    card.repeatOf = mRepeats.Next(r.id, r.ret == 0, card.repeat, LogFrom(r.logStart));
     mCards.push_back(std::move(card));
+  }
+
+  // This photo's lines of the library's log.
+  std::string LogFrom(uint64_t from) const {
+    std::ifstream file(mLogPath, std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(from));
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  void ExportBest(const PhotoEntry& entry, const PhotoClip& clip, const PhotoResult& r) {
+    if (r.ret != 0 || !r.bestKnown) return NoBestFrame(entry.file.path, mExports);
+    ExportBestFrame(entry, r.bestFrame, clip.times[r.bestFrame], clip.times[clip.shutter],
+                    mOptions.exportBest, mExports);
   }
 
   const PhotosOptions& mOptions;
@@ -446,6 +471,8 @@ class PhotosRun {
   std::unique_ptr<SessionSaver> mSaver;
   std::vector<GalleryCard> mCards;
   std::vector<GalleryProblem> mProblems;
+  RepeatHistory mRepeats;
+  ExportCounts mExports;
 };
 
 // The gallery page of the run, written to --report.
@@ -524,6 +551,11 @@ int RunPhotos(const PhotosOptions& options) {
   for (const SkippedFile& problem : problems)
     std::fprintf(stderr, "%s: %s\n", Named(problem.path).c_str(), problem.reason.c_str());
   counters.faulty += static_cast<int64_t>(problems.size());
+  std::string exportError;
+  if (!options.exportBest.empty() && !PrepareExportFolder(options.exportBest, exportError)) {
+    std::fprintf(stderr, "%s: %s\n", kName, exportError.c_str());
+    return kExitUsage;
+  }
 
   // Every still's metadata first: the capture order needs all capture times.
   std::vector<PhotoEntry> entries;
@@ -588,6 +620,10 @@ int RunPhotos(const PhotosOptions& options) {
   int status = run.Run(ordered, size, threads, counters);
   if (status == kExitOk && !options.report.empty() && !WriteGallery(options, run.Cards(), run.Problems()))
     status = kExitFailed;
+  if (!options.exportBest.empty()) {
+    PrintExportCounts(run.Exports(), options.exportBest);
+    if (status == kExitOk && run.Exports().failed > 0) status = kExitFailed;
+  }
   std::fprintf(
       stderr,
       "%s: photos tagged %lld, skipped %lld (not moving photos), faulty %lld; frames %lld, refused %lld "

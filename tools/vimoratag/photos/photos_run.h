@@ -26,8 +26,9 @@ struct PhotosOptions {
   std::string saveSessions;                           // with separate: a session per photo in this folder
   SessionFrames sessionFrames = SessionFrames::kRaw;  // how the saved sessions store their frames
   bool sessionFramesGiven = false;
-  std::string report;    // the gallery page to write, or empty
-  bool verbose = false;  // name each skipped file with its reason on standard error
+  std::string report;      // the gallery page to write, or empty
+  std::string exportBest;  // the folder for each photo's best frame as a JPEG, or empty
+  bool verbose = false;    // name each skipped file with its reason on standard error
 };
 
 // Whether this build reads moving photos (the ffmpeg libraries and Exiv2).

@@ -6,6 +6,9 @@
 #ifdef VIMORATAG_HAVE_PNG
 #include <png.h>
 #endif
+#ifdef VIMORATAG_HAVE_STILLS
+#include <turbojpeg.h>
+#endif
 
 namespace vimoratag_tool {
 
@@ -85,8 +88,22 @@ Thumbnail ScaleRgb(const uint8_t* rgb, uint64_t bytes, uint32_t w, uint32_t h, u
   return t;
 }
 
-#ifdef VIMORATAG_HAVE_PNG
+Thumbnail FitThumbnail(const Thumbnail& picture, int32_t maxWidth, int32_t maxHeight) {
+  if (picture.Empty() || maxWidth < 1 || maxHeight < 1) return picture;
+  if (picture.width <= maxWidth && picture.height <= maxHeight) return picture;
+  // The width that brings the height within bounds too, computed in 64 bits
+  // so that a tall strip cannot overflow.
+  int64_t width = std::min<int64_t>(maxWidth, picture.width);
+  const int64_t heightAt = int64_t{picture.height} * width / picture.width;
+  if (heightAt > maxHeight) width = std::max<int64_t>(1, int64_t{picture.width} * maxHeight / picture.height);
+  const auto w = static_cast<uint32_t>(picture.width);
+  return ScaleRgb(picture.rgb.data(), picture.rgb.size(), w, static_cast<uint32_t>(picture.height), w * 3,
+                  static_cast<int32_t>(width));
+}
+
+#if defined(VIMORATAG_HAVE_PNG) || defined(VIMORATAG_HAVE_STILLS)
 namespace {
+
 std::string Base64(const std::vector<uint8_t>& data) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -104,6 +121,11 @@ std::string Base64(const std::vector<uint8_t>& data) {
   return out;
 }
 
+}  // namespace
+#endif
+
+#ifdef VIMORATAG_HAVE_PNG
+namespace {
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
@@ -136,6 +158,75 @@ std::string PngDataUri(const Thumbnail& picture) {
 }
 #else
 std::string PngDataUri(const Thumbnail&) { return ""; }
+#endif
+
+#ifdef VIMORATAG_HAVE_STILLS
+namespace {
+
+// TurboJPEG's output buffer, handed back as a vector.
+std::vector<uint8_t> TakeJpeg(unsigned char* data, unsigned long size, bool ok) {
+  std::vector<uint8_t> out;
+  if (ok && data != nullptr) out.assign(data, data + size);
+  tjFree(data);
+  return out;
+}
+
+int Quality(int quality) { return std::min(100, std::max(1, quality)); }
+
+}  // namespace
+
+bool JpegBuiltIn() { return true; }
+
+std::vector<uint8_t> EncodeJpeg(const Thumbnail& picture, int quality) {
+  if (picture.Empty() || picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3) return {};
+  tjhandle tj = tjInitCompress();
+  if (tj == nullptr) return {};
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  const bool ok = tjCompress2(tj, picture.rgb.data(), picture.width, picture.width * 3, picture.height,
+                              TJPF_RGB, &data, &size, TJSAMP_420, Quality(quality), 0) == 0;
+  tjDestroy(tj);
+  return TakeJpeg(data, size, ok);
+}
+
+std::vector<uint8_t> EncodeJpegNv12(const uint8_t* nv12, uint64_t bytes, uint32_t w, uint32_t h,
+                                    uint32_t stride, int quality) {
+  const uint32_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  if (nv12 == nullptr || w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX || stride < cw * 2) return {};
+  if (uint64_t{stride} * h + uint64_t{stride} * ch > bytes) return {};
+  // TurboJPEG takes planar chroma: NV12's interleaved pairs are split first.
+  std::vector<uint8_t> u(size_t{cw} * ch), v(size_t{cw} * ch);
+  const uint8_t* chroma = nv12 + uint64_t{stride} * h;
+  for (uint32_t y = 0; y < ch; ++y) {
+    const uint8_t* row = chroma + uint64_t{y} * stride;
+    for (uint32_t x = 0; x < cw; ++x) {
+      u[size_t{y} * cw + x] = row[size_t{x} * 2];
+      v[size_t{y} * cw + x] = row[size_t{x} * 2 + 1];
+    }
+  }
+  const unsigned char* planes[3] = {nv12, u.data(), v.data()};
+  const int strides[3] = {static_cast<int>(stride), static_cast<int>(cw), static_cast<int>(cw)};
+  tjhandle tj = tjInitCompress();
+  if (tj == nullptr) return {};
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  const bool ok = tjCompressFromYUVPlanes(tj, planes, static_cast<int>(w), strides, static_cast<int>(h),
+                                          TJSAMP_420, &data, &size, Quality(quality), 0) == 0;
+  tjDestroy(tj);
+  return TakeJpeg(data, size, ok);
+}
+
+std::string JpegDataUri(const Thumbnail& picture, int quality) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(picture, quality);
+  return jpeg.empty() ? "" : "data:image/jpeg;base64," + Base64(jpeg);
+}
+#else
+bool JpegBuiltIn() { return false; }
+std::vector<uint8_t> EncodeJpeg(const Thumbnail&, int) { return {}; }
+std::vector<uint8_t> EncodeJpegNv12(const uint8_t*, uint64_t, uint32_t, uint32_t, uint32_t, int) {
+  return {};
+}
+std::string JpegDataUri(const Thumbnail&, int) { return ""; }
 #endif
 
 }  // namespace vimoratag_tool
