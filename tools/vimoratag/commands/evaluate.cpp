@@ -23,6 +23,7 @@ void RegisterEvaluate(CLI::App& app) {
       ->required();
   cmd->callback([options]() {
     if (options->library.empty()) options->library = DefaultLibraryPath();
+    WarnOfConfigValues(options->config);
     SetExitCode(EvaluateSessions(*options));
   });
 }

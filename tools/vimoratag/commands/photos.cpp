@@ -41,6 +41,7 @@ int Run(const PhotosOptions& options) {
                  "(libavformat-dev, libexiv2-dev)\n");
     return kExitUsage;
   }
+  WarnOfConfigValues(options.config);
   return RunPhotos(options);
 }
 

@@ -17,10 +17,12 @@
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/common/usable_cores.h"
+#include "tools/vimoratag/config_lint/config_lint.h"
 #include "tools/vimoratag/photos/gallery_page.h"
 #include "tools/vimoratag/photos/photo_clip.h"
 #include "tools/vimoratag/photos/photo_timing.h"
@@ -208,7 +210,7 @@ class PhotosRun {
       PhotoClip clip = workers.Take(i);
       const PhotoEntry& entry = entries[i];
       if (!clip.problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", entry.file.path.c_str(), clip.problem.c_str());
+        Message(entry.file.path + ": " + clip.problem);
         ++counters.faulty;
         continue;
       }
@@ -254,8 +256,9 @@ class PhotosRun {
     init.configPath = mOptions.config.c_str();
     if (Call([&] { return mApi.Init(&mHandle, &init, sizeof init); }) != 0) {
       mHandle = nullptr;
-      std::fprintf(stderr, "%s: VimoraTagInit failed with configuration \"%s\"%s\n", kName,
-                   mOptions.config.c_str(), mLog.Redirected() ? " (see the log)" : "");
+      std::fprintf(stderr, "%s: VimoraTagInit failed with configuration \"%s\": %s%s\n", kName,
+                   mOptions.config.c_str(), InitRefusalReason(mOptions.config).c_str(),
+                   mLog.Redirected() ? " (see the log)" : "");
       return false;
     }
     mFrameNumber = 0;
@@ -466,15 +469,16 @@ int RunPhotos(const PhotosOptions& options) {
   Counters counters;
   std::vector<std::string> problems;
   CollectPhotoFiles(options.paths, files, counters.skipped, problems);
-  for (const std::string& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+  for (const std::string& problem : problems) Message(problem);
   counters.faulty += static_cast<int64_t>(problems.size());
+  const int64_t seen = counters.skipped + static_cast<int64_t>(files.size());
 
   // Every still's metadata first: the capture order needs all capture times.
   std::vector<PhotoEntry> entries;
   for (const PhotoFile& file : files) {
     PhotoEntry entry = InspectPhoto(file);
     if (!entry.where.problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", file.path.c_str(), entry.where.problem.c_str());
+      Message(file.path + ": " + entry.where.problem);
       ++counters.faulty;
     } else if (entry.where.form == PhotoForm::kNone) {
       ++counters.skipped;
@@ -482,6 +486,8 @@ int RunPhotos(const PhotosOptions& options) {
       entries.push_back(std::move(entry));
     }
   }
+  if (entries.empty() && counters.faulty == 0)
+    Warning("no moving photo among " + std::to_string(seen) + " file" + (seen == 1 ? "" : "s"));
   std::vector<PhotoOrderKey> keys;
   for (const PhotoEntry& entry : entries)
     keys.push_back({entry.meta.hasTime, entry.meta.timeMs, entry.file.path});

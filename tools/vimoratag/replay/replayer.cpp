@@ -8,7 +8,9 @@
 #include <string>
 
 #include "tools/vimoratag/common/frame_size.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/common/replay_output.h"
+#include "tools/vimoratag/config_lint/config_lint.h"
 #include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/video/video_progress.h"
 
@@ -97,8 +99,9 @@ class Replayer {
     InitParam init{};
     init.configPath = mOptions.config.c_str();
     if (Call(nullptr, [&] { return mApi.Init(&mHandle, &init, sizeof init); }) != 0) {
-      std::fprintf(stderr, "vimoratag replay: VimoraTagInit failed with configuration \"%s\"%s\n",
-                   mOptions.config.c_str(), mLog.Redirected() ? " (see the log)" : "");
+      std::fprintf(stderr, "vimoratag replay: VimoraTagInit failed with configuration \"%s\": %s%s\n",
+                   mOptions.config.c_str(), InitRefusalReason(mOptions.config).c_str(),
+                   mLog.Redirected() ? " (see the log)" : "");
       return kExitLibrary;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -110,7 +113,7 @@ class Replayer {
       if (read == ReadStatus::kEnd) break;
       if (read == ReadStatus::kError) {
         mProgress.Clear();
-        std::fprintf(stderr, "vimoratag replay: %s\n", source.Error().c_str());
+        Message(source.Error());
         status = kExitSession;
         break;
       }
@@ -120,7 +123,7 @@ class Replayer {
     }
     mProgress.Clear();
     if (!source.Finish()) {
-      std::fprintf(stderr, "vimoratag replay: %s\n", source.Error().c_str());
+      Message(source.Error());
       if (status == 0) status = kExitSession;
     }
     std::fflush(stdout);

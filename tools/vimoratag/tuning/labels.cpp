@@ -1,9 +1,13 @@
 #include "tools/vimoratag/tuning/labels.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "tools/vimoratag/common/file_name.h"
 
 namespace vimoratag_tool {
 
@@ -98,11 +102,11 @@ bool ReadLabelLine(const std::string& text, Label& label, std::string& problem) 
     const std::string what = e.what();
     const auto colon = what.find(": ");
     problem = "invalid JSON at column " + std::to_string(e.byte) + ": " +
-              (colon == std::string::npos ? what : what.substr(colon + 2));
+              ForMessage(colon == std::string::npos ? what : what.substr(colon + 2), 200);
     return false;
   }
   if (!object.is_object()) {
-    problem = "expected a JSON object, got " + object.dump();
+    problem = "expected a JSON object, got " + ForMessage(object.dump());
     return false;
   }
   for (auto it = object.begin(); it != object.end(); ++it) {
@@ -139,7 +143,7 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
   file.labels.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read labels \"" + name + "\"";
+    error = "cannot read labels \"" + name + "\": " + std::strerror(errno);
     return false;
   }
   std::string text;
@@ -155,7 +159,7 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
     file.labels.push_back(label);
   }
   if (in.bad()) {
-    error = "cannot read labels \"" + name + "\"";
+    error = "cannot read labels \"" + name + "\": " + std::strerror(errno);
     return false;
   }
   return true;
