@@ -22,7 +22,9 @@ std::shared_ptr<ToolOptions> RegisterTool(CLI::App& app);
 // Prints the tool's and the library's version; the exit code.
 int PrintVersion(const std::string& library);
 
-// Prints the usage line of `command` ("" for the tool itself) on stderr.
+// The usage lines of `command` ("" for the tool itself).
+std::string UsageText(const std::string& command);
+// Prints them on stderr with a pointer to --help.
 void PrintUsage(const std::string& command);
 
 // Warns once of each value of the configuration at `path` that the library

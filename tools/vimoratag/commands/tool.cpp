@@ -33,7 +33,7 @@ constexpr PathArgument kPathArguments[] = {
 
 void NamePathArguments(CLI::App& command) {
   for (CLI::Option* option : command.get_options()) {
-    if (option->get_type_size() == 0) continue;  // a flag
+    if (option->get_expected_max() == 0) continue;  // a flag
     for (const PathArgument& argument : kPathArguments) {
       if (option->check_name(argument.name)) option->type_name(argument.kind);
     }
