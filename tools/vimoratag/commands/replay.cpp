@@ -93,6 +93,8 @@ void RegisterReplay(CLI::App& app) {
       "print per function (Process, GetTag, Reset) the calls and their total, mean and maximum time, "
       "and the wall time and frames per second, on standard error");
   cmd->add_flag("--fail-on-error", options->failOnError, "exit 1 when any library call returned -1");
+  cmd->add_flag("--progress", options->progress,
+                "show the progress line off a terminal too (on a terminal it is always shown)");
   CLI::Option* nv12 = cmd->add_option(
       "--nv12", options->nv12, "raw NV12 video to replay instead of a session; - reads standard input");
   CLI::Option* size = cmd->add_option(

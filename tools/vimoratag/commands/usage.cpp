@@ -9,7 +9,7 @@ std::string UsageText(const std::string& command) {
   // The chain ends in the tool's own line; no branch falls through.
   if (command == "replay") {
     return "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library FILE]\n"
-           "                        [--timing] [--fail-on-error] [--compare CAPTURE [--run N]]\n"
+           "                        [--timing] [--fail-on-error] [--progress] [--compare CAPTURE [--run N]]\n"
            "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
            "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
            "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
@@ -20,12 +20,13 @@ std::string UsageText(const std::string& command) {
     return "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library FILE]\n"
            "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n";
   } else if (command == "evaluate") {
-    return "usage: vimoratag evaluate --labels LABELS [--config FILE] [--library FILE] SESSION...\n";
+    return "usage: vimoratag evaluate --labels LABELS [--config FILE] [--library FILE] [--progress] "
+           "SESSION...\n";
   } else if (command == "sweep") {
     return "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary "
            "KEY=A:B:STEP]\n"
            "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
-           "                       [--library FILE] -o RESULTS.jsonl SESSION...\n"
+           "                       [--library FILE] [--progress] -o RESULTS.jsonl SESSION...\n"
            "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
            "                       [--wait -o RESULTS.jsonl]\n"
            "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
@@ -36,7 +37,7 @@ std::string UsageText(const std::string& command) {
     return "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library FILE] [--fail-on-error]\n"
            "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
            "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
-           "                        [--report GALLERY.html]\n";
+           "                        [--report GALLERY.html] [--progress]\n";
   } else if (command == "check-config") {
     return "usage: vimoratag check-config FILE [--strict]\n";
   } else if (command == "version") {

@@ -18,6 +18,7 @@
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
 #include "tools/vimoratag/common/message.h"
+#include "tools/vimoratag/common/progress_line.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
@@ -205,9 +206,13 @@ class PhotosRun {
     if (!mOptions.saveSession.empty() && !OpenSaver(mOptions.saveSession)) return kExitUsage;
     ClipClock clock;
     int32_t nextId = 0;
+    ProgressLine progress(mOptions.progress);
     for (size_t i = 0; i < entries.size(); ++i) {
       const int32_t id = nextId++;
+      progress.Update("photos: " + std::to_string(i) + " of " + std::to_string(entries.size()) + " photos, " +
+                      std::to_string(counters.frames) + " frames");
       PhotoClip clip = workers.Take(i);
+      progress.Clear();
       const PhotoEntry& entry = entries[i];
       if (!clip.problem.empty()) {
         Message(entry.file.path + ": " + clip.problem);

@@ -284,9 +284,14 @@ namespace {
 std::string SizesDividing(uint64_t bytes) {
   const std::vector<FrameSize> sizes = Nv12SizesDividing(bytes);
   if (sizes.empty()) return "no common size divides it";
+  // The largest first, which a recording is likelier to have; a few of them.
+  constexpr size_t kShown = 8;
   std::string text = "sizes that divide it:";
-  for (const FrameSize size : sizes)
+  for (size_t i = 0; i < sizes.size() && i < kShown; ++i) {
+    const FrameSize size = sizes[sizes.size() - 1 - i];
     text += " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+  }
+  if (sizes.size() > kShown) text += " ...";
   return text;
 }
 

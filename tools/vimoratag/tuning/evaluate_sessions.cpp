@@ -5,6 +5,8 @@
 #include <set>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/progress_line.h"
 #include "tools/vimoratag/tuning/evaluation.h"
 #include "tools/vimoratag/tuning/sweep_task.h"
 #include "tools/vimoratag/tuning/variant_replay.h"
@@ -57,9 +59,13 @@ int EvaluateSessions(const EvaluateOptions& options) {
   LibraryApi api;
   if (!api.Load(options.library)) return Fail(kExitFailed, api.Error());
   std::vector<Judged> all;
+  ProgressLine progress(options.progress);
   for (size_t s = 0; s < options.sessions.size(); ++s) {
+    progress.Update("evaluate: session " + std::to_string(s + 1) + " of " +
+                    std::to_string(options.sessions.size()) + ", " + ForMessage(options.sessions[s], 60));
     SessionAnswers answers;
     const int status = ReplayThroughVariants(api, options.sessions[s], {options.config}, answers, error);
+    progress.Clear();
     if (status != kExitOk) return Fail(status, error);
     const std::vector<size_t> mine = LabelsOfSession(sessionOf, s);
     std::vector<size_t> matched;

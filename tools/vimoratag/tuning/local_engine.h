@@ -15,7 +15,7 @@ namespace vimoratag_tool {
 // Runs every task of the plan in `dir`; returns kExitOk, or the exit code of
 // the first task that failed (its reason is on standard error). A progress
 // line is shown when standard error is a terminal.
-int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs);
+int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs, bool progressAsked = false);
 
 }  // namespace vimoratag_tool
 

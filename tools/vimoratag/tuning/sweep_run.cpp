@@ -174,7 +174,7 @@ int RunLocalSweep(const SweepOptions& options) {
   if (!dir.Create(error)) return Fail(kExitFailed, error);
   const std::string planDir = dir.Path() + "/plan";
   if (!WritePlan(planDir, plan, options.labels, base, axes, error)) return Fail(kExitUsage, error);
-  status = RunTasksLocally(planDir, plan, jobs);
+  status = RunTasksLocally(planDir, plan, jobs, options.progress);
   if (status != kExitOk) return status;
   return CollectSweep(planDir, plan, options);
 }
