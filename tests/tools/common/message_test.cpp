@@ -31,4 +31,14 @@ TEST(Message, RawBytesAreEscapedLineByLine) {
   SetMessageCommand("");
 }
 
+// A piece of a file for a message: as it is when it is fit and short (its
+// backslashes stay single), else escaped and cut.
+TEST(Message, PieceForTheTerminal) {
+  using vimoratag_tool::ForTerminal;
+  EXPECT_EQ(ForTerminal("must be escaped to \\u001B", 80), "must be escaped to \\u001B");
+  EXPECT_EQ(ForTerminal("last read: '\x90'", 80), "last read: '\\x90'");
+  EXPECT_EQ(ForTerminal("last read: '\x1b'", 80), "last read: '\\x1b'");
+  EXPECT_EQ(ForTerminal(std::string(10, 'a'), 4), "aaaa...");
+}
+
 }  // namespace

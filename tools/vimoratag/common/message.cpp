@@ -34,6 +34,11 @@ std::string MessagePrefix() {
   return command.empty() ? "vimoratag: " : "vimoratag " + command + ": ";
 }
 
+std::string ForTerminal(const std::string& text, std::size_t max) {
+  if (text.size() <= max && FitForTerminal(text)) return text;
+  return ForMessage(text, max);
+}
+
 std::string MessageLine(const std::string& text) {
   // A message of several lines (a hint below the problem) keeps its line
   // breaks; each line is escaped on its own.

@@ -6,6 +6,7 @@
 #ifndef VIMORATAG_TOOLS_COMMON_MESSAGE_H
 #define VIMORATAG_TOOLS_COMMON_MESSAGE_H
 
+#include <cstddef>
 #include <string>
 
 namespace vimoratag_tool {
@@ -21,6 +22,10 @@ std::string MessagePrefix();
 // ForMessage (file_name.h) where a line of it holds a byte unfit for a
 // terminal; its own line breaks stay.
 std::string MessageLine(const std::string& text);
+
+// `text` as it may go into a message: as it is when a terminal can show it
+// and it is no longer than `max`, else escaped and cut by ForMessage.
+std::string ForTerminal(const std::string& text, std::size_t max);
 
 // Prints MessageLine(text) and a newline on standard error, in one write.
 void Message(const std::string& text);

@@ -12,6 +12,7 @@
 
 #include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/frame_size.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/session/session_fields.h"
 
 namespace vimoratag_tool {
@@ -35,7 +36,7 @@ std::string DescribeParseError(const json::parse_error& e) {
   const auto column = what.find("column ");
   // nlohmann quotes the bytes it last read as they are; a binary file's bytes
   // must not reach the terminal.
-  return "invalid JSON at " + ForMessage(column == std::string::npos ? what : what.substr(column), 200);
+  return "invalid JSON at " + ForTerminal(column == std::string::npos ? what : what.substr(column), 200);
 }
 
 // The JSON reader keeps the last of two equal keys; a session must not lose

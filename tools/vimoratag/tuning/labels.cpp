@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/message.h"
 
 namespace vimoratag_tool {
 
@@ -102,7 +103,7 @@ bool ReadLabelLine(const std::string& text, Label& label, std::string& problem) 
     const std::string what = e.what();
     const auto colon = what.find(": ");
     problem = "invalid JSON at column " + std::to_string(e.byte) + ": " +
-              ForMessage(colon == std::string::npos ? what : what.substr(colon + 2), 200);
+              ForTerminal(colon == std::string::npos ? what : what.substr(colon + 2), 200);
     return false;
   }
   if (!object.is_object()) {
