@@ -67,12 +67,15 @@ std::string Names(const std::set<CLI::Option*>& options) {
 }
 
 // The description with what --help adds: the default, what the option needs
-// and excludes. A default that is a path is left out: it is the build tree's
-// on the machine that wrote the page, not the install's.
+// and excludes. A default that is a path is not written out: it is the build
+// tree's on the machine that wrote the page, not the install's.
 std::string OptionText(const CLI::Option& option) {
   std::string text = option.get_description();
   const std::string fallback = option.get_default_str();
-  if (!fallback.empty() && fallback.front() != '/') text += " (default: " + fallback + ")";
+  if (!fallback.empty()) {
+    text += fallback.front() == '/' ? " (default: the one installed with the tool)"
+                                    : " (default: " + fallback + ")";
+  }
   if (option.get_required()) text += "; required";
   if (!option.get_needs().empty()) text += "; needs " + Names(option.get_needs());
   if (!option.get_excludes().empty()) text += "; excludes " + Names(option.get_excludes());
