@@ -38,7 +38,7 @@ TOOL_LAYERS = [
     ("capture", "video"),
     ("replay", "report"),
     ("photos", "tuning"),
-    ("commands",),
+    ("commands", "manual"),
     ("",),
 ]
 TOOL_FOLDERS = {(TOOL + "/" + f).rstrip("/") for layer in TOOL_LAYERS for f in layer}

@@ -30,7 +30,12 @@ packages=(
 # refreshed by install-deps.sh, since those packages are missing.
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   echo "adding the arm64 architecture"
-  dpkg --add-architecture arm64
+  # dpkg has no lock timeout of its own: wait while another install holds it.
+  for _ in $(seq 1 "${VIMORATAG_APT_LOCK_WAIT:-600}"); do
+    dpkg --add-architecture arm64 2> /dev/null && break
+    sleep 1
+  done
+  dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
 fi
 
 # Node.js and npm from Debian where the machine has no npm of its own: a

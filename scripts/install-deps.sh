@@ -23,6 +23,8 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   # vimoratag photos --report (the phone's still: JPEG through TurboJPEG, HEIC through libheif)
   libturbojpeg0-dev libheif-dev
+  # the test that renders the tool's manual pages (man -l) and its bash completion
+  man-db groff-base bash
   "$@"
 )
 
@@ -33,9 +35,14 @@ for pkg in "${packages[@]}"; do
   fi
 done
 
+# Another install (unattended upgrades, a second script) may hold the
+# package manager's lock: wait for it, up to VIMORATAG_APT_LOCK_WAIT seconds,
+# instead of failing at once.
+apt_wait=(-o "DPkg::Lock::Timeout=${VIMORATAG_APT_LOCK_WAIT:-600}")
+
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get "${apt_wait[@]}" update -qq
+  apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -27,7 +27,7 @@ if(NOT rc EQUAL 1 OR NOT so STREQUAL "")
   message(FATAL_ERROR "inverted thresholds: exit ${rc}, stdout:\n${so}")
 endif()
 expect_contains("${se}" "[VimoraTag] Wrong Camera Lux Thresh. thresh1 420 < thresh2 480.\n" "inverted thresholds")
-expect_contains("${se}" "configuration ${bad} is invalid\n" "inverted thresholds")
+expect_contains("${se}" "vimoratag check-config: configuration ${bad} is invalid\n" "inverted thresholds")
 
 run_tool(rc so se check-config ${WORK}/no_such_config.xml)
 if(NOT rc EQUAL 1)

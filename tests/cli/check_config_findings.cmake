@@ -20,7 +20,8 @@ foreach(case "${WORK}|cannot read \"${WORK}\": is a directory"
   split_case("${case}" file reason)
   run_tool(rc so se check-config ${file})
   expect_rc("${rc}" 1 "${file}")
-  expect_contains("${se}" "\n${reason}\nconfiguration ${file} is invalid\n" "${file}")
+  expect_contains("${se}" "\nvimoratag check-config: ${reason}\nvimoratag check-config: configuration ${file} is invalid\n"
+                  "${file}")
 endforeach()
 
 # Values that read differently: the library loads the file, each gets a
@@ -49,18 +50,19 @@ expect_contains("${so}" "SIM_TIME_MIN = 500\n" "odd values: what the library rea
 # The library's own lines come first: its reader still says what it says.
 expect_contains("${se}" "[VimoraTag] fail to get value from high\n" "odd values: the library's lines")
 string(REGEX REPLACE "[DIWE]/VimoraTag: [^\n]*\n" "" warnings "${se}")
-expect_equal("${warnings}" "${odd}:15: warning: position 5 mLightThresh_Camera_TELE_1=\"0700\": leading zero: read as octal; reads 448
-${odd}:33: warning: position 14 motionDelayFrame=\"0\": outside 1..120; reads 0
-${odd}:35: warning: position 15 simThresh=\"high\": not a number; reads 0.8
-${odd}:39: warning: position 17 SIM_TIME_MIN=\"0x1F4\": hexadecimal; reads 500
-${odd}:51: warning: position 23 <Debug>: no attribute mTopK; reads 3
-${odd}:53: warning: position 24 mFrameBlock=\"12abc\": trailing \"abc\" is ignored; reads 12
-${odd}:63: warning: position 29 Night=\"1.2abc\": trailing \"abc\" is ignored; outside 0..1; reads 1.2
-${odd}:87: warning: position 41 Cat=\"0.6\": attribute Dog is ignored; reads 0.6
-${odd}:89: warning: position 42 <Bebug>: not named Debug, so Dog is not read
-${odd}:104: warning: position 50 <Debug>: beyond the 49 settings, ignored
+expect_equal("${warnings}" "vimoratag check-config: ${odd}:15: warning: position 5 mLightThresh_Camera_TELE_1=\"0700\": leading zero: read as octal; reads 448
+vimoratag check-config: ${odd}:33: warning: position 14 motionDelayFrame=\"0\": outside 1..120; reads 0
+vimoratag check-config: ${odd}:35: warning: position 15 simThresh=\"high\": not a number; reads 0.8
+vimoratag check-config: ${odd}:39: warning: position 17 SIM_TIME_MIN=\"0x1F4\": hexadecimal; reads 500
+vimoratag check-config: ${odd}:51: warning: position 23 <Debug>: no attribute mTopK; reads 3
+vimoratag check-config: ${odd}:53: warning: position 24 mFrameBlock=\"12abc\": trailing \"abc\" is ignored; reads 12
+vimoratag check-config: ${odd}:63: warning: position 29 Night=\"1.2abc\": trailing \"abc\" is ignored; outside 0..1; reads 1.2
+vimoratag check-config: ${odd}:87: warning: position 41 Cat=\"0.6\": attribute Dog is ignored; reads 0.6
+vimoratag check-config: ${odd}:89: warning: position 42 <Bebug>: not named Debug, so Dog is not read
+vimoratag check-config: ${odd}:104: warning: position 50 <Debug>: beyond the 49 settings, ignored
 " "odd values: warnings")
 run_tool(rc so se check-config ${odd} --strict)
 expect_rc("${rc}" 1 "odd values --strict")
-expect_contains("${se}" "configuration ${odd}: 10 warnings, refused by --strict\n" "odd values --strict")
+expect_contains("${se}" "vimoratag check-config: configuration ${odd}: 10 warnings, refused by --strict\n"
+                "odd values --strict")
 message(STATUS "check-config findings behave")

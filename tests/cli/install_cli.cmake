@@ -10,6 +10,17 @@ set(prefix ${WORK}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 expect_rc("${rc}" 0 "cmake --install: ${out}")
+# The manual pages and the completion, under the install's share/ (the
+# internal sweep-task has neither).
+foreach(file man/man1/vimoratag.1 man/man1/vimoratag-replay.1 man/man1/vimoratag-sweep.1
+             bash-completion/completions/vimoratag)
+  if(NOT EXISTS ${prefix}/share/${file})
+    message(FATAL_ERROR "cmake --install leaves out share/${file}")
+  endif()
+endforeach()
+if(EXISTS ${prefix}/share/man/man1/vimoratag-sweep-task.1)
+  message(FATAL_ERROR "cmake --install installs a page of the internal sweep-task")
+endif()
 
 function(check_install prefix)
   set(TOOL ${prefix}/bin/vimoratag)

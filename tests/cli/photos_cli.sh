@@ -45,7 +45,8 @@ expect_in "$work/all.err" "$bad/PXL_J.MP.jpg: the Container:Directory has 2 Moti
 expect_in "$work/all.err" "$bad/SAM_H.jpg: the MotionPhoto_Data marker at byte"
 expect_in "$work/all.err" "is not followed by a video (no ftyp box)"
 expect_in "$work/all.err" "$bad/MVIMG_G.jpg: cannot open video at byte"
-expect_in "$work/all.err" "$work/missing.jpg: no such file or folder"
+expect_in "$work/all.err" "vimoratag photos: $work/missing.jpg: no such file or folder"
+expect_in "$work/all.err" "vimoratag photos: $bad/MVIMG_G.jpg: cannot open video at byte"
 expect_in "$work/all.err" "vimoratag photos: photos tagged 6, skipped 2 (not moving photos), faulty 5; frames 90, refused 0 (-1); tag requests 6, failed 0; dropped 0 (undecodable); clips moved after the previous: 1 overlapping, 1 without a capture time"
 [ "$(wc -l < "$work/all.jsonl")" = 6 ] || fail "6 photo lines expected"
 a=$(line_of "$work/all.jsonl" PXL_A.MP.jpg)
@@ -73,6 +74,10 @@ expect_in "$work/photos.log" "Enter VimoraTagGetTag"
 if grep -q VimoraTag "$work/t5.err"; then fail "library lines on standard error with --log"; fi
 expect_in "$work/t1.err" "photos tagged 6, skipped 2 (not moving photos), faulty 0;"
 [[ $(line_of "$work/t1.jsonl" SAM_C.jpg) == *'"id":5,'* ]] || fail "trailer id without the faulty folder"
+# The progress line: not in a log of standard error unless asked.
+if grep -q "^photos: " "$work/t1.err"; then fail "progress lines off a terminal"; fi
+"$tool" photos "$good" --threads 1 --progress > /dev/null 2> "$work/progress.err" || fail "--progress"
+expect_in "$work/progress.err" "photos: 0 of 6 photos, 0 frames"
 
 # ---- the further shapes: each tagged, and how its video was found
 shapes=$work/shapes
@@ -212,6 +217,7 @@ mkdir -p "$work/plain"
 cp "$good/plain.jpg" "$work/plain/"
 "$tool" photos "$work/plain" > "$work/plain.jsonl" 2> "$work/plain.err" || fail "a folder of plain JPEGs"
 expect_in "$work/plain.err" "photos tagged 0, skipped 1 (not moving photos), faulty 0;"
+expect_in "$work/plain.err" "vimoratag photos: warning: no moving photo among 1 file"
 [ ! -s "$work/plain.jsonl" ] || fail "lines for a plain JPEG"
 
 # ---- a HEIC motion photo (Exiv2 reads its XMP once BMFF is enabled): the

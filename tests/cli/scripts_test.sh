@@ -5,7 +5,8 @@
 # - scripts/run-main.sh > tags.jsonl holds exactly the sample's tag lines, on
 #   a first run (the installer reports what it installs) and on a rerun;
 # - scripts/build.sh uses JOBS compile jobs, by default one per core;
-# - scripts/update-android-bp.sh lists in Android.bp what CMake builds.
+# - scripts/update-android-bp.sh lists in Android.bp what CMake builds;
+# - scripts/install-deps.sh waits for the package manager's lock.
 set -euo pipefail
 src=$1
 tool=$2
@@ -77,4 +78,21 @@ while read -r kind file; do
   [ "$kind" = srcs ] || continue
   grep -qF "        \"$file\"," "$work/spoilt/Android.bp" || fail "update-android-bp.sh leaves out $file"
 done < "$bin/library_build_manifest.txt"
+# scripts/install-deps.sh waits for the package manager's lock instead of
+# failing at once: every apt-get call carries the lock timeout, the update too.
+mkdir -p "$work/apt/bin"
+cat > "$work/apt/bin/dpkg-query" <<'STUB'
+#!/usr/bin/env bash
+exit 1
+STUB
+cat > "$work/apt/bin/apt-get" <<STUB
+#!/usr/bin/env bash
+echo "\$*" >> "$work/apt/apt-get.args"
+STUB
+chmod +x "$work/apt/bin/dpkg-query" "$work/apt/bin/apt-get"
+PATH="$work/apt/bin:$PATH" VIMORATAG_APT_LOCK_WAIT=42 "$src/scripts/install-deps.sh" > /dev/null ||
+  fail "install-deps.sh with stand-ins failed"
+[ "$(grep -c . "$work/apt/apt-get.args")" = 2 ] || fail "expected apt-get update and install: $(cat "$work/apt/apt-get.args")"
+grep -q -- "^-o DPkg::Lock::Timeout=42 update" "$work/apt/apt-get.args" || fail "apt-get update does not wait for the lock"
+grep -q -- "^-o DPkg::Lock::Timeout=42 install" "$work/apt/apt-get.args" || fail "apt-get install does not wait for the lock"
 echo "scripts behave"

@@ -120,8 +120,8 @@ cat > warn.jsonl <<'LABELS'
 {"session":"a.jsonl","line":245,"best":200,"scene":12}
 LABELS
 expect_status 0 "$tool" evaluate --labels warn.jsonl a.jsonl
-[ "$(head -n 2 err.txt)" = "warn.jsonl:1: warning: best 5000 is outside the request's window (frames 0..59)
-warn.jsonl:2: warning: tolerance 1000 is wider than the request's window (frames 120..179): every frame is a hit" ] ||
+[ "$(head -n 2 err.txt)" = "vimoratag evaluate: warn.jsonl:1: warning: best 5000 is outside the request's window (frames 0..59)
+vimoratag evaluate: warn.jsonl:2: warning: tolerance 1000 is wider than the request's window (frames 120..179): every frame is a hit" ] ||
   fail "label warnings: $(head -n 3 err.txt)"
 
 # 3. Labels saved in another folder, matched by the file's digest.

@@ -101,8 +101,8 @@ open(sys.argv[2], 'wb').write(d)
   expect_rc("${rc}" 2 "a damaged FFV1 video")
   expect_matches("${se}" "flipped.jsonl:[0-9]+: frame.image.data.crc32: frame [0-9] of \"[^\"]*/flipped.mkv\" decodes to other bytes than were saved \\(CRC-32 [0-9]+, not [0-9]+\\): the video is damaged\n" "a damaged FFV1 video")
 endif()
-foreach(case "--session-frames;ffv1|vimoratag: --session-frames requires --save-session"
-             "--session-frames;h264;--save-session;${WORK}/pan/x.jsonl|vimoratag: --session-frames: h264 not in {raw,ffv1}")
+foreach(case "--session-frames;ffv1|vimoratag replay: --session-frames requires --save-session"
+             "--session-frames;h264;--save-session;${WORK}/pan/x.jsonl|vimoratag replay: --session-frames: h264 not in {raw,ffv1}")
   split_case("${case}" args message)
   run_tool(rc so2 se replay --video ${WORK}/pan.mp4 ${args})
   expect_rc("${rc}" 2 "${args}")

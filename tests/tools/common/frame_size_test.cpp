@@ -93,3 +93,29 @@ TEST(FrameSizeRule, AgreesWithTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+using vimoratag_tool::Nv12SizesDividing;
+
+std::string SizesText(const std::vector<FrameSize>& sizes) {
+  std::string text;
+  for (const FrameSize size : sizes) {
+    text += (text.empty() ? "" : " ") + std::to_string(size.width) + "x" + std::to_string(size.height);
+  }
+  return text;
+}
+
+// A raw file's possible sizes: 921600 bytes are two 640x480 frames (460800
+// each), four 320x240 (115200), eight 160x120 (28800) and, portrait, the same.
+TEST(FrameSizeRule, SizesThatDivideARawFile) {
+  EXPECT_EQ(SizesText(Nv12SizesDividing(921600)), "160x120 120x160 320x240 240x320 640x480 480x640");
+  // One 1080p frame: 36 frames of 320x180 (86400 bytes), 5 of 720x576 (622080), ...
+  EXPECT_EQ(SizesText(Nv12SizesDividing(3110400)),
+            "160x120 120x160 320x180 180x320 320x240 240x320 480x270 270x480 640x360 360x640 720x480 480x720 "
+            "720x576 576x720 960x540 540x960 1920x1080 1080x1920");
+  EXPECT_EQ(SizesText(Nv12SizesDividing(1000)), "");
+  EXPECT_EQ(SizesText(Nv12SizesDividing(0)), "");
+}
+
+}  // namespace

@@ -307,8 +307,11 @@ TEST_F(SessionFiles, VideoSourceRequestsEachClipAndTheShorterLastOne) {
   options.width = 6;
   vimoratag_tool::Nv12VideoSource wrongSize;
   EXPECT_FALSE(wrongSize.Open(options));
-  EXPECT_EQ(wrongSize.Error(),
-            "\"" + options.path + "\" holds 60 bytes, not a whole number of 6x2 NV12 frames of 18 bytes");
+  EXPECT_EQ(
+      wrongSize.Error(),
+      "\"" + options.path +
+          "\" holds 60 bytes, not a whole number of 6x2 NV12 frames of 18 bytes: 3 frames and 6 bytes over; "
+          "no common size divides it");
 }
 
 TEST(ReplayOutput, ShowsEveryNameOfAnId) {

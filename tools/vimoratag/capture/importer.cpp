@@ -14,6 +14,7 @@
 
 #include "tools/vimoratag/capture/capture_session.h"
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/session/session_image.h"
 
 namespace vimoratag_tool {
@@ -224,7 +225,7 @@ int ImportCapture(const ImportOptions& options) {
   Capture capture;
   std::string error;
   if (!ReadCaptureFile(options.capture, capture, error)) {
-    std::fprintf(stderr, "vimoratag import: %s\n", error.c_str());
+    Message(error);
     return kExitUsage;
   }
   const std::string name = options.capture == "-" ? "<stdin>" : options.capture;
@@ -254,7 +255,7 @@ int ImportCapture(const ImportOptions& options) {
     if (options.run > 0 && static_cast<int32_t>(i + 1) != options.run) continue;
     const std::string path = RunPath(options.output, i + 1, written);
     if (!importer.WriteRun(*runs[i], path, error)) {
-      std::fprintf(stderr, "vimoratag import: %s\n", error.c_str());
+      Message(error);
       return kExitFailed;
     }
     if (written > 1) {

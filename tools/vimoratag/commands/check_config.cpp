@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "config/xml_config.h"
 #include "tools/vimoratag/commands/commands.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/config_lint/config_lint.h"
 
 namespace vimoratag_tool {
@@ -78,21 +79,26 @@ bool LoadWithLibraryReader(const std::string& path) {
 int CheckConfig(const std::string& path, bool strict) {
   const bool loaded = LoadWithLibraryReader(path);
   const ConfigFindings findings = InspectConfigFile(path);
-  if (!findings.loadError.empty()) std::fprintf(stderr, "%s\n", findings.loadError.c_str());
-  for (const std::string& warning : findings.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (!findings.loadError.empty()) Message(findings.loadError);
+  for (const std::string& warning : findings.warnings) Message(warning);
   if (!loaded) {
-    std::fprintf(stderr, "configuration %s is invalid\n", path.c_str());
+    Message("configuration " + path + " is invalid");
     return kExitFailed;
   }
   if (strict && !findings.warnings.empty()) {
-    std::fprintf(stderr, "configuration %s: %zu warning%s, refused by --strict\n", path.c_str(),
-                 findings.warnings.size(), findings.warnings.size() == 1 ? "" : "s");
+    const size_t count = findings.warnings.size();
+    Message("configuration " + path + ": " + std::to_string(count) + " warning" + (count == 1 ? "" : "s") +
+            ", refused by --strict");
     return kExitFailed;
   }
   return kExitOk;
 }
 
 }  // namespace
+
+void WarnOfConfigValues(const std::string& path) {
+  for (const std::string& warning : InspectConfigFile(path).warnings) Message(warning);
+}
 
 void RegisterCheckConfig(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand("check-config",

@@ -19,10 +19,13 @@ void RegisterEvaluate(CLI::App& app) {
   cmd->add_option("--config", options->config, "XML configuration of the replay")->capture_default_str();
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
+  cmd->add_flag("--progress", options->progress,
+                "show the progress line off a terminal too (on a terminal it is always shown)");
   cmd->add_option("SESSION", options->sessions, "session files (not -: each is replayed more than once)")
       ->required();
   cmd->callback([options]() {
     if (options->library.empty()) options->library = DefaultLibraryPath();
+    WarnOfConfigValues(options->config);
     SetExitCode(EvaluateSessions(*options));
   });
 }

@@ -41,6 +41,7 @@ int Run(const PhotosOptions& options) {
                  "(libavformat-dev, libexiv2-dev)\n");
     return kExitUsage;
   }
+  WarnOfConfigValues(options.config);
   return RunPhotos(options);
 }
 
@@ -61,6 +62,8 @@ void RegisterPhotos(CLI::App& app) {
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
   cmd->add_flag("--fail-on-error", options->failOnError, "exit 1 when any library call returned -1");
+  cmd->add_flag("--progress", options->progress,
+                "show the progress line off a terminal too (on a terminal it is always shown)");
   cmd->add_option("--size", options->size,
                   "the size to scale each clip to, WxH (default: the upright source's, or the largest of its "
                   "aspect the library takes)");

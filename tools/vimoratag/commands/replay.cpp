@@ -7,6 +7,7 @@
 #include "tools/vimoratag/commands/commands.h"
 #include "tools/vimoratag/common/dump_dirs.h"
 #include "tools/vimoratag/common/install_paths.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/replay/replayer.h"
 
@@ -38,33 +39,34 @@ int RunReplay(const ReplayOptions& options) {
   }
   const std::string misplaced = MisplacedVideoOption(options);
   if (!misplaced.empty()) {
-    std::fprintf(stderr, "vimoratag replay: %s\n", misplaced.c_str());
+    Message(misplaced);
     PrintUsage("replay");
     return kExitSession;
   }
+  WarnOfConfigValues(options.config);
   std::string error;
   std::unique_ptr<EventSource> source = OpenSource(options, error);
   if (source == nullptr) {
-    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    Message(error);
     return kExitSession;
   }
   LibraryApi api;
   if (!api.Load(options.library.empty() ? DefaultLibraryPath() : options.library)) {
-    std::fprintf(stderr, "vimoratag replay: %s\n", api.Error().c_str());
+    Message(api.Error());
     return kExitLibrary;
   }
   if (!PrepareDumpDirs(error)) {
-    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    Message(error);
     return kExitLibrary;
   }
   ComparedReplay compared;
   if (!compared.Prepare(options.compare, options.run, options.log, error)) {
-    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    Message(error);
     return kExitSession;
   }
   LibraryLog log;
   if (!log.Open(compared.LogPath(options.log), error)) {
-    std::fprintf(stderr, "vimoratag replay: %s\n", error.c_str());
+    Message(error);
     return kExitLibrary;
   }
   const int status = ReplaySource(options, api, log, *source, options.session.size() > 0);
@@ -91,6 +93,8 @@ void RegisterReplay(CLI::App& app) {
       "print per function (Process, GetTag, Reset) the calls and their total, mean and maximum time, "
       "and the wall time and frames per second, on standard error");
   cmd->add_flag("--fail-on-error", options->failOnError, "exit 1 when any library call returned -1");
+  cmd->add_flag("--progress", options->progress,
+                "show the progress line off a terminal too (on a terminal it is always shown)");
   CLI::Option* nv12 = cmd->add_option(
       "--nv12", options->nv12, "raw NV12 video to replay instead of a session; - reads standard input");
   CLI::Option* size = cmd->add_option(

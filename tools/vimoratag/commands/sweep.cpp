@@ -32,6 +32,8 @@ void RegisterSweep(CLI::App& app) {
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
   cmd->add_option("SESSION", options->sessions, "session files (not -)");
+  cmd->add_flag("--progress", options->progress,
+                "show the progress line off a terminal too (on a terminal it is always shown)");
   cmd->add_option("--engine", options->engine, "local (worker processes here) or slurm (a job array)")
       ->capture_default_str();
   cmd->add_option("--shared", options->shared,

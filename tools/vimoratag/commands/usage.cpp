@@ -1,60 +1,59 @@
 #include <cstdio>
+#include <string>
 
 #include "tools/vimoratag/commands/commands.h"
 
 namespace vimoratag_tool {
 
-void PrintUsage(const std::string& command) {
+std::string UsageText(const std::string& command) {
+  // The chain ends in the tool's own line; no branch falls through.
   if (command == "replay") {
-    std::fputs(
-        "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library PATH]\n"
-        "                        [--timing] [--fail-on-error] [--compare CAPTURE [--run N]]\n"
-        "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
-        "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
-        "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
-        "                        [options]\n",
-        stderr);
+    return "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library FILE]\n"
+           "                        [--timing] [--fail-on-error] [--progress] [--compare CAPTURE [--run N]]\n"
+           "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
+           "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
+           "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
+           "                        [options]\n";
   } else if (command == "import") {
-    std::fputs("usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n", stderr);
+    return "usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n";
   } else if (command == "report") {
-    std::fputs(
-        "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library PATH]\n"
-        "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n",
-        stderr);
+    return "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library FILE]\n"
+           "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n";
   } else if (command == "evaluate") {
-    std::fputs("usage: vimoratag evaluate --labels LABELS [--config FILE] [--library PATH] SESSION...\n",
-               stderr);
+    return "usage: vimoratag evaluate --labels LABELS [--config FILE] [--library FILE] [--progress] "
+           "SESSION...\n";
   } else if (command == "sweep") {
-    std::fputs(
-        "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary KEY=A:B:STEP]\n"
-        "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
-        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
-        "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
-        "                       [--requeue | --no-requeue] [--wait -o RESULTS.jsonl]\n"
-        "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
-        "       vimoratag sweep --resume DIR -o RESULTS.jsonl [-j N] [--rank METRIC] [--report PAGE.html]  "
-        "(local)\n"
-        "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]  (Slurm)\n",
-        stderr);
+    return "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary "
+           "KEY=A:B:STEP]\n"
+           "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
+           "                       [--library FILE] [--progress] -o RESULTS.jsonl SESSION...\n"
+           "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
+           "                       [--requeue | --no-requeue] [--wait -o RESULTS.jsonl]\n"
+           "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
+           "       vimoratag sweep --resume DIR -o RESULTS.jsonl [-j N] [--rank METRIC] [--report PAGE.html] "
+           " "
+           "(local)\n"
+           "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]  "
+           "(Slurm)\n";
   } else if (command == "sweep-task") {
-    std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);
+    return "usage: vimoratag sweep-task --plan DIR --task K\n";
   } else if (command == "photos") {
-    std::fputs(
-        "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
-        "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
-        "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
-        "                        [--report GALLERY.html] [--export-best DIR] [--verbose]\n",
-        stderr);
+    return "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library FILE] [--fail-on-error]\n"
+           "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
+           "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
+           "                        [--report GALLERY.html] [--export-best DIR] [--verbose] [--progress]\n";
   } else if (command == "check-config") {
-    std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);
+    return "usage: vimoratag check-config FILE [--strict]\n";
   } else if (command == "version") {
-    std::fputs("usage: vimoratag version [--library PATH]\n", stderr);
+    return "usage: vimoratag version [--library FILE]\n";
   } else {
-    std::fputs(
-        "usage: vimoratag [--version] [--library PATH] "
-        "{version|check-config|replay|import|report|photos|evaluate|sweep} ...\n",
-        stderr);
+    return "usage: vimoratag [--version] [--library FILE] "
+           "{version|check-config|replay|import|report|photos|evaluate|sweep} ...\n";
   }
+}
+
+void PrintUsage(const std::string& command) {
+  std::fputs(UsageText(command).c_str(), stderr);
   std::fputs("run 'vimoratag --help' or 'vimoratag COMMAND --help' for more\n", stderr);
 }
 

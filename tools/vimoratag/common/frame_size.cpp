@@ -17,7 +17,25 @@ uint32_t EvenHeightFor(FrameSize source, uint32_t width) {
   return static_cast<uint32_t>(2 * ((numerator + denominator / 2) / denominator));
 }
 
+// The sizes cameras, phones and encoders commonly write, landscape.
+constexpr FrameSize kCommonSizes[] = {
+    {160, 120},  {176, 144},   {320, 180},   {320, 240},   {352, 288},   {480, 270},   {640, 360},
+    {640, 480},  {720, 480},   {720, 576},   {800, 600},   {960, 540},   {1024, 768},  {1280, 720},
+    {1280, 960}, {1440, 1080}, {1920, 1080}, {2560, 1440}, {3840, 2160}, {4000, 3000},
+};
+
 }  // namespace
+
+std::vector<FrameSize> Nv12SizesDividing(uint64_t bytes) {
+  std::vector<FrameSize> sizes;
+  if (bytes == 0) return sizes;
+  for (const FrameSize size : kCommonSizes) {
+    if (bytes % Nv12Bytes(size) != 0) continue;
+    sizes.push_back(size);
+    sizes.push_back({size.height, size.width});
+  }
+  return sizes;
+}
 
 FrameSize CentreCrop(FrameSize frame) {
   return {frame.width - 2 * (frame.width / kCropDivisor), frame.height - 2 * (frame.height / kCropDivisor)};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vimoratag_tool {
 
@@ -33,6 +34,10 @@ bool LibraryAcceptsSize(FrameSize frame);
 // source's aspect rounded to the nearest even number, the library accepts.
 // {0, 0} when no width does (an extreme aspect).
 FrameSize SizeForLibrary(FrameSize source);
+
+// The common video sizes (landscape and portrait) whose NV12 frames divide
+// `bytes` exactly, smallest first: what a raw file of that size may hold.
+std::vector<FrameSize> Nv12SizesDividing(uint64_t bytes);
 
 // Why the library refuses `frame`, naming the limit it breaks.
 std::string DescribeSizeLimit(FrameSize frame);

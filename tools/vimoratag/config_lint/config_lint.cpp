@@ -149,6 +149,13 @@ class Inspector {
 
 }  // namespace
 
+std::string InitRefusalReason(const std::string& path) {
+  const ConfigFindings findings = InspectConfigFile(path);
+  if (!findings.loadError.empty()) return findings.loadError;
+  return "the library's reader refused it (its log lines say why; vimoratag check-config " + path +
+         " shows them)";
+}
+
 ConfigFindings InspectConfigFile(const std::string& path) {
   ConfigFindings findings;
   findings.loadError = FileProblem(path);

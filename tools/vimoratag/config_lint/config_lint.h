@@ -18,6 +18,10 @@ struct ConfigFindings {
 
 ConfigFindings InspectConfigFile(const std::string& path);
 
+// Why VimoraTagInit refused `path` as its configuration, as far as the file
+// shows: why it does not load, else a pointer to the library's own lines.
+std::string InitRefusalReason(const std::string& path);
+
 // The position (from 1) of the setting whose attribute is `key`; 0 for no
 // setting of that name.
 int SettingPosition(const std::string& key);

@@ -16,6 +16,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/photos/capture_time.h"
 #include "tools/vimoratag/photos/photo_timing.h"
 #include "tools/vimoratag/report/report_image.h"
@@ -258,8 +259,7 @@ void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int
   std::error_code ec;
   // Checked before decoding to save the work; WriteNew checks again.
   if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec) {
-    std::fprintf(stderr, "%s: warning: --export-best: %s exists; not overwritten\n", photo.c_str(),
-                 ForMessage(path, 240).c_str());
+    Message(photo + ": warning: --export-best: " + ForMessage(path, 240) + " exists; not overwritten");
     ++counts.existing;
     return;
   }
@@ -268,43 +268,38 @@ void ExportBestFrame(const PhotoEntry& entry, size_t frame, int64_t frameMs, int
   int64_t firstMs = 0;
   std::string error;
   if (!DecodeFrame(entry, frame, frameMs, nv12, size, firstMs, error)) {
-    std::fprintf(stderr, "%s: --export-best: the best frame cannot be decoded: %s\n", photo.c_str(),
-                 error.c_str());
+    Message(photo + ": --export-best: the best frame cannot be decoded: " + error);
     ++counts.failed;
     return;
   }
   std::vector<uint8_t> jpeg =
       EncodeJpegNv12(nv12.data(), nv12.size(), size.width, size.height, size.width, kJpegQuality);
   if (jpeg.empty()) {
-    std::fprintf(stderr, "%s: --export-best: the frame cannot be encoded (%s)\n", photo.c_str(),
-                 JpegBuiltIn() ? "TurboJPEG failed" : "this build has no JPEG encoder");
+    Message(photo + ": --export-best: the frame cannot be encoded (" +
+            (JpegBuiltIn() ? "TurboJPEG failed" : "this build has no JPEG encoder") + ")");
     ++counts.failed;
     return;
   }
   if (!CopyExif(entry.file.path, size, FrameAfterStill(entry, frameMs, shutterMs, firstMs), jpeg, error)) {
-    std::fprintf(stderr, "%s: warning: --export-best: the still's EXIF is not copied: %s\n", photo.c_str(),
-                 ForMessage(error).c_str());
+    Message(photo + ": warning: --export-best: the still's EXIF is not copied: " + ForMessage(error));
   }
   switch (WriteNew(path, jpeg, error)) {
     case WriteResult::kWritten:
       ++counts.written;
       break;
     case WriteResult::kExists:
-      std::fprintf(stderr, "%s: warning: --export-best: %s exists; not overwritten\n", photo.c_str(),
-                   ForMessage(path, 240).c_str());
+      Message(photo + ": warning: --export-best: " + ForMessage(path, 240) + " exists; not overwritten");
       ++counts.existing;
       break;
     case WriteResult::kFailed:
-      std::fprintf(stderr, "%s: --export-best: %s: %s\n", photo.c_str(), ForMessage(path, 240).c_str(),
-                   error.c_str());
+      Message(photo + ": --export-best: " + ForMessage(path, 240) + ": " + error);
       ++counts.failed;
       break;
   }
 }
 
 void NoBestFrame(const std::string& photoPath, ExportCounts& counts) {
-  std::fprintf(stderr, "%s: warning: --export-best: the library named no best frame\n",
-               ForMessage(photoPath, 240).c_str());
+  Message(ForMessage(photoPath, 240) + ": warning: --export-best: the library named no best frame");
   ++counts.unnamed;
 }
 

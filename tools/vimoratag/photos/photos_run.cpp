@@ -21,10 +21,13 @@
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
+#include "tools/vimoratag/common/message.h"
+#include "tools/vimoratag/common/progress_line.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/replay_output.h"
 #include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/common/usable_cores.h"
+#include "tools/vimoratag/config_lint/config_lint.h"
 #include "tools/vimoratag/photos/best_export.h"
 #include "tools/vimoratag/photos/capture_time.h"
 #include "tools/vimoratag/photos/gallery_page.h"
@@ -224,18 +227,22 @@ class PhotosRun {
     if (!mOptions.saveSession.empty() && !OpenSaver(mOptions.saveSession)) return kExitUsage;
     ClipClock clock;
     int32_t nextId = 0;
+    ProgressLine progress(mOptions.progress);
     for (size_t i = 0; i < entries.size(); ++i) {
       const int32_t id = nextId++;
+      progress.Update("photos: " + std::to_string(i) + " of " + std::to_string(entries.size()) + " photos, " +
+                      std::to_string(counters.frames) + " frames");
       PhotoClip clip = workers.Take(i);
+      progress.Clear();
       const PhotoEntry& entry = entries[i];
       if (!clip.problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", Named(entry.file.path).c_str(), clip.problem.c_str());
+        Message(entry.file.path + ": " + clip.problem);
         ++counters.faulty;
         mProblems.push_back({Utf8Lossy(entry.file.path), clip.problem, true});
         continue;
       }
       if (!ShutterInWindow(clip)) {
-        std::fprintf(stderr, "%s: warning: %s\n", Named(entry.file.path).c_str(), kShutterGone);
+        Message(entry.file.path + ": warning: " + kShutterGone);
       }
       if (mHandle == nullptr && !Init()) return kExitFailed;
       if (mOptions.separate && !mOptions.saveSessions.empty() &&
@@ -282,8 +289,9 @@ class PhotosRun {
     init.configPath = mOptions.config.c_str();
     if (Call([&] { return mApi.Init(&mHandle, &init, sizeof init); }) != 0) {
       mHandle = nullptr;
-      std::fprintf(stderr, "%s: VimoraTagInit failed with configuration \"%s\"%s\n", kName,
-                   mOptions.config.c_str(), mLog.Redirected() ? " (see the log)" : "");
+      std::fprintf(stderr, "%s: VimoraTagInit failed with configuration \"%s\": %s%s\n", kName,
+                   mOptions.config.c_str(), InitRefusalReason(mOptions.config).c_str(),
+                   mLog.Redirected() ? " (see the log)" : "");
       return false;
     }
     mFrameNumber = 0;
@@ -548,9 +556,9 @@ int RunPhotos(const PhotosOptions& options) {
   Counters counters;
   std::vector<SkippedFile> skipped, problems;
   CollectPhotoFiles(options.paths, files, skipped, problems);
-  for (const SkippedFile& problem : problems)
-    std::fprintf(stderr, "%s: %s\n", Named(problem.path).c_str(), problem.reason.c_str());
+  for (const SkippedFile& problem : problems) Message(problem.path + ": " + problem.reason);
   counters.faulty += static_cast<int64_t>(problems.size());
+  const int64_t seen = static_cast<int64_t>(skipped.size() + files.size());
   std::string exportError;
   if (!options.exportBest.empty() && !PrepareExportFolder(options.exportBest, exportError)) {
     std::fprintf(stderr, "%s: %s\n", kName, exportError.c_str());
@@ -562,22 +570,22 @@ int RunPhotos(const PhotosOptions& options) {
   for (const PhotoFile& file : files) {
     PhotoEntry entry = InspectPhoto(file);
     if (!entry.where.problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", Named(file.path).c_str(), entry.where.problem.c_str());
+      Message(file.path + ": " + entry.where.problem);
       problems.push_back({file.path, entry.where.problem});
       ++counters.faulty;
     } else if (entry.where.form == PhotoForm::kNone) {
       skipped.push_back({file.path, entry.skipped});
     } else {
-      if (!entry.where.warning.empty())
-        std::fprintf(stderr, "%s: warning: %s\n", Named(file.path).c_str(), entry.where.warning.c_str());
+      if (!entry.where.warning.empty()) Message(file.path + ": warning: " + entry.where.warning);
       entries.push_back(std::move(entry));
     }
   }
   counters.skipped = static_cast<int64_t>(skipped.size());
   if (options.verbose) {
-    for (const SkippedFile& file : skipped)
-      std::fprintf(stderr, "%s: skipped: %s\n", Named(file.path).c_str(), file.reason.c_str());
+    for (const SkippedFile& file : skipped) Message(file.path + ": skipped: " + file.reason);
   }
+  if (entries.empty() && counters.faulty == 0)
+    Warning("no moving photo among " + std::to_string(seen) + " file" + (seen == 1 ? "" : "s"));
   std::vector<PhotoOrderKey> keys;
   for (const PhotoEntry& entry : entries)
     keys.push_back({entry.meta.hasTime, entry.meta.timeMs, entry.file.path});

@@ -21,6 +21,7 @@ struct PhotosOptions {
   bool detect = false;
   bool separate = false;  // an analyzer per photo
   bool failOnError = false;
+  bool progress = false;
   int32_t threads = 0;  // decoding and detection threads; 0: one per core
   std::string saveSession;
   std::string saveSessions;                           // with separate: a session per photo in this folder

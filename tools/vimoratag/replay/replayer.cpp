@@ -4,11 +4,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "tools/vimoratag/common/frame_size.h"
+#include "tools/vimoratag/common/message.h"
+#include "tools/vimoratag/common/progress_line.h"
 #include "tools/vimoratag/common/replay_output.h"
+#include "tools/vimoratag/config_lint/config_lint.h"
 #include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/video/video_progress.h"
 
@@ -16,48 +21,45 @@ namespace vimoratag_tool {
 
 namespace {
 
-// A one-line progress display on a terminal. It is shown only when the
-// library's log goes to a file, so nothing else writes to the terminal's
-// standard error while it is up; result lines on a terminal stdout erase it
-// first and it is redrawn at the next update.
+// The replay's progress line. The library writes its log lines to standard
+// error as well: the line is shown only when they go to a --log file or the
+// log switch is off (then the library writes only at Init, at Deinit and on a
+// refused call). Result lines on a terminal stdout erase it first and it is
+// redrawn at the next update.
 class Progress {
  public:
-  explicit Progress(bool enabled) : mEnabled(enabled), mStdoutIsTerminal(isatty(STDOUT_FILENO) != 0) {}
+  Progress(bool asked, bool libraryQuiet)
+      : mLine(asked),
+        mEnabled(mLine.Enabled() && libraryQuiet),
+        mStdoutIsTerminal(isatty(STDOUT_FILENO) != 0) {}
   void Update(const EventSource& source, int64_t line, int64_t frames, int64_t tags) {
-    if (!mEnabled) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (mShown && now - mLast < std::chrono::milliseconds(200)) return;
-    if (!mShown) mStart = now;
-    mLast = now;
+    if (!mEnabled || !mLine.Due()) return;
     int64_t done = 0;
     int64_t total = 0;
     if (source.Position(done, total)) {
-      std::fprintf(stderr, "\r\033[K%s", VideoProgressLine(done, total, now - mStart).c_str());
+      mLine.Update(VideoProgressLine(done, total, mLine.Elapsed()));
     } else {
-      std::fprintf(stderr, "\r\033[Kreplay: line %lld, %lld frames, %lld tag requests",
-                   static_cast<long long>(line), static_cast<long long>(frames),
-                   static_cast<long long>(tags));
+      mLine.Update("replay: line " + std::to_string(line) + ", " + std::to_string(frames) + " frames, " +
+                   std::to_string(tags) + " tag requests");
     }
-    std::fflush(stderr);
-    mShown = true;
   }
   void BeforeStdout() {
     if (mStdoutIsTerminal) Clear();
   }
-  void Clear() {
-    if (!mShown) return;
-    std::fprintf(stderr, "\r\033[K");
-    std::fflush(stderr);
-    mShown = false;
-  }
+  void Clear() { mLine.Clear(); }
 
  private:
+  ProgressLine mLine;
   bool mEnabled;
   bool mStdoutIsTerminal;
-  bool mShown = false;
-  std::chrono::steady_clock::time_point mLast{};
-  std::chrono::steady_clock::time_point mStart{};
 };
+
+// Whether the library writes only the few lines of Init, Deinit and refused
+// calls to standard error: its log switch is off.
+bool LibraryLogSwitchOff() {
+  const char* value = std::getenv("vendor.qvVimoraTag.enableLog");
+  return value == nullptr || value[0] == '\0' || std::strcmp(value, "0") == 0;
+}
 
 // Time spent inside one exported function.
 struct CallStats {
@@ -91,14 +93,18 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 class Replayer {
  public:
   Replayer(const ReplayOptions& options, const LibraryApi& api, const LibraryLog& log)
-      : mOptions(options), mApi(api), mLog(log), mProgress(log.Redirected() && isatty(STDERR_FILENO) != 0) {}
+      : mOptions(options),
+        mApi(api),
+        mLog(log),
+        mProgress(options.progress, log.Redirected() || LibraryLogSwitchOff()) {}
 
   int Run(EventSource& source, bool isSession) {
     InitParam init{};
     init.configPath = mOptions.config.c_str();
     if (Call(nullptr, [&] { return mApi.Init(&mHandle, &init, sizeof init); }) != 0) {
-      std::fprintf(stderr, "vimoratag replay: VimoraTagInit failed with configuration \"%s\"%s\n",
-                   mOptions.config.c_str(), mLog.Redirected() ? " (see the log)" : "");
+      std::fprintf(stderr, "vimoratag replay: VimoraTagInit failed with configuration \"%s\": %s%s\n",
+                   mOptions.config.c_str(), InitRefusalReason(mOptions.config).c_str(),
+                   mLog.Redirected() ? " (see the log)" : "");
       return kExitLibrary;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -110,7 +116,7 @@ class Replayer {
       if (read == ReadStatus::kEnd) break;
       if (read == ReadStatus::kError) {
         mProgress.Clear();
-        std::fprintf(stderr, "vimoratag replay: %s\n", source.Error().c_str());
+        Message(source.Error());
         status = kExitSession;
         break;
       }
@@ -120,7 +126,7 @@ class Replayer {
     }
     mProgress.Clear();
     if (!source.Finish()) {
-      std::fprintf(stderr, "vimoratag replay: %s\n", source.Error().c_str());
+      Message(source.Error());
       if (status == 0) status = kExitSession;
     }
     std::fflush(stdout);

@@ -34,6 +34,7 @@ struct ReplayOptions {
   std::string compare;  // a capture to line the results up with
   int32_t run = 0;      // its run, from 1
   bool clipEveryGiven = false;
+  bool progress = false;  // the progress line off a terminal too
   VideoOptions video;
 };
 

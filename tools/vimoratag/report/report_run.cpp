@@ -14,9 +14,11 @@
 #include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/install_paths.h"
 #include "tools/vimoratag/common/library_log.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/sha256.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/config_lint/config_lint.h"
 #include "tools/vimoratag/report/chart_library.h"
 #include "tools/vimoratag/report/report_page.h"
 #include "tools/vimoratag/session/library_calls.h"
@@ -47,17 +49,17 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
     return kExitUsage;
   }
   if (!reader.Open(options.session)) {
-    std::fprintf(stderr, "vimoratag report: %s\n", reader.Error().c_str());
+    Message(reader.Error());
     return kExitUsage;
   }
   LibraryApi api;
   if (!api.Load(options.library.empty() ? DefaultLibraryPath() : options.library)) {
-    std::fprintf(stderr, "vimoratag report: %s\n", api.Error().c_str());
+    Message(api.Error());
     return kExitFailed;
   }
   TempFile log;
   if (!PrepareDumpDirs(error) || !log.Create("vimoratag-report", error)) {
-    std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());
+    Message(error);
     return kExitFailed;
   }
   ::setenv("vendor.qvVimoraTag.enableLog", "1", 1);
@@ -69,8 +71,8 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
   init.configPath = options.config.c_str();
   if (api.Init(&handle, &init, sizeof init) != 0) {
     logs.Back();
-    std::fprintf(stderr, "vimoratag report: VimoraTagInit failed with configuration \"%s\"\n",
-                 options.config.c_str());
+    std::fprintf(stderr, "vimoratag report: VimoraTagInit failed with configuration \"%s\": %s\n",
+                 options.config.c_str(), InitRefusalReason(options.config).c_str());
     return kExitFailed;
   }
   SessionEvent event;
@@ -111,7 +113,7 @@ int ReplayForReport(const ReportOptions& options, Capture& capture, std::vector<
   logs.Back();
   times.measured = true;
   if (status != kExitOk) {
-    std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());
+    Message(error);
     return status;
   }
   std::ifstream file(log.Path(), std::ios::binary);
@@ -153,7 +155,7 @@ std::vector<FrameFacts> CaptureFacts(const CaptureRun& run, const std::string& d
 int MakeReport(const ReportOptions& options) {
   std::string script, style, error;
   if (!ChartLibrary(script, style, error)) {
-    std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());
+    Message(error);
     return kExitFailed;
   }
   Capture capture;
@@ -166,7 +168,7 @@ int MakeReport(const ReportOptions& options) {
   if (!options.capture.empty()) {
     if (!ReadCaptureFile(options.capture, capture, error) ||
         !SelectRun(capture, options.run, options.capture, run, error)) {
-      std::fprintf(stderr, "vimoratag report: %s\n", error.c_str());
+      Message(error);
       return kExitUsage;
     }
     facts = CaptureFacts(*run, options.dumps);

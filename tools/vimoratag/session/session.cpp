@@ -10,6 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/frame_size.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/session/session_fields.h"
 
 namespace vimoratag_tool {
@@ -31,7 +34,9 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r") =
 std::string DescribeParseError(const json::parse_error& e) {
   const std::string what = e.what();
   const auto column = what.find("column ");
-  return "invalid JSON at " + (column == std::string::npos ? what : what.substr(column));
+  // nlohmann quotes the bytes it last read as they are; a binary file's bytes
+  // must not reach the terminal.
+  return "invalid JSON at " + ForTerminal(column == std::string::npos ? what : what.substr(column), 200);
 }
 
 // The JSON reader keeps the last of two equal keys; a session must not lose
@@ -145,7 +150,8 @@ ReadStatus SessionReader::Next(SessionEvent& event) {
 
 ReadStatus SessionReader::ParseLine(const std::string& text, SessionEvent& event) {
   const auto fail = [&](const std::string& key, const std::string& message) {
-    mError = mPath + ":" + std::to_string(mLine) + ": " + (key.empty() ? "" : key + ": ") + message;
+    mError =
+        mPath + ":" + std::to_string(mLine) + ": " + (key.empty() ? "" : ForMessage(key) + ": ") + message;
     return ReadStatus::kError;
   };
   json line;
@@ -273,6 +279,25 @@ bool Nv12VideoSource::Open(const Nv12Options& options) {
   return true;
 }
 
+namespace {
+
+// The --size values a file of `bytes` could have been written with.
+std::string SizesDividing(uint64_t bytes) {
+  const std::vector<FrameSize> sizes = Nv12SizesDividing(bytes);
+  if (sizes.empty()) return "no common size divides it";
+  // The largest first, which a recording is likelier to have; a few of them.
+  constexpr size_t kShown = 8;
+  std::string text = "sizes that divide it:";
+  for (size_t i = 0; i < sizes.size() && i < kShown; ++i) {
+    const FrameSize size = sizes[sizes.size() - 1 - i];
+    text += " " + std::to_string(size.width) + "x" + std::to_string(size.height);
+  }
+  if (sizes.size() > kShown) text += " ...";
+  return text;
+}
+
+}  // namespace
+
 // A file's size is known up front: a size that is no whole number of frames
 // is refused before the first frame.
 bool Nv12VideoSource::OpenFile() {
@@ -297,7 +322,9 @@ bool Nv12VideoSource::OpenFile() {
   if (size % mFrameSize != 0) {
     mError = mName + " holds " + std::to_string(size) + " bytes, not a whole number of " +
              std::to_string(mOptions.width) + "x" + std::to_string(mOptions.height) + " NV12 frames of " +
-             std::to_string(mFrameSize) + " bytes";
+             std::to_string(mFrameSize) + " bytes: " + std::to_string(size / mFrameSize) +
+             (size / mFrameSize == 1 ? " frame and " : " frames and ") + std::to_string(size % mFrameSize) +
+             " bytes over; " + SizesDividing(size);
     return false;
   }
   return true;

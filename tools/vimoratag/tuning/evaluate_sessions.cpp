@@ -7,6 +7,8 @@
 
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/message.h"
+#include "tools/vimoratag/common/progress_line.h"
 #include "tools/vimoratag/common/sha256.h"
 #include "tools/vimoratag/tuning/evaluation.h"
 #include "tools/vimoratag/tuning/sweep_task.h"
@@ -88,17 +90,20 @@ int EvaluateSessions(const EvaluateOptions& options) {
   LibraryApi api;
   if (!api.Load(options.library)) return Fail(kExitFailed, api.Error());
   std::vector<Judged> all;
+  ProgressLine progress(options.progress);
   for (size_t s = 0; s < options.sessions.size(); ++s) {
+    progress.Update("evaluate: session " + std::to_string(s + 1) + " of " +
+                    std::to_string(options.sessions.size()) + ", " + ForMessage(options.sessions[s], 60));
     SessionAnswers answers;
     const int status = ReplayThroughVariants(api, options.sessions[s], {options.config}, answers, error);
+    progress.Clear();
     if (status != kExitOk) return Fail(status, error);
     const std::vector<size_t> mine = LabelsOfSession(sessionOf, s);
     std::vector<size_t> matched;
     if (!MatchRequests(labels, mine, options.sessions[s], answers.requests, matched, error)) {
       return Fail(kExitUsage, error);
     }
-    for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows))
-      std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows)) Message(warning);
     for (const Judged& j :
          JudgeSession(labels, mine, matched, options.sessions[s], answers.requests, answers.byVariant[0])) {
       std::printf("%s\n", FormatJudgedLine(j).c_str());

@@ -15,6 +15,7 @@ struct EvaluateOptions {
   std::string config;
   std::string library;
   std::vector<std::string> sessions;
+  bool progress = false;  // the progress line off a terminal too
 };
 
 // Checks that every session is a file (a session is replayed more than

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/common/replay_output.h"
 
 namespace vimoratag_tool {
@@ -169,7 +170,8 @@ std::string FormatSummaryLine(const Summary& s) {
 }
 
 void PrintEvaluationTable(std::FILE* out, const std::vector<Judged>& judged, const Summary& s) {
-  std::fprintf(out, "%lld labelled tag requests\n", static_cast<long long>(s.requests));
+  std::fprintf(out, "%s%lld labelled tag requests\n", MessagePrefix().c_str(),
+               static_cast<long long>(s.requests));
   std::fprintf(out, "  best frame  %lld of %lld within tolerance (%s)", static_cast<long long>(s.bestHits),
                static_cast<long long>(s.bestLabels), Percent(s.bestHitRate).c_str());
   if (s.bestMeanDistance) {

@@ -1,13 +1,16 @@
 #include "tools/vimoratag/tuning/labels.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/json_value.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/common/replay_output.h"
 
 namespace vimoratag_tool {
@@ -128,7 +131,7 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
   file.labels.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read labels \"" + name + "\"";
+    error = "cannot read labels \"" + name + "\": " + std::strerror(errno);
     return false;
   }
   std::string text;
@@ -144,7 +147,7 @@ bool ReadLabels(const std::string& path, const std::string& name, LabelsFile& fi
     file.labels.push_back(label);
   }
   if (in.bad()) {
-    error = "cannot read labels \"" + name + "\"";
+    error = "cannot read labels \"" + name + "\": " + std::strerror(errno);
     return false;
   }
   if (file.labels.empty()) {

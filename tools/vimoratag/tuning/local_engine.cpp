@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/progress_line.h"
 #include "tools/vimoratag/tuning/child_process.h"
 
 namespace vimoratag_tool {
@@ -21,24 +22,24 @@ pid_t StartTask(const std::string& self, const std::string& dir, size_t task, st
   return SpawnProgram({self, "sweep-task", "--plan", dir, "--task", std::to_string(task)}, error);
 }
 
-void ShowProgress(bool shown, size_t done, size_t total, size_t running) {
-  if (!shown) return;
-  std::fprintf(stderr, "\r\033[Ksweep: %zu of %zu tasks done, %zu running", done, total, running);
-  std::fflush(stderr);
+void ShowProgress(ProgressLine& progress, size_t done, size_t total, size_t running) {
+  if (!progress.Due()) return;
+  progress.Update("sweep: " + std::to_string(done) + " of " + std::to_string(total) + " tasks done, " +
+                  std::to_string(running) + " running");
 }
 
 }  // namespace
 
-int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs) {
+int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs, bool progressAsked) {
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
-  return RunTasksLocally(dir, tasks, jobs, nullptr);
+  return RunTasksLocally(dir, tasks, jobs, nullptr, progressAsked);
 }
 
 int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, size_t jobs,
-                    const volatile std::sig_atomic_t* stop) {
+                    const volatile std::sig_atomic_t* stop, bool progressAsked) {
   const std::string self = SelfPath();
-  const bool progress = ::isatty(STDERR_FILENO) != 0;
+  ProgressLine progress(progressAsked);
   const auto stopped = [stop] { return stop != nullptr && *stop != 0; };
   std::map<pid_t, size_t> running;  // pid -> task
   size_t next = 0, done = 0;
@@ -72,7 +73,7 @@ int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, si
     if (it == running.end()) continue;
     const int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailed;
     if (code != kExitOk && status == kExitOk && !stopped()) {
-      if (progress) std::fprintf(stderr, "\r\033[K");
+      progress.Clear();
       if (WIFSIGNALED(wstatus)) {
         std::fprintf(stderr, "vimoratag sweep: task %zu was killed by signal %d\n", it->second,
                      WTERMSIG(wstatus));
@@ -84,7 +85,7 @@ int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, si
     running.erase(it);
     ++done;
   }
-  if (progress) std::fprintf(stderr, "\r\033[K");
+  progress.Clear();
   return status;
 }
 

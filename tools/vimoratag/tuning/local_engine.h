@@ -16,14 +16,14 @@ namespace vimoratag_tool {
 
 // Runs every task of the plan in `dir`; returns kExitOk, or the exit code of
 // the first task that failed (its reason is on standard error). A progress
-// line is shown when standard error is a terminal.
-int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs);
+// line is shown on a terminal, or off one when asked (ProgressLine).
+int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs, bool progressAsked = false);
 
 // Runs `tasks` of the plan in `dir`. A failed task stops new ones from
 // starting while the running ones finish (their parts are kept); once
 // `*stop` is set, the running ones get SIGTERM and are waited for.
 int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, size_t jobs,
-                    const volatile std::sig_atomic_t* stop);
+                    const volatile std::sig_atomic_t* stop, bool progressAsked = false);
 
 }  // namespace vimoratag_tool
 

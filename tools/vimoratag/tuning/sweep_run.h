@@ -14,6 +14,7 @@
 namespace vimoratag_tool {
 
 struct SweepOptions {
+  bool progress = false;  // the progress line off a terminal too
   std::string labels;
   std::string base;
   std::string library;

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/tuning/plan_files.h"
 #include "tools/vimoratag/tuning/sweep_plan.h"
 #include "tools/vimoratag/tuning/task_scratch.h"
@@ -103,7 +104,7 @@ int RunSweepTask(const std::string& dir, size_t task) {
       // Once per session over the whole sweep: by the task with its first variants.
       if (first == 0 && share.firstVariant == 0) {
         for (const std::string& warning : LabelWarnings(labels, mine, matched, answers.windows))
-          std::fprintf(stderr, "%s\n", warning.c_str());
+          Message(warning);
       }
       for (size_t v = 0; v < count; ++v) {
         part += PartLineOf(share.firstVariant + first + v, s, mine, matched, answers.requests,

@@ -12,6 +12,7 @@
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/library_log.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/config_lint/config_lint.h"
 #include "tools/vimoratag/report/report_model.h"
 #include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/session/session.h"
@@ -106,7 +107,7 @@ int ReplayThroughVariants(const LibraryApi& api, const std::string& session,
     InitParam init{};
     init.configPath = config.c_str();
     if (logs.Call(a.log.Fd(), [&] { return api.Init(&a.handle, &init, sizeof init); }) != 0) {
-      error = "VimoraTagInit failed with configuration \"" + config + "\"";
+      error = "VimoraTagInit failed with configuration \"" + config + "\": " + InitRefusalReason(config);
       a.handle = nullptr;
       status = kExitFailed;
       break;
