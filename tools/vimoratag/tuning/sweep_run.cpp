@@ -11,9 +11,11 @@
 #include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 #include "tools/vimoratag/tuning/local_engine.h"
+#include "tools/vimoratag/tuning/provenance.h"
+#include "tools/vimoratag/tuning/ranking.h"
 #include "tools/vimoratag/tuning/slurm_engine.h"
 #include "tools/vimoratag/tuning/sweep_merge.h"
-#include "tools/vimoratag/tuning/sweep_page.h"
+#include "tools/vimoratag/tuning/sweep_outputs.h"
 
 namespace vimoratag_tool {
 
@@ -45,15 +47,6 @@ bool ParseAxes(const std::vector<std::string>& vary, std::vector<VaryAxis>& axes
     axes.push_back(axis);
   }
   return true;
-}
-
-bool CheckRank(const std::string& rank, std::string& error) {
-  for (const std::string& name : MetricNames()) {
-    if (name == rank) return true;
-  }
-  error = "--rank " + rank + ": expected one of";
-  for (const std::string& name : MetricNames()) error += " " + name;
-  return false;
 }
 
 // A directory of its own under TMPDIR, removed with everything in it.
@@ -105,9 +98,10 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
   std::string error;
   LabelsFile labels;
   std::vector<size_t> sessionOf;
+  std::vector<std::string> rankKeys;
   if (!CheckSessionFiles(options.sessions, error) ||
       !ReadLabelsFor(options.labels, options.sessions, labels, sessionOf, error) ||
-      !ParseAxes(options.vary, axes, error) || !CheckRank(options.rank, error)) {
+      !ParseAxes(options.vary, axes, error) || !ParseRankKeys(options.rank, rankKeys, error)) {
     return Fail(kExitUsage, error);
   }
   if (options.random > 0 && !options.seedGiven) return Fail(kExitUsage, "--random N needs --seed S");
@@ -133,6 +127,8 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
   std::string error;
   LabelsFile labels;
   SweepResults results;
+  std::vector<std::string> rankKeys;
+  if (!ParseRankKeys(options.rank, rankKeys, error)) return Fail(kExitUsage, error);
   if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
       !MergeSweep(dir, plan, labels, results, error)) {
     return Fail(kExitFailed, error);
@@ -143,15 +139,12 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
     return Fail(kExitFailed, "the sweep is incomplete; no results written");
   }
   if (!WriteResults(options.output, plan, results.summaries, error)) return Fail(kExitFailed, error);
-  const std::vector<size_t> ranked = RankVariants(results.summaries, options.rank);
+  const std::vector<size_t> ranked = RankVariants(results.summaries, rankKeys);
   std::fprintf(stderr, "vimoratag sweep: %zu variants over %zu session%s, ranked by %s\n",
                plan.variants.size(), plan.sessions.size(), plan.sessions.size() == 1 ? "" : "s",
-               options.rank.c_str());
-  PrintRankedTable(stderr, plan, results.summaries, ranked);
-  if (!options.report.empty() && !WriteSweepPage(options.report, plan, results.summaries, ranked, error)) {
-    return Fail(kExitFailed, error);
-  }
-  return kExitOk;
+               JoinRankKeys(rankKeys).c_str());
+  PrintRankedTable(stderr, plan, results.summaries, ranked, rankKeys);
+  return WriteSweepOutputs(dir, plan, options, results, ranked, rankKeys);
 }
 
 int RunLocalSweep(const SweepOptions& options) {
@@ -174,6 +167,7 @@ int RunLocalSweep(const SweepOptions& options) {
   if (!dir.Create(error)) return Fail(kExitFailed, error);
   const std::string planDir = dir.Path() + "/plan";
   if (!WritePlan(planDir, plan, options.labels, base, axes, error)) return Fail(kExitUsage, error);
+  if (!WritePlanProvenance(planDir, options, plan, base, axes, error)) return Fail(kExitFailed, error);
   status = RunTasksLocally(planDir, plan, jobs);
   if (status != kExitOk) return status;
   return CollectSweep(planDir, plan, options);
@@ -233,6 +227,7 @@ int RunSlurmSweep(const SweepOptions& options) {
   std::string error;
   if (!SlurmCanUseDir(dir, error) || !WritePlan(dir, plan, options.labels, base, axes, error))
     return Fail(kExitUsage, error);
+  if (!WritePlanProvenance(dir, options, plan, base, axes, error)) return Fail(kExitFailed, error);
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
   status = SubmitSlurmTasks(dir, tasks, {options.partition, options.wait});
