@@ -4,6 +4,7 @@
 
 #include "tools/vimoratag/commands/commands.h"
 #include "tools/vimoratag/common/install_paths.h"
+#include "tools/vimoratag/tuning/against.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 
 namespace vimoratag_tool {
@@ -17,13 +18,15 @@ void RegisterEvaluate(CLI::App& app) {
   options->config = DefaultConfigPath();
   cmd->add_option("--labels", options->labels, "labels file (JSON Lines, see docs/tuning.md)")->required();
   cmd->add_option("--config", options->config, "XML configuration of the replay")->capture_default_str();
+  cmd->add_option("--against", options->against,
+                  "a second configuration: list the requests it answers otherwise, and both summaries");
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
   cmd->add_option("SESSION", options->sessions, "session files (not -: each is replayed more than once)")
       ->required();
   cmd->callback([options]() {
     if (options->library.empty()) options->library = DefaultLibraryPath();
-    SetExitCode(EvaluateSessions(*options));
+    SetExitCode(options->against.empty() ? EvaluateSessions(*options) : EvaluateAgainst(*options));
   });
 }
 
