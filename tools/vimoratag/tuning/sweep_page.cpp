@@ -74,17 +74,20 @@ const char kSweepScript[] = R"JS(
     });
     var jitter = names.length > maxLines;
     if (jitter) names = ["variants"];
-    var xs = byNumber.map(function (v) { return parseFloat(v.values[k]); }).filter(isFinite);
-    var span = xs.length ? Math.max.apply(null, xs) - Math.min.apply(null, xs) : 0;
-    if (!(span > 0)) span = xs.length && xs[0] !== 0 ? Math.abs(xs[0]) : 1;
-    var step = span * 0.015, baseX = d.base[k] === null ? NaN : parseFloat(d.base[k]);
+    // The lines share at most a third of the gap between neighbouring values.
+    var xs = byNumber.map(function (v) { return parseFloat(v.values[k]); }).filter(isFinite)
+      .sort(function (a, b) { return a - b; });
+    var gap = Infinity;
+    for (var i = 1; i < xs.length; i++) if (xs[i] > xs[i - 1]) gap = Math.min(gap, xs[i] - xs[i - 1]);
+    if (!isFinite(gap)) gap = xs.length && xs[0] !== 0 ? Math.abs(xs[0]) * 0.2 : 1;
+    var step = gap / 3 / Math.max(names.length, 3), baseX = d.base[k] === null ? NaN : parseFloat(d.base[k]);
     d.metrics.forEach(function (metric, m) {
       var rows = [];
       byNumber.forEach(function (v) {
         var x = parseFloat(v.values[k]);
         if (!isFinite(x)) return;
         var line = jitter ? 0 : lineOf[othersOf(v, k)];
-        var offset = jitter ? ((v.variant % 7) - 3) * step / 2 : (line - (names.length - 1) / 2) * step;
+        var offset = jitter ? ((v.variant % 7) - 3) * step : (line - (names.length - 1) / 2) * step;
         var row = [x + offset];
         for (var i = 0; i <= names.length; i++) row.push(null);
         row[1 + line] = v.metrics[m];
@@ -112,7 +115,9 @@ const char kSweepScript[] = R"JS(
           ctx.strokeStyle = "#d62728";
           ctx.setLineDash([4, 3]);
           ctx.beginPath(); ctx.moveTo(px, area.y); ctx.lineTo(px, area.y + area.h); ctx.stroke();
-          ctx.fillStyle = "#d62728"; ctx.fillText("base " + d.base[k], px + 3, area.y + 11);
+          var label = "base " + d.base[k], w = ctx.measureText(label).width;
+          ctx.fillStyle = "#d62728";
+          ctx.fillText(label, px + 4 + w > area.x + area.w ? px - 4 - w : px + 4, area.y + 11);
           ctx.restore();
           box.setAttribute("data-base-marked", "yes");
         }
