@@ -35,6 +35,12 @@ bool WritePerRequest(const std::string& path, const SweepResults& results, std::
 
 }  // namespace
 
+std::string MisplacedOutputOption(const SweepOptions& options) {
+  if (options.perRequest == "-" && options.output == "-")
+    return "--per-request - and -o - would both write to standard output; give one a file";
+  return "";
+}
+
 int WriteSweepOutputs(const std::string& dir, const SweepPlan& plan, const SweepOptions& options,
                       const SweepResults& results, const std::vector<size_t>& ranked,
                       const std::vector<std::string>& rankKeys) {

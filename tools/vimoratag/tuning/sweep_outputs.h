@@ -14,6 +14,10 @@
 
 namespace vimoratag_tool {
 
+// Why the options' extra outputs cannot all be written, or empty: checked
+// before anything runs.
+std::string MisplacedOutputOption(const SweepOptions& options);
+
 // Returns the exit code; each failure is printed.
 int WriteSweepOutputs(const std::string& dir, const SweepPlan& plan, const SweepOptions& options,
                       const SweepResults& results, const std::vector<size_t>& ranked,

@@ -104,6 +104,7 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
       !ParseAxes(options.vary, axes, error) || !ParseRankKeys(options.rank, rankKeys, error)) {
     return Fail(kExitUsage, error);
   }
+  if (!MisplacedOutputOption(options).empty()) return Fail(kExitUsage, MisplacedOutputOption(options));
   if (options.random > 0 && !options.seedGiven) return Fail(kExitUsage, "--random N needs --seed S");
   if (options.random > kMaxVariants) {
     return Fail(kExitUsage,
@@ -129,6 +130,7 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
   SweepResults results;
   std::vector<std::string> rankKeys;
   if (!ParseRankKeys(options.rank, rankKeys, error)) return Fail(kExitUsage, error);
+  if (!MisplacedOutputOption(options).empty()) return Fail(kExitUsage, MisplacedOutputOption(options));
   if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
       !MergeSweep(dir, plan, labels, results, error)) {
     return Fail(kExitFailed, error);
