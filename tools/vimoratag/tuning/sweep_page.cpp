@@ -87,7 +87,9 @@ const char kSweepScript[] = R"JS(
         var x = parseFloat(v.values[k]);
         if (!isFinite(x)) return;
         var line = jitter ? 0 : lineOf[othersOf(v, k)];
-        var offset = jitter ? ((v.variant % 7) - 3) * step : (line - (names.length - 1) / 2) * step;
+        // Jittered, the base stays on its value's line.
+        var offset = jitter ? (v.variant === d.baseVariant ? 0 : ((v.variant % 7) - 3) * step)
+                            : (line - (names.length - 1) / 2) * step;
         var row = [x + offset];
         for (var i = 0; i <= names.length; i++) row.push(null);
         row[1 + line] = v.metrics[m];
