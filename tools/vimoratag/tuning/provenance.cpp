@@ -9,6 +9,7 @@
 #include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/replay_library.h"
 #include "tools/vimoratag/common/sha256.h"
+#include "tools/vimoratag/tuning/provenance_record.h"
 #include "tools/vimoratag/tuning/sweep_plan.h"
 
 namespace vimoratag_tool {
@@ -27,34 +28,11 @@ bool FileRecord(const std::string& path, Json& record, std::string& error) {
   return true;
 }
 
-// Arguments are bytes: each as valid UTF-8, and the exact bytes beside them
-// when one is not.
-void PutCommandLine(Json& object, const std::string& key, const std::vector<std::string>& args) {
-  Json text = Json::array(), bytes = Json::array();
-  bool allUtf8 = true;
-  for (const std::string& arg : args) {
-    text.push_back(Utf8Lossy(arg));
-    bytes.push_back(HexBytes(arg));
-    allUtf8 = allUtf8 && IsUtf8(arg);
-  }
-  object[key] = text;
-  if (!allUtf8) object[key + "Bytes"] = bytes;
-}
-
 std::string PlanProvenancePath(const std::string& dir) { return dir + "/provenance.json"; }
 
-bool ReadPlanRecord(const std::string& dir, Json& record) {
-  std::ifstream in(PlanProvenancePath(dir), std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Another machine may have written the folder: anything but an object
-  // is no record at all.
-  try {
-    record = Json::parse(text);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return record.is_object();
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Each axis's value as BASE has it: the key's attribute of the setting at
@@ -105,7 +83,8 @@ bool WritePlanProvenance(const std::string& dir, const SweepOptions& options, co
   lib["version"] = api.Load(library) ? Json(Utf8Lossy(api.Version())) : Json(nullptr);
   record["library"] = lib;
   record["engine"] = options.engine;
-  PutCommandLine(record, "commandLine", OwnCommandLine());
+  const Json commandLine = Json::parse("{" + CommandLineMembers("commandLine", OwnCommandLine()) + "}");
+  for (const auto& member : commandLine.items()) record[member.key()] = member.value();
   Json baseRecord, labels;
   if (!FileRecord(options.base, baseRecord, error) || !FileRecord(options.labels, labels, error))
     return false;
@@ -123,33 +102,15 @@ bool WritePlanProvenance(const std::string& dir, const SweepOptions& options, co
 
 std::vector<std::optional<std::string>> ReadBaseValues(const std::string& dir,
                                                        const std::vector<std::string>& keys) {
-  std::vector<std::optional<std::string>> values(keys.size());
-  Json record;
-  if (!ReadPlanRecord(dir, record) || !record.contains("baseValues") || !record["baseValues"].is_object())
-    return values;
-  const Json& base = record["baseValues"];
-  for (size_t k = 0; k < keys.size(); ++k) {
-    const auto it = base.find(keys[k]);
-    if (it != base.end() && it->is_string()) values[k] = it->get<std::string>();
-  }
-  return values;
+  return BaseValuesIn(ReadText(PlanProvenancePath(dir)), keys);
 }
 
 bool WriteResultsProvenance(const std::string& dir, const SweepOptions& options, std::string& error) {
-  Json record;
-  if (!ReadPlanRecord(dir, record)) {
-    record = Json::object();
-    record["tool"] = "vimoratag";
-    record["toolVersion"] = VIMORATAG_TOOL_VERSION;
-    record["plan"] = "the plan holds no provenance record (written by an older vimoratag)";
-  }
-  if (!options.collect.empty()) {
-    Json collect = Json::object();
-    collect["toolVersion"] = VIMORATAG_TOOL_VERSION;
-    PutCommandLine(collect, "commandLine", OwnCommandLine());
-    record["collectedBy"] = collect;
-  }
-  return WriteFileAtomically(ResultsProvenancePath(options.output), record.dump(2) + "\n", error);
+  std::optional<std::vector<std::string>> collectedBy;
+  if (!options.collect.empty()) collectedBy = OwnCommandLine();
+  const std::string text =
+      ResultsRecordText(ReadText(PlanProvenancePath(dir)), VIMORATAG_TOOL_VERSION, collectedBy);
+  return WriteFileAtomically(ResultsProvenancePath(options.output), text, error);
 }
 
 }  // namespace vimoratag_tool
