@@ -90,6 +90,8 @@ has_line err.txt "vimoratag sweep: 8 variants over 1 session, ranked by bestHitR
 cmp results.jsonl ranked.jsonl || fail "the ranking or -j changed RESULTS"
 expect_status 2 "$tool" "${sweep[@]}" -o x.jsonl --rank bestHitRate,f1
 has_line err.txt 'vimoratag sweep: --rank bestHitRate,f1: "f1" is not a metric; expected one of bestHitRate bestMeanDistance sceneAccuracy repeatPrecision repeatRecall repeatF1'
+expect_status 0 "$tool" "${sweep[@]}" -o /dev/null
+[ ! -e /dev/null.provenance.json ] || fail "a provenance file beside a device"
 expect_status 2 "$tool" "${sweep[@]}" -o - --per-request -
 has_line err.txt 'vimoratag sweep: --per-request - and -o - would both write to standard output; give one a file'
 

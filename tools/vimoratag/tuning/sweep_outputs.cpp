@@ -1,6 +1,7 @@
 #include "tools/vimoratag/tuning/sweep_outputs.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -64,7 +65,12 @@ int WriteSweepOutputs(const std::string& dir, const SweepPlan& plan, const Sweep
                        ReadBaseValues(dir, plan.keys)};
   if (!options.report.empty() && !WriteSweepPage(options.report, page, error))
     return Fail(kExitFailed, error);
-  if (options.output != "-" && !WriteResultsProvenance(dir, options, error)) return Fail(kExitFailed, error);
+  // Beside a results file only: not beside standard output or a device.
+  std::error_code ec;
+  if (options.output != "-" && std::filesystem::is_regular_file(options.output, ec) &&
+      !WriteResultsProvenance(dir, options, error)) {
+    return Fail(kExitFailed, error);
+  }
   return kExitOk;
 }
 
