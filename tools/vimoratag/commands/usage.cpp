@@ -22,16 +22,20 @@ void PrintUsage(const std::string& command) {
         "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n",
         stderr);
   } else if (command == "evaluate") {
-    std::fputs("usage: vimoratag evaluate --labels LABELS [--config FILE] [--library PATH] SESSION...\n",
-               stderr);
+    std::fputs(
+        "usage: vimoratag evaluate --labels LABELS [--config FILE] [--against FILE] [--library PATH]\n"
+        "                          SESSION...\n",
+        stderr);
   } else if (command == "sweep") {
     std::fputs(
         "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary KEY=A:B:STEP]\n"
-        "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
-        "                       [--library PATH] -o RESULTS.jsonl SESSION...\n"
+        "                       [--random N --seed S] [--rank METRIC[,METRIC...]] [-j N]\n"
+        "                       [--report PAGE.html] [--per-request FILE] [--library PATH]\n"
+        "                       -o RESULTS.jsonl SESSION...\n"
         "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
         "                       [--wait -o RESULTS.jsonl]\n"
-        "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
+        "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC[,METRIC...]]\n"
+        "                       [--report PAGE.html] [--per-request FILE]\n"
         "       vimoratag sweep --resume DIR [--partition P] [--wait]\n",
         stderr);
   } else if (command == "sweep-task") {
