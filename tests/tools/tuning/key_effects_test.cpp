@@ -72,6 +72,9 @@ TEST(KeyEffects, AKeyThatChangedNothingIsSaidSo) {
   EXPECT_EQ(fails.changed, 1);
   EXPECT_EQ(fails.failed, 1);
   EXPECT_EQ(fails.best, 0);
+  // A variant short of an answer (a part that lists fewer requests) is not set beside the others.
+  EXPECT_TRUE(MeasureKeyEffects({"k"}, variants, requests, {{A(30, 8)}, {}, {A(30, 8)}}).empty());
+  EXPECT_TRUE(MeasureKeyEffects({"k"}, variants, requests, {{A(30, 8)}, {A(30, 8)}}).empty());
 }
 
 TEST(KeyEffects, OnlyAFullGridPairsVariantsUp) {

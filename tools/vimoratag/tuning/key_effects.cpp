@@ -67,6 +67,12 @@ std::vector<KeyEffect> MeasureKeyEffects(const std::vector<std::string>& keys,
                                          const std::vector<Judged>& requests,
                                          const std::vector<std::vector<Answer>>& answers) {
   std::vector<KeyEffect> effects;
+  // Parts come from a shared folder: a variant that answered another number
+  // of requests cannot be set beside the others.
+  if (answers.size() != variants.size()) return effects;
+  for (const std::vector<Answer>& a : answers) {
+    if (a.size() != requests.size()) return effects;
+  }
   for (size_t k = 0; k < keys.size(); ++k) {
     KeyEffect effect;
     effect.key = keys[k];

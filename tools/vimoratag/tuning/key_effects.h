@@ -33,7 +33,7 @@ bool JudgedAnswersDiffer(const Label& label, const Answer& a, const Answer& b);
 bool IsFullGrid(const std::vector<Variant>& variants, size_t keys);
 
 // One entry per key, for a full grid; `answers` by variant, each in the
-// order of `requests`.
+// order of `requests`. None when a variant has no answer for each request.
 std::vector<KeyEffect> MeasureKeyEffects(const std::vector<std::string>& keys,
                                          const std::vector<Variant>& variants,
                                          const std::vector<Judged>& requests,
