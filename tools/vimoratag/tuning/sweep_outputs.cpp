@@ -47,8 +47,9 @@ int WriteSweepOutputs(const std::string& dir, const SweepPlan& plan, const Sweep
                       const std::vector<std::string>& rankKeys) {
   std::vector<KeyEffect> effects;
   // Random draws seldom hold two variants that differ in one key alone.
-  if (IsFullGrid(plan.variants, plan.keys.size())) {
+  if (IsFullGrid(plan.variants, plan.keys.size()))
     effects = MeasureKeyEffects(plan.keys, plan.variants, results.requests, results.answers);
+  if (!effects.empty()) {
     std::fprintf(stderr, "what each key changed, the other keys fixed:\n");
     for (const KeyEffect& effect : effects)
       std::fprintf(stderr, "%s\n", DescribeKeyEffect(effect, results.requests.size()).c_str());
