@@ -72,9 +72,9 @@ for cmd in evaluate sweep; do
   expect_status 2 "$tool" "$cmd" --labels l2.jsonl "${extra[@]}" a.jsonl
   expect_err "vimoratag $cmd: l2.jsonl:1: invalid JSON: number overflow parsing '2141e37483647'"
   expect_status 2 "$tool" "$cmd" --labels l3.jsonl "${extra[@]}" a.jsonl
-  expect_err "vimoratag $cmd: l3.jsonl:1: expected a JSON object, got an array"
+  expect_err "vimoratag $cmd: l3.jsonl:1: invalid JSON: nested deeper than 256 levels"
   expect_status 2 "$tool" "$cmd" --labels l4.jsonl "${extra[@]}" a.jsonl
-  expect_err "vimoratag $cmd: l4.jsonl:1: best: expected an integer, got an array"
+  expect_err "vimoratag $cmd: l4.jsonl:1: invalid JSON: nested deeper than 256 levels"
   expect_status 2 "$tool" "$cmd" --labels l5.jsonl "${extra[@]}" a.jsonl
   expect_err "vimoratag $cmd: l5.jsonl:1: id: expected an integer, got 1e+30"
 done

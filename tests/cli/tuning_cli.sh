@@ -43,16 +43,18 @@ cat > labels.jsonl <<'LABELS'
 {"session":"sample.jsonl","id":5,"scene":8,"repeats":true}
 LABELS
 expect_status 0 "$tool" evaluate --labels labels.jsonl sample.jsonl
-# best: 1 of 2 hit, distances 0 and 10; scene: 2 of 3; repeats: 1 found, right; 1 of 2 true found.
+# best: 1 of 2 hit, distances 0 and 10; scene: 2 of 3; repeats: 1 found, right; 1 of 2 true found;
+# F1 2*1/(1+2). Wilson 95 % intervals (z = 1.959964): 1 of 2 is [0.0945, 0.9055], 2 of 3
+# [0.2077, 0.9385], 1 of 1 [0.2065, 1].
 cat > expected.jsonl <<'EXPECTED'
 {"event":"request","session":"sample.jsonl","line":61,"id":1,"ret":0,"best":30,"tolerance":2,"bestFound":30,"bestDistance":0,"bestHit":true,"scene":121,"sceneFound":121,"repeats":false,"repeatsFound":false}
 {"event":"request","session":"sample.jsonl","line":184,"id":53,"ret":0,"repeats":true,"repeatsFound":true}
 {"event":"request","session":"sample.jsonl","line":245,"id":4,"ret":0,"best":200,"tolerance":0,"bestFound":210,"bestDistance":10,"bestHit":false,"scene":12,"sceneFound":18}
 {"event":"request","session":"sample.jsonl","line":307,"id":5,"ret":0,"scene":8,"sceneFound":8,"repeats":true,"repeatsFound":false}
-{"event":"summary","requests":4,"bestHitRate":0.5,"bestMeanDistance":5.0,"sceneAccuracy":0.6666666666666666,"repeatPrecision":1.0,"repeatRecall":0.5}
+{"event":"summary","requests":4,"bestHitRate":0.5,"bestHitRateCI":[0.09453120573423074,0.9054687942657693],"bestMeanDistance":5.0,"sceneAccuracy":0.6666666666666666,"sceneAccuracyCI":[0.20765960080204765,0.9385080552796037],"repeatPrecision":1.0,"repeatPrecisionCI":[0.20654931437723745,1.0],"repeatRecall":0.5,"repeatRecallCI":[0.09453120573423074,0.9054687942657693],"repeatF1":0.6666666666666666}
 EXPECTED
 diff expected.jsonl out.txt || fail "evaluate's lines"
-grep -qxF "  best frame  1 of 2 within tolerance (50.0%), mean distance 5.00 frames over 2 found" err.txt ||
+grep -qxF "  best frame  1 of 2 within tolerance (50.0%, 95% interval 9.5-90.5%), mean distance 5.00 frames over 2 found" err.txt ||
   fail "evaluate's table"
 grep -qE "^  12 Dog +0 +1 +0$" err.txt && grep -qE "^  labelled . found +8 +18 +121$" err.txt || fail "the scene confusion table"
 

@@ -85,17 +85,50 @@ TEST(Evaluation, MetricsByHand) {
   EXPECT_DOUBLE_EQ(*s.sceneAccuracy, 1.0 / 3.0);
   EXPECT_DOUBLE_EQ(*s.repeatPrecision, 1.0 / 2.0);
   EXPECT_DOUBLE_EQ(*s.repeatRecall, 1.0 / 2.0);
+  EXPECT_DOUBLE_EQ(*s.repeatF1, 2.0 * 0.5 * 0.5 / (0.5 + 0.5));
+  // Wilson intervals of 1 in 4, 1 in 3, 1 in 2 and 1 in 2.
+  EXPECT_NEAR(s.bestHitRateCI->lo, 0.045587, 1e-6);
+  EXPECT_NEAR(s.bestHitRateCI->hi, 0.699358, 1e-6);
+  EXPECT_NEAR(s.sceneAccuracyCI->lo, 0.061492, 1e-6);
+  EXPECT_NEAR(s.sceneAccuracyCI->hi, 0.792340, 1e-6);
+  EXPECT_NEAR(s.repeatPrecisionCI->lo, 0.094531, 1e-6);
+  EXPECT_NEAR(s.repeatRecallCI->hi, 0.905469, 1e-6);
+}
+
+TEST(Evaluation, F1IsZeroWhenNothingRightAndNullWhenNothingCounts) {
+  // Labelled true, found not: recall 0 of 1, precision has nothing; F1 = 2*0 / (0 + 1) = 0.
+  const auto missed = Summarise({J(Repeats(true), Found(0, 0, false))});
+  ASSERT_TRUE(missed.repeatF1.has_value());
+  EXPECT_EQ(*missed.repeatF1, 0.0);
+  EXPECT_FALSE(missed.repeatPrecisionCI.has_value());
+  EXPECT_EQ(missed.repeatRecallCI->lo, 0.0);  // no successes: the bound is exactly 0
+  EXPECT_FALSE(Summarise({J(Repeats(false), Found(0, 0, false))}).repeatF1.has_value());
 }
 
 TEST(Evaluation, NullWhereNothingWasLabelled) {
   // Only repeats labelled false and none found: precision and recall have nothing to count.
   const auto s = Summarise({J(Repeats(false), Found(0, 0, false))});
-  EXPECT_EQ(FormatSummaryLine(s),
-            "{\"event\":\"summary\",\"requests\":1,\"bestHitRate\":null,\"bestMeanDistance\":null,"
-            "\"sceneAccuracy\":null,\"repeatPrecision\":null,\"repeatRecall\":null}");
-  EXPECT_EQ(FormatSummaryLine(Summarise({})),
-            "{\"event\":\"summary\",\"requests\":0,\"bestHitRate\":null,\"bestMeanDistance\":null,"
-            "\"sceneAccuracy\":null,\"repeatPrecision\":null,\"repeatRecall\":null}");
+  const std::string nulls =
+      "\"bestHitRate\":null,\"bestHitRateCI\":null,\"bestMeanDistance\":null,\"sceneAccuracy\":null,"
+      "\"sceneAccuracyCI\":null,\"repeatPrecision\":null,\"repeatPrecisionCI\":null,\"repeatRecall\":null,"
+      "\"repeatRecallCI\":null,\"repeatF1\":null}";
+  EXPECT_EQ(FormatSummaryLine(s), "{\"event\":\"summary\",\"requests\":1," + nulls);
+  EXPECT_EQ(FormatSummaryLine(Summarise({})), "{\"event\":\"summary\",\"requests\":0," + nulls);
+}
+
+TEST(Evaluation, SummaryLineHoldsEachRateWithItsInterval) {
+  // 6 best-frame hits of 19: 0.32, 95 % interval 0.15-0.54.
+  std::vector<Judged> judged;
+  for (int i = 0; i < 19; ++i) judged.push_back(J(Best(30, 0), Found(i < 6 ? 30 : 40, 0, false)));
+  const auto s = Summarise(judged);
+  EXPECT_NEAR(s.bestHitRateCI->lo, 0.153644, 1e-6);
+  EXPECT_NEAR(s.bestHitRateCI->hi, 0.539896, 1e-6);
+  EXPECT_EQ(
+      FormatSummaryLine(s),
+      "{\"event\":\"summary\",\"requests\":19,\"bestHitRate\":0.3157894736842105,"
+      "\"bestHitRateCI\":[0.1536437908779228,0.5398959232467253],\"bestMeanDistance\":6.842105263157895,"
+      "\"sceneAccuracy\":null,\"sceneAccuracyCI\":null,\"repeatPrecision\":null,"
+      "\"repeatPrecisionCI\":null,\"repeatRecall\":null,\"repeatRecallCI\":null,\"repeatF1\":null}");
 }
 
 TEST(Evaluation, RequestLinesShowTheLabelledFieldsOnly) {

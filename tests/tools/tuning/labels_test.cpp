@@ -78,9 +78,9 @@ TEST(Labels, BadLinesAreNamedWithTheirProblem) {
 TEST(Labels, DeepOrLongValuesAreNotEchoed) {
   LabelsFile file;
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_EQ(Read(deep + "\n", file), "l.jsonl:1: expected a JSON object, got an array");
+  EXPECT_EQ(Read(deep + "\n", file), "l.jsonl:1: invalid JSON: nested deeper than 256 levels");
   EXPECT_EQ(Read("{\"session\":\"s\",\"id\":1,\"best\":" + deep + "}\n", file),
-            "l.jsonl:1: best: expected an integer, got an array");
+            "l.jsonl:1: invalid JSON: nested deeper than 256 levels");
   const std::string error =
       Read("{\"session\":\"s\",\"id\":1,\"best\":\"" + std::string(5000, 'x') + "\"}\n", file);
   EXPECT_EQ(error, "l.jsonl:1: best: expected an integer, got \"" + std::string(39, 'x') + "...");

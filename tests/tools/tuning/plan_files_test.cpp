@@ -84,7 +84,7 @@ TEST(PlanFiles, BadPlansAreNamedByTheirPlace) {
   SweepPlan plan;
   std::string error;
   EXPECT_FALSE(ParsePlanText(std::string(100000, '[') + std::string(100000, ']'), "p", plan, error));
-  EXPECT_EQ(error, "p: not a sweep plan: expected an object, got an array");
+  EXPECT_EQ(error, "p: not a sweep plan: invalid JSON: nested deeper than 256 levels");
 }
 
 TEST(PlanFiles, BadPartLinesAreRefused) {
@@ -115,6 +115,10 @@ TEST(PlanFiles, BadPartLinesAreRefused) {
       {R"({"variant":0,"session":0,"requests":[{"label":0,"line":1,"id":1,"ret":0,"best":1e999}]})",
        "invalid JSON: number overflow parsing '1e999'"},
       {R"({"variant":0,"session":0})", "requests: missing"},
+      // An ordered object copies its members as it grows: a deep one among
+      // them must be refused before it is copied level by level.
+      {R"({"a":1,"b":1,"c":1,"deep":)" + std::string(100000, '[') + std::string(100000, ']') + R"(,"e":1})",
+       "invalid JSON: nested deeper than 256 levels"},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(ParsePartLine(c.line, 2, 1, 2, part, problem)) << c.line;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/vimoratag/tuning/ranking.h"
 #include "tools/vimoratag/tuning/sweep_merge.h"
 #include "tools/vimoratag/tuning/variant_config.h"
 
@@ -155,13 +156,18 @@ TEST_F(SweepPlanTest, MergeNamesMissingTasksAndRanksWithTies) {
   EXPECT_EQ(
       FormatResultLine(plan, 2, results.summaries[2]),
       "{\"variant\":3,\"values\":{\"mTopK\":\"3\"},\"summary\":{\"requests\":2,\"bestHitRate\":1.0,"
-      "\"bestMeanDistance\":0.0,\"sceneAccuracy\":1.0,\"repeatPrecision\":null,\"repeatRecall\":null}}");
+      "\"bestHitRateCI\":[0.20654931437723745,1.0],\"bestMeanDistance\":0.0,\"sceneAccuracy\":1.0,"
+      "\"sceneAccuracyCI\":[0.20654931437723745,1.0],\"repeatPrecision\":null,\"repeatPrecisionCI\":null,"
+      "\"repeatRecall\":null,\"repeatRecallCI\":null,\"repeatF1\":null}}");
   // Hit rate 1, 0, 1: variants 1 and 3 tie, scene accuracy puts 3 first.
-  EXPECT_EQ(RankVariants(results.summaries, "bestHitRate"), (std::vector<size_t>{2, 0, 1}));
+  EXPECT_EQ(RankVariants(results.summaries, {"bestHitRate", "sceneAccuracy"}),
+            (std::vector<size_t>{2, 0, 1}));
   // The mean distance ranks the lowest first.
-  EXPECT_EQ(RankVariants(results.summaries, "bestMeanDistance"), (std::vector<size_t>{2, 0, 1}));
+  EXPECT_EQ(RankVariants(results.summaries, {"bestMeanDistance", "sceneAccuracy"}),
+            (std::vector<size_t>{2, 0, 1}));
   // No variant has a repeat precision: all tie, then by scene accuracy, then in order.
-  EXPECT_EQ(RankVariants(results.summaries, "repeatPrecision"), (std::vector<size_t>{2, 0, 1}));
+  EXPECT_EQ(RankVariants(results.summaries, {"repeatPrecision", "sceneAccuracy"}),
+            (std::vector<size_t>{2, 0, 1}));
 
   ASSERT_TRUE(WriteFileAtomically(TaskPartPath(mDir, 1), part + part.substr(0, part.find('\n') + 1), error));
   EXPECT_FALSE(MergeSweep(mDir, plan, labels, results, error));

@@ -4,6 +4,7 @@
 
 #include "tools/vimoratag/commands/commands.h"
 #include "tools/vimoratag/common/install_paths.h"
+#include "tools/vimoratag/tuning/against.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 
 namespace vimoratag_tool {
@@ -17,6 +18,8 @@ void RegisterEvaluate(CLI::App& app) {
   options->config = DefaultConfigPath();
   cmd->add_option("--labels", options->labels, "labels file (JSON Lines, see docs/tuning.md)")->required();
   cmd->add_option("--config", options->config, "XML configuration of the replay")->capture_default_str();
+  cmd->add_option("--against", options->against,
+                  "a second configuration: list the requests it answers otherwise, and both summaries");
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
   cmd->add_flag("--progress", options->progress,
@@ -26,7 +29,8 @@ void RegisterEvaluate(CLI::App& app) {
   cmd->callback([options]() {
     if (options->library.empty()) options->library = DefaultLibraryPath();
     WarnOfConfigValues(options->config);
-    SetExitCode(EvaluateSessions(*options));
+    if (!options->against.empty()) WarnOfConfigValues(options->against);
+    SetExitCode(options->against.empty() ? EvaluateSessions(*options) : EvaluateAgainst(*options));
   });
 }
 

@@ -24,11 +24,14 @@ void RegisterSweep(CLI::App& app) {
   cmd->add_option("--seed", options->seed, "seed of the --random draw")->each([options](const std::string&) {
     options->seedGiven = true;
   });
-  cmd->add_option("--rank", options->rank, "metric the table is ranked by")->capture_default_str();
+  cmd->add_option("--rank", options->rank, "METRIC or METRIC,METRIC2,...: the metrics ranked by, in order")
+      ->capture_default_str();
   cmd->add_option("-j,--jobs", options->jobs, "worker processes (default: one per core)");
   cmd->add_option("-o,--output", options->output,
                   "RESULTS file (JSON Lines, one line per variant; - for stdout)");
   cmd->add_option("--report", options->report, "also write an HTML page of the metrics against the values");
+  cmd->add_option("--per-request", options->perRequest,
+                  "also write every variant's answer to every labelled request (JSON Lines)");
   cmd->add_option("--library", options->library,
                   "libQvVimoraTag.so to load (default: the one of this build)");
   cmd->add_option("SESSION", options->sessions, "session files (not -)");

@@ -20,19 +20,20 @@ std::string UsageText(const std::string& command) {
     return "usage: vimoratag report SESSION -o REPORT.html [--config FILE] [--library FILE]\n"
            "       vimoratag report --capture CAPTURE [--dumps DIR] [--run N] -o REPORT.html\n";
   } else if (command == "evaluate") {
-    return "usage: vimoratag evaluate --labels LABELS [--config FILE] [--library FILE] [--progress] "
-           "SESSION...\n";
+    return "usage: vimoratag evaluate --labels LABELS [--config FILE] [--against FILE] [--library FILE]\n"
+           "                          [--progress] SESSION...\n";
   } else if (command == "sweep") {
     return "usage: vimoratag sweep --labels LABELS [--config BASE] --vary KEY=V1,V2,... [--vary "
            "KEY=A:B:STEP]\n"
-           "                       [--random N --seed S] [--rank METRIC] [-j N] [--report PAGE.html]\n"
-           "                       [--library FILE] [--progress] -o RESULTS.jsonl SESSION...\n"
+           "                       [--random N --seed S] [--rank METRIC[,METRIC...]] [-j N]\n"
+           "                       [--report PAGE.html] [--per-request FILE] [--library FILE] [--progress]\n"
+           "                       -o RESULTS.jsonl SESSION...\n"
            "       vimoratag sweep ... --engine slurm --shared DIR [--partition P] [--sessions-per-task N]\n"
            "                       [--requeue | --no-requeue] [--wait -o RESULTS.jsonl]\n"
-           "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC] [--report PAGE.html]\n"
-           "       vimoratag sweep --resume DIR -o RESULTS.jsonl [-j N] [--rank METRIC] [--report PAGE.html] "
-           " "
-           "(local)\n"
+           "       vimoratag sweep --collect DIR -o RESULTS.jsonl [--rank METRIC[,METRIC...]]\n"
+           "                       [--report PAGE.html] [--per-request FILE]\n"
+           "       vimoratag sweep --resume DIR -o RESULTS.jsonl [-j N] [--rank METRIC[,METRIC...]]\n"
+           "                       [--report PAGE.html] [--per-request FILE]  (local)\n"
            "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]  "
            "(Slurm)\n";
   } else if (command == "sweep-task") {

@@ -19,4 +19,27 @@ std::string JsonParseErrorText(const nlohmann::json::parse_error& e, bool oneLin
   return "invalid JSON at " + where + ": " + ForMessage(reason, 120);
 }
 
+bool NestedDeeperThan(const std::string& text, size_t limit) {
+  size_t depth = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace vimoratag_tool

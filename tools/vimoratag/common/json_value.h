@@ -22,10 +22,25 @@ std::string JsonExceptionText(const std::exception& e);
 // "invalid JSON at column 7: ..." (one line) or "at line 3, column 7: ...".
 std::string JsonParseErrorText(const nlohmann::json::parse_error& e, bool oneLine);
 
-// Parses `text`; false with `problem` for a syntax error and for a number
-// no double holds (1e400), which nlohmann reports as another exception.
+// The deepest nesting of arrays and objects the readers take. None of the
+// tool's files nests more than a few levels; a deeper value is refused
+// before it is built, since copying one (an ordered object copies its
+// members as it grows) recurses once per level.
+constexpr size_t kMaxJsonDepth = 256;
+
+// Whether `text` opens more than `limit` arrays or objects inside one another
+// (brackets inside strings do not count).
+bool NestedDeeperThan(const std::string& text, size_t limit);
+
+// Parses `text`; false with `problem` for a syntax error, a value nested
+// deeper than kMaxJsonDepth, and a number no double holds (1e400), which
+// nlohmann reports as another exception.
 template <typename Json>
 bool ParseJson(const std::string& text, Json& out, std::string& problem) {
+  if (NestedDeeperThan(text, kMaxJsonDepth)) {
+    problem = "invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
   try {
     out = Json::parse(text);
     return true;

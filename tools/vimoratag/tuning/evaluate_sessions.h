@@ -13,6 +13,7 @@ namespace vimoratag_tool {
 struct EvaluateOptions {
   std::string labels;
   std::string config;
+  std::string against;  // a second configuration, set beside the first
   std::string library;
   std::vector<std::string> sessions;
   bool progress = false;  // the progress line off a terminal too

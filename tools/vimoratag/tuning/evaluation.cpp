@@ -32,6 +32,14 @@ std::string Percent(const std::optional<double>& share) {
   return text;
 }
 
+// "50.0%, 95% interval 9.5-90.5%"
+std::string PercentWithin(const std::optional<double>& share, const std::optional<Interval>& ci) {
+  if (!share || !ci) return Percent(share);
+  char text[64];
+  std::snprintf(text, sizeof text, ", 95%% interval %.1f-%.1f%%", ci->lo * 100.0, ci->hi * 100.0);
+  return Percent(share) + text;
+}
+
 std::string SceneName(int32_t id) {
   const std::vector<std::string> names = ClassNamesOf(id);
   std::string text = std::to_string(id);
@@ -107,12 +115,18 @@ Summary Summarise(const std::vector<Judged>& judged) {
   s.sceneAccuracy = Share(s.sceneRight, s.sceneLabels);
   s.repeatPrecision = Share(s.repeatBoth, s.repeatFound);
   s.repeatRecall = Share(s.repeatBoth, s.repeatTrue);
+  s.bestHitRateCI = WilsonInterval(s.bestHits, s.bestLabels);
+  s.sceneAccuracyCI = WilsonInterval(s.sceneRight, s.sceneLabels);
+  s.repeatPrecisionCI = WilsonInterval(s.repeatBoth, s.repeatFound);
+  s.repeatRecallCI = WilsonInterval(s.repeatBoth, s.repeatTrue);
+  // 2PR / (P + R) with P = both / found and R = both / true.
+  s.repeatF1 = Share(2 * s.repeatBoth, s.repeatFound + s.repeatTrue);
   return s;
 }
 
 const std::vector<std::string>& MetricNames() {
-  static const std::vector<std::string> names = {"bestHitRate", "bestMeanDistance", "sceneAccuracy",
-                                                 "repeatPrecision", "repeatRecall"};
+  static const std::vector<std::string> names = {"bestHitRate",     "bestMeanDistance", "sceneAccuracy",
+                                                 "repeatPrecision", "repeatRecall",     "repeatF1"};
   return names;
 }
 
@@ -122,10 +136,21 @@ std::optional<double> Metric(const Summary& summary, const std::string& name) {
   if (name == "sceneAccuracy") return summary.sceneAccuracy;
   if (name == "repeatPrecision") return summary.repeatPrecision;
   if (name == "repeatRecall") return summary.repeatRecall;
+  if (name == "repeatF1") return summary.repeatF1;
+  return std::nullopt;
+}
+
+std::optional<Interval> MetricInterval(const Summary& summary, const std::string& name) {
+  if (name == "bestHitRate") return summary.bestHitRateCI;
+  if (name == "sceneAccuracy") return summary.sceneAccuracyCI;
+  if (name == "repeatPrecision") return summary.repeatPrecisionCI;
+  if (name == "repeatRecall") return summary.repeatRecallCI;
   return std::nullopt;
 }
 
 bool HigherIsBetter(const std::string& name) { return name != "bestMeanDistance"; }
+
+bool HasInterval(const std::string& name) { return name != "bestMeanDistance" && name != "repeatF1"; }
 
 std::string FormatJudgedLine(const Judged& j) {
   Json line;
@@ -157,11 +182,14 @@ std::string FormatJudgedLine(const Judged& j) {
 std::string FormatSummaryObject(const Summary& s) {
   Json object;
   object["requests"] = s.requests;
-  object["bestHitRate"] = OrNull(s.bestHitRate);
-  object["bestMeanDistance"] = OrNull(s.bestMeanDistance);
-  object["sceneAccuracy"] = OrNull(s.sceneAccuracy);
-  object["repeatPrecision"] = OrNull(s.repeatPrecision);
-  object["repeatRecall"] = OrNull(s.repeatRecall);
+  // Each metric, and right after a rate its interval.
+  for (const std::string& name : MetricNames()) {
+    object[name] = OrNull(Metric(s, name));
+    if (HasInterval(name)) {
+      const std::optional<Interval> ci = MetricInterval(s, name);
+      object[name + "CI"] = ci ? Json::array({ci->lo, ci->hi}) : Json(nullptr);
+    }
+  }
   return object.dump();
 }
 
@@ -173,17 +201,19 @@ void PrintEvaluationTable(std::FILE* out, const std::vector<Judged>& judged, con
   std::fprintf(out, "%s%lld labelled tag requests\n", MessagePrefix().c_str(),
                static_cast<long long>(s.requests));
   std::fprintf(out, "  best frame  %lld of %lld within tolerance (%s)", static_cast<long long>(s.bestHits),
-               static_cast<long long>(s.bestLabels), Percent(s.bestHitRate).c_str());
+               static_cast<long long>(s.bestLabels), PercentWithin(s.bestHitRate, s.bestHitRateCI).c_str());
   if (s.bestMeanDistance) {
     std::fprintf(out, ", mean distance %.2f frames over %lld found", *s.bestMeanDistance,
                  static_cast<long long>(s.bestFound));
   }
   std::fprintf(out, "\n  scene       %lld of %lld right (%s)\n", static_cast<long long>(s.sceneRight),
-               static_cast<long long>(s.sceneLabels), Percent(s.sceneAccuracy).c_str());
-  std::fprintf(out, "  repeats     precision %lld of %lld (%s), recall %lld of %lld (%s)\n",
+               static_cast<long long>(s.sceneLabels),
+               PercentWithin(s.sceneAccuracy, s.sceneAccuracyCI).c_str());
+  std::fprintf(out, "  repeats     precision %lld of %lld (%s), recall %lld of %lld (%s), F1 %s\n",
                static_cast<long long>(s.repeatBoth), static_cast<long long>(s.repeatFound),
-               Percent(s.repeatPrecision).c_str(), static_cast<long long>(s.repeatBoth),
-               static_cast<long long>(s.repeatTrue), Percent(s.repeatRecall).c_str());
+               PercentWithin(s.repeatPrecision, s.repeatPrecisionCI).c_str(),
+               static_cast<long long>(s.repeatBoth), static_cast<long long>(s.repeatTrue),
+               PercentWithin(s.repeatRecall, s.repeatRecallCI).c_str(), Percent(s.repeatF1).c_str());
   PrintConfusion(out, judged);
 }
 

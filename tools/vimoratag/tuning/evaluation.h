@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/vimoratag/tuning/labels.h"
+#include "tools/vimoratag/tuning/wilson.h"
 
 namespace vimoratag_tool {
 
@@ -39,6 +40,11 @@ struct Summary {
   int64_t sceneLabels = 0, sceneRight = 0;
   int64_t repeatLabels = 0, repeatTrue = 0, repeatFound = 0, repeatBoth = 0;
   std::optional<double> bestHitRate, bestMeanDistance, sceneAccuracy, repeatPrecision, repeatRecall;
+  // The 95 % Wilson interval of each rate, none where the rate is null.
+  std::optional<Interval> bestHitRateCI, sceneAccuracyCI, repeatPrecisionCI, repeatRecallCI;
+  // The harmonic mean of repeat precision and recall; null where neither
+  // has anything to count, 0 where both are 0.
+  std::optional<double> repeatF1;
 };
 
 // Frames between the labelled and the found best frame; none when either is missing.
@@ -50,8 +56,13 @@ Summary Summarise(const std::vector<Judged>& judged);
 const std::vector<std::string>& MetricNames();
 // A metric by name; none when it is null.
 std::optional<double> Metric(const Summary& summary, const std::string& name);
+// A rate's 95 % interval by the rate's name; none for a null rate and for
+// the metrics that are not rates (the mean distance, F1).
+std::optional<Interval> MetricInterval(const Summary& summary, const std::string& name);
 // Whether a larger value of the metric is better (all but the mean distance).
 bool HigherIsBetter(const std::string& name);
+// Whether the metric is a rate of counted requests, which has an interval.
+bool HasInterval(const std::string& name);
 
 // {"event":"request",...}: the label and the answer, field by field.
 std::string FormatJudgedLine(const Judged& judged);

@@ -16,6 +16,7 @@
 #include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/tuning/local_engine.h"
 #include "tools/vimoratag/tuning/output_check.h"
+#include "tools/vimoratag/tuning/provenance.h"
 #include "tools/vimoratag/tuning/task_scratch.h"
 
 namespace vimoratag_tool {
@@ -162,7 +163,8 @@ int StartLocalSweep(const SweepPlan& plan, const BaseConfig& base, const std::ve
     return kExitFailed;
   }
   dir = pattern;
-  const bool written = WritePlan(dir, plan, options.labels, base, axes, error);
+  const bool written = WritePlan(dir, plan, options.labels, base, axes, error) &&
+                       WritePlanProvenance(dir, options, plan, base, axes, error);
   if (!written || signals.Signal() != 0) {
     // A plan stopped while it is written holds nothing to resume.
     std::error_code ec;

@@ -42,13 +42,6 @@ bool ReadPartLine(const std::string& text, const SweepPlan& plan, const LabelsFi
   return true;
 }
 
-std::string Cell(const std::optional<double>& value) {
-  if (!value) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", *value);
-  return text;
-}
-
 }  // namespace
 
 bool MergeSweep(const std::string& dir, const SweepPlan& plan, const LabelsFile& labels,
@@ -84,6 +77,11 @@ bool MergeSweep(const std::string& dir, const SweepPlan& plan, const LabelsFile&
       results.incomplete.push_back("variant " + std::to_string(v + 1) + ": no task gave all its sessions");
     }
     results.summaries.push_back(Summarise(all));
+    // Every variant answers the same requests in the same order.
+    std::vector<Answer> answers;
+    for (const Judged& j : all) answers.push_back(j.answer);
+    results.answers.push_back(std::move(answers));
+    if (v == 0) results.requests = std::move(all);
   }
   return true;
 }
@@ -95,40 +93,6 @@ std::string FormatResultLine(const SweepPlan& plan, size_t v, const Summary& sum
   line["variant"] = v + 1;
   line["values"] = values;
   return line.dump().substr(0, line.dump().size() - 1) + ",\"summary\":" + FormatSummaryObject(summary) + "}";
-}
-
-std::vector<size_t> RankVariants(const std::vector<Summary>& summaries, const std::string& metric) {
-  std::vector<size_t> order(summaries.size());
-  std::iota(order.begin(), order.end(), 0);
-  // -1: a before b, 1: b before a, 0: tied.
-  const auto compare = [](const std::optional<double>& a, const std::optional<double>& b, bool higher) {
-    if (a.has_value() != b.has_value()) return a.has_value() ? -1 : 1;
-    if (!a || *a == *b) return 0;
-    return (*a > *b) == higher ? -1 : 1;
-  };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int first =
-        compare(Metric(summaries[a], metric), Metric(summaries[b], metric), HigherIsBetter(metric));
-    if (first != 0) return first < 0;
-    return compare(summaries[a].sceneAccuracy, summaries[b].sceneAccuracy, true) < 0;
-  });
-  return order;
-}
-
-void PrintRankedTable(std::FILE* out, const SweepPlan& plan, const std::vector<Summary>& summaries,
-                      const std::vector<size_t>& ranked) {
-  std::fprintf(out, "%4s %7s", "rank", "variant");
-  for (const std::string& name : MetricNames()) std::fprintf(out, " %16s", name.c_str());
-  std::fprintf(out, "  values\n");
-  for (size_t r = 0; r < ranked.size(); ++r) {
-    const size_t v = ranked[r];
-    std::fprintf(out, "%4zu %7zu", r + 1, v + 1);
-    for (const std::string& name : MetricNames())
-      std::fprintf(out, " %16s", Cell(Metric(summaries[v], name)).c_str());
-    std::string values;
-    for (size_t k = 0; k < plan.keys.size(); ++k) values += " " + plan.keys[k] + "=" + plan.variants[v][k];
-    std::fprintf(out, " %s\n", values.c_str());
-  }
 }
 
 }  // namespace vimoratag_tool

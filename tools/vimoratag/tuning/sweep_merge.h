@@ -16,6 +16,10 @@ namespace vimoratag_tool {
 struct SweepResults {
   std::vector<Summary> summaries;       // by variant
   std::vector<std::string> incomplete;  // "task K: ..." for each task without (whole) results
+  // The labelled requests in session and line order, as variant 1 answered
+  // them, and each variant's answers to them in that order.
+  std::vector<Judged> requests;
+  std::vector<std::vector<Answer>> answers;  // by variant
 };
 
 // Reads parts/task-K.jsonl of every task in `dir`. False with `error` for a
@@ -26,13 +30,6 @@ bool MergeSweep(const std::string& dir, const SweepPlan& plan, const LabelsFile&
 
 // RESULTS' line of variant `v` (from 0): {"variant":v+1,"values":{...},"summary":{...}}.
 std::string FormatResultLine(const SweepPlan& plan, size_t v, const Summary& summary);
-
-// Variants best first by `metric`, then by sceneAccuracy; a null metric
-// ranks last, ties keep the variant order.
-std::vector<size_t> RankVariants(const std::vector<Summary>& summaries, const std::string& metric);
-
-void PrintRankedTable(std::FILE* out, const SweepPlan& plan, const std::vector<Summary>& summaries,
-                      const std::vector<size_t>& ranked);
 
 }  // namespace vimoratag_tool
 

@@ -13,9 +13,11 @@
 #include "tools/vimoratag/tuning/local_engine.h"
 #include "tools/vimoratag/tuning/local_sweep.h"
 #include "tools/vimoratag/tuning/output_check.h"
+#include "tools/vimoratag/tuning/provenance.h"
+#include "tools/vimoratag/tuning/ranking.h"
 #include "tools/vimoratag/tuning/slurm_engine.h"
 #include "tools/vimoratag/tuning/sweep_merge.h"
-#include "tools/vimoratag/tuning/sweep_page.h"
+#include "tools/vimoratag/tuning/sweep_outputs.h"
 
 namespace vimoratag_tool {
 
@@ -49,15 +51,6 @@ bool ParseAxes(const std::vector<std::string>& vary, std::vector<VaryAxis>& axes
   return true;
 }
 
-bool CheckRank(const std::string& rank, std::string& error) {
-  for (const std::string& name : MetricNames()) {
-    if (name == rank) return true;
-  }
-  error = "--rank " + rank + ": expected one of";
-  for (const std::string& name : MetricNames()) error += " " + name;
-  return false;
-}
-
 bool WriteResults(const std::string& output, const SweepPlan& plan, const std::vector<Summary>& summaries,
                   std::string& error) {
   std::string text;
@@ -73,12 +66,14 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
   LabelsFile labels;
   std::vector<size_t> sessionOf;
   std::vector<std::string> digests;
+  std::vector<std::string> rankKeys;
   size_t skipped = 0;
   if (!CheckSessionFiles(options.sessions, error) ||
       !ReadLabelsOfSessions(options.labels, options.sessions, labels, sessionOf, digests, skipped, error) ||
-      !ParseAxes(options.vary, axes, error) || !CheckRank(options.rank, error)) {
+      !ParseAxes(options.vary, axes, error) || !ParseRankKeys(options.rank, rankKeys, error)) {
     return Fail(kExitUsage, error);
   }
+  if (!MisplacedOutputOption(options).empty()) return Fail(kExitUsage, MisplacedOutputOption(options));
   if (options.random > 0 && !options.seedGiven) return Fail(kExitUsage, "--random N needs --seed S");
   if (options.random > kMaxVariants) {
     return Fail(kExitUsage,
@@ -104,6 +99,9 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
   std::string error;
   LabelsFile labels;
   SweepResults results;
+  std::vector<std::string> rankKeys;
+  if (!ParseRankKeys(options.rank, rankKeys, error)) return Fail(kExitUsage, error);
+  if (!MisplacedOutputOption(options).empty()) return Fail(kExitUsage, MisplacedOutputOption(options));
   if (!ReadLabels(PlanLabelsPath(dir), plan.labelsName, labels, error) ||
       !MergeSweep(dir, plan, labels, results, error)) {
     return Fail(kExitUsage, error);  // a plan folder's file that no sweep wrote
@@ -117,15 +115,12 @@ int CollectSweep(const std::string& dir, const SweepPlan& plan, const SweepOptio
     return Fail(kExitFailed, "the sweep is incomplete; no results written");
   }
   if (!WriteResults(options.output, plan, results.summaries, error)) return Fail(kExitFailed, error);
-  const std::vector<size_t> ranked = RankVariants(results.summaries, options.rank);
+  const std::vector<size_t> ranked = RankVariants(results.summaries, rankKeys);
   std::fprintf(stderr, "vimoratag sweep: %zu variants over %zu session%s, ranked by %s\n",
                plan.variants.size(), plan.sessions.size(), plan.sessions.size() == 1 ? "" : "s",
-               options.rank.c_str());
-  PrintRankedTable(stderr, plan, results.summaries, ranked);
-  if (!options.report.empty() && !WriteSweepPage(options.report, plan, results.summaries, ranked, error)) {
-    return Fail(kExitFailed, error);
-  }
-  return kExitOk;
+               JoinRankKeys(rankKeys).c_str());
+  PrintRankedTable(stderr, plan, results.summaries, ranked, rankKeys);
+  return WriteSweepOutputs(dir, plan, options, results, ranked, rankKeys);
 }
 
 int RunLocalSweep(const SweepOptions& options) {
@@ -225,6 +220,7 @@ int RunSlurmSweep(const SweepOptions& options) {
   if (options.wait && !CheckOutputs(options, error)) return Fail(kExitUsage, error);
   if (!SlurmCanUseDir(dir, error) || !WritePlan(dir, plan, options.labels, base, axes, error))
     return Fail(kExitUsage, error);
+  if (!WritePlanProvenance(dir, options, plan, base, axes, error)) return Fail(kExitFailed, error);
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
   status = SubmitSlurmTasks(dir, tasks, SubmitOptions(options));

@@ -22,10 +22,11 @@ struct SweepOptions {
   size_t random = 0;  // 0: every combination
   bool seedGiven = false;
   uint64_t seed = 0;
-  std::string rank = "bestHitRate";
-  size_t jobs = 0;  // 0: one per core
+  std::string rank = "bestHitRate";  // A or A,B,...: the metrics ranked by, in order
+  size_t jobs = 0;                   // 0: one per core
   std::string output;
   std::string report;
+  std::string perRequest;  // every variant's answer to every labelled request
   std::vector<std::string> sessions;
   std::string engine = "local";  // or "slurm"
   std::string shared;            // the plan directory of a Slurm sweep
