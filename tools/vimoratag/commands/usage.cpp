@@ -37,7 +37,7 @@ void PrintUsage(const std::string& command) {
         "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]  (Slurm)\n",
         stderr);
   } else if (command == "sweep-task") {
-    std::fputs("usage: vimoratag sweep-task --plan DIR --task K\n", stderr);
+    std::fputs("usage: vimoratag sweep-task --plan DIR --task K --library PATH\n", stderr);
   } else if (command == "photos") {
     std::fputs(
         "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
