@@ -5,6 +5,10 @@
 # Each misplaced option is one line and exit 2; an sbatch that cannot start
 # is one line and exit 1, after the plan has been written; --collect of a
 # plan that no task has run names every task with its missing log, exit 1.
+# With an sbatch that only records its arguments: the batch script is given
+# the tool and the library by the submitting process, runs the task as Slurm
+# would, and a plan.json naming another library is refused by --resume and
+# by the task.
 set -euo pipefail
 src=$1
 tool=$2
@@ -91,4 +95,61 @@ rc=0
 [ "$(cat err.txt)" = "vimoratag sweep: \"$work/back\\slash\": Slurm takes a backslash in a log file's path as \"no patterns\", so the tasks' logs would overwrite each other; choose a plan folder without one" ] ||
   fail "a backslash in the plan folder: said $(cat err.txt)"
 [ ! -e "$work/back\\slash" ] || fail "a backslash in the plan folder: the plan was written"
+
+# An sbatch that records what it was given: the batch script gets the tool
+# and the library from the submitting process, so the shared folder names
+# neither. Run by hand as Slurm would, the script runs the task.
+mkdir -p bin
+cat > bin/sbatch <<'SBATCH'
+#!/bin/sh
+printf '%s\n' "$@" >> "$(dirname "$0")/../sbatch-args.txt"
+echo 42
+SBATCH
+chmod +x bin/sbatch
+"$tool" sweep "${run[@]}" -o local.jsonl s.jsonl 2> err.txt || fail "local sweep: $(cat err.txt)"
+lib=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["library"])' "$work/plan/plan.json")
+rc=0
+PATH=$work/bin:$PATH "$tool" sweep "${run[@]}" --engine slurm --shared "$work/faked" s.jsonl > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 0 ] && [ "$(cat out.txt)" = 42 ] || fail "a faked sbatch: exit $rc, $(cat err.txt)"
+[ "$(tail -n 3 sbatch-args.txt)" = "$work/faked/sweep-task.sh
+$(readlink -f "$tool")
+$lib" ] || fail "sbatch's last arguments are not the script, the tool and the library: $(cat sbatch-args.txt)"
+grep -qxF '"$1" sweep-task --plan . --task "$SLURM_ARRAY_TASK_ID" --library "$2"' "$work/faked/sweep-task.sh" ||
+  fail "the batch script does not pass its library: $(cat "$work/faked/sweep-task.sh")"
+bash -n "$work/faked/sweep-task.sh" || fail "the batch script is not valid shell"
+# A task takes its library from its command line alone, never the plan's.
+rc=0
+"$tool" sweep-task --plan "$work/faked" --task 0 > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 2 ] && [ "$(head -n 2 err.txt)" = "vimoratag sweep-task: --library is required
+usage: vimoratag sweep-task --plan DIR --task K --library FILE" ] ||
+  fail "a task without --library: exit $rc, said $(cat err.txt)"
+run_array_task() {  # LIBRARY: array task 0 of job 42 as Slurm runs it
+  (cd "$work/faked" && SLURM_ARRAY_JOB_ID=42 SLURM_ARRAY_TASK_ID=0 SLURMD_NODENAME=n1 \
+    sh sweep-task.sh "$(readlink -f "$tool")" "$1" > "$work/task.log" 2>&1)
+}
+# plan.json rewritten to name another library: --resume refuses before it
+# asks squeue or submits; a task given the submitter's library refuses too.
+cp "$work/faked/plan.json" plan.kept
+python3 - "$work/faked/plan.json" <<'PY'
+import json, sys
+plan = json.load(open(sys.argv[1]))
+plan["library"] = "/tmp/elsewhere/libQvVimoraTag.so"
+json.dump(plan, open(sys.argv[1], "w"))
+PY
+rc=0
+PATH=$work/bin:$PATH "$tool" sweep --resume "$work/faked" > out.txt 2> err.txt || rc=$?
+[ "$rc" -eq 2 ] || fail "resume of a plan naming another library: exit $rc, expected 2"
+[ "$(cat err.txt)" = 'vimoratag sweep: the plan was made with library "/tmp/elsewhere/libQvVimoraTag.so"; resume with --library /tmp/elsewhere/libQvVimoraTag.so' ] ||
+  fail "resume of a plan naming another library: said $(cat err.txt)"
+[ "$(grep -c sweep-task.sh sbatch-args.txt)" -eq 1 ] || fail "resume of a plan naming another library submitted"
+rc=0
+run_array_task "$lib" || rc=$?
+[ "$rc" -eq 2 ] || fail "a task of a plan naming another library: exit $rc, expected 2"
+[ "$(cat task.log)" = "vimoratag sweep-task 0: --library \"$lib\" is not the plan's library \"/tmp/elsewhere/libQvVimoraTag.so\"; the tasks of a plan all use the library it was made with" ] ||
+  fail "a task of a plan naming another library: said $(cat task.log)"
+[ "$(cat "$work/faked/status/task-0")" = "job 42_0 exit 2 node n1" ] || fail "status: $(cat "$work/faked/status/task-0")"
+mv plan.kept "$work/faked/plan.json"
+run_array_task "$lib" || fail "the array task: $(cat task.log)"
+"$tool" sweep --collect "$work/faked" -o faked.jsonl 2> err.txt || fail "collect: $(cat err.txt)"
+cmp local.jsonl faked.jsonl || fail "the batch script's task differs from the local engine's"
 echo "sweep engine options: all cases as expected"

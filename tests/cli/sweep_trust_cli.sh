@@ -13,7 +13,9 @@
 #     SIGTERM or Ctrl-C, or whose standard output closes, keeps its plan and
 #     names it; --resume finishes it with RESULTS byte for byte those of an
 #     uninterrupted sweep, and the temporary folder is empty afterwards; a
-#     session name that is not UTF-8 is found again on resume;
+#     session name that is not UTF-8 is found again on resume; a kept plan
+#     whose plan.json names another library is refused and loads nothing of
+#     it, and a task given a library other than the plan's refuses;
 #  5. an unwritable -o is refused before the first replay; one that fails
 #     at the end (/dev/full) keeps the results for --resume.
 set -euo pipefail
@@ -170,6 +172,40 @@ check_kept_and_resume() {
   tmp_empty "$1, resumed"
   rm -f r.jsonl
 }
+# DIR: a kept plan whose plan.json names another library (a copy of the real
+# one, in a folder with a newline) is not resumed and loads nothing of it; a
+# task started with a library other than the plan's refuses. DIR is left as
+# it was, err.txt too.
+check_library_refused() {
+  local dir=$1 lib evil task
+  lib=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["library"])' "$dir/plan.json")
+  evil=$(printf '%s/evil\nlib/libQvVimoraTag.so' "$work")
+  mkdir -p "$(dirname "$evil")"
+  cp "$lib" "$evil"
+  cp err.txt sweep-err.txt
+  cp "$dir/plan.json" plan.kept
+  python3 - "$dir/plan.json" "$evil" <<'PY'
+import json, sys
+plan = json.load(open(sys.argv[1]))
+plan["library"] = sys.argv[2]
+json.dump(plan, open(sys.argv[1], "w"))
+PY
+  local shown="$work/evil\x0alib/libQvVimoraTag.so"
+  rm -rf ld && mkdir ld
+  expect_status 2 env LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld/trace" "$tool" sweep --resume "$dir" -o r.jsonl
+  expect_err "vimoratag sweep: the plan was made with library \"$shown\"; resume with --library $shown"
+  [ -n "$(ls ld)" ] || fail "a plan's library: no loader trace written"
+  ! grep -q evil ld/* || fail "a plan's library: the resume loaded the plan's library"
+  [ ! -e r.jsonl ] && [ "$(ls "$dir/parts" | grep -c '^task-[0-9]*\.jsonl$')" = 2 ] ||
+    fail "a plan's library: the resume ran tasks"
+  task=$(for t in 0 1 2; do [ -e "$dir/parts/task-$t.jsonl" ] || echo "$t"; done)
+  expect_status 2 "$tool" sweep-task --plan "$dir" --task "$task" --library "$lib"
+  expect_err "vimoratag sweep-task $task: --library \"$lib\" is not the plan's library \"$shown\"; the tasks of a plan all use the library it was made with"
+  [ ! -e "$dir/parts/task-$task.jsonl" ] || fail "a task with another library wrote its part"
+  mv plan.kept "$dir/plan.json"
+  rm -rf ld "$work/evil"*
+  mv sweep-err.txt err.txt
+}
 # Starts the sweep in a session of its own; waits until it has `want` workers.
 start_sweep() {
   setsid "$tool" sweep "${sweep[@]}" -o r.jsonl a.jsonl b.jsonl "$odd" > out.txt 2> err.txt &
@@ -188,6 +224,7 @@ wait "$pid" || rc=$?
 [ "$rc" = 1 ] || fail "a killed worker: exit $rc"
 grep -qE "^vimoratag sweep: task [0-2] was killed by signal 9$" err.txt || fail "a killed worker: $(cat err.txt)"
 [ "$(ls "$(plan_dir)/parts" | grep -c '^task-[0-9]*\.jsonl$')" = 2 ] || fail "a killed worker: the others' parts are lost"
+check_library_refused "$(plan_dir)"
 check_kept_and_resume "a killed worker"
 
 for signal in TERM INT; do

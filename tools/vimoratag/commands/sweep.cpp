@@ -68,9 +68,12 @@ void RegisterSweep(CLI::App& app) {
   task->group("");
   auto dir = std::make_shared<std::string>();
   auto index = std::make_shared<size_t>(0);
+  auto library = std::make_shared<std::string>();
   task->add_option("--plan", *dir, "the plan directory")->required();
   task->add_option("--task", *index, "the task, from 0")->required();
-  task->callback([dir, index]() { SetExitCode(RunSweepTask(*dir, *index)); });
+  // From the starting process, never from the (shared) plan folder.
+  task->add_option("--library", *library, "libQvVimoraTag.so to load: the plan's own")->required();
+  task->callback([dir, index, library]() { SetExitCode(RunSweepTask(*dir, *index, *library)); });
 }
 
 }  // namespace vimoratag_tool

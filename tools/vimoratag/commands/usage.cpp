@@ -37,7 +37,7 @@ std::string UsageText(const std::string& command) {
            "       vimoratag sweep --resume DIR [--partition P] [--requeue | --no-requeue] [--wait]  "
            "(Slurm)\n";
   } else if (command == "sweep-task") {
-    return "usage: vimoratag sweep-task --plan DIR --task K\n";
+    return "usage: vimoratag sweep-task --plan DIR --task K --library FILE\n";
   } else if (command == "photos") {
     return "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library FILE] [--fail-on-error]\n"
            "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"

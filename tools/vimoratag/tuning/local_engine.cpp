@@ -18,8 +18,10 @@ namespace vimoratag_tool {
 
 namespace {
 
-pid_t StartTask(const std::string& self, const std::string& dir, size_t task, std::string& error) {
-  return SpawnProgram({self, "sweep-task", "--plan", dir, "--task", std::to_string(task)}, error);
+pid_t StartTask(const std::string& self, const std::string& dir, size_t task, const std::string& library,
+                std::string& error) {
+  return SpawnProgram(
+      {self, "sweep-task", "--plan", dir, "--task", std::to_string(task), "--library", library}, error);
 }
 
 void ShowProgress(ProgressLine& progress, size_t done, size_t total, size_t running) {
@@ -30,14 +32,15 @@ void ShowProgress(ProgressLine& progress, size_t done, size_t total, size_t runn
 
 }  // namespace
 
-int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs, bool progressAsked) {
+int RunTasksLocally(const std::string& dir, const SweepPlan& plan, size_t jobs, const std::string& library,
+                    bool progressAsked) {
   std::vector<size_t> tasks(plan.tasks.size());
   for (size_t t = 0; t < tasks.size(); ++t) tasks[t] = t;
-  return RunTasksLocally(dir, tasks, jobs, nullptr, progressAsked);
+  return RunTasksLocally(dir, tasks, jobs, library, nullptr, progressAsked);
 }
 
 int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, size_t jobs,
-                    const volatile std::sig_atomic_t* stop, bool progressAsked) {
+                    const std::string& library, const volatile std::sig_atomic_t* stop, bool progressAsked) {
   const std::string self = SelfPath();
   ProgressLine progress(progressAsked);
   const auto stopped = [stop] { return stop != nullptr && *stop != 0; };
@@ -49,7 +52,7 @@ int RunTasksLocally(const std::string& dir, const std::vector<size_t>& tasks, si
   while (done < tasks.size()) {
     while (status == kExitOk && !stopped() && next < tasks.size() && running.size() < jobs) {
       std::string error;
-      const pid_t pid = StartTask(self, dir, tasks[next], error);
+      const pid_t pid = StartTask(self, dir, tasks[next], library, error);
       if (pid < 0) {
         std::fprintf(stderr, "vimoratag sweep: %s\n", error.c_str());
         status = kExitFailed;

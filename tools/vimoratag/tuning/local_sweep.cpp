@@ -125,7 +125,8 @@ int RunAndCollect(const std::string& dir, const SweepPlan& plan, const SweepOpti
                   StopSignals& signals) {
   RemovePlanScratch(dir);
   RemovePartials(dir);
-  int status = RunTasksLocally(dir, TasksWithoutParts(dir, plan), jobs, signals.Flag(), options.progress);
+  int status = RunTasksLocally(dir, TasksWithoutParts(dir, plan), jobs, PlanLibraryPath(options.library),
+                               signals.Flag(), options.progress);
   RemovePlanScratch(dir);
   if (signals.Signal() != 0) {
     std::fprintf(stderr, "vimoratag sweep: stopped by signal %d\n", signals.Signal());

@@ -20,16 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The batch script: fixed text. $1 is the tool, given to sbatch as the
-// script's argument; the plan is the job's working directory. The task's
-// exit status is written beside its log (written and renamed, so it is
-// whole), for --collect to tell a task that failed from one that was killed
-// or lost with its node, which writes none.
+// The batch script: fixed text. $1 is the tool and $2 the library, given to
+// sbatch as the script's arguments by the submitting process, so that
+// nothing a task runs or loads is named by the shared plan folder; the plan
+// is the job's working directory. The task's exit status is written beside
+// its log (written and renamed, so it is whole), for --collect to tell a
+// task that failed from one that was killed or lost with its node, which
+// writes none.
 const char kBatchScript[] =
     "#!/bin/sh\n"
     "# Written by vimoratag sweep: one task of the plan in this folder, by its array index;\n"
     "# its exit status goes into status/ for vimoratag sweep --collect.\n"
-    "\"$1\" sweep-task --plan . --task \"$SLURM_ARRAY_TASK_ID\"\n"
+    "\"$1\" sweep-task --plan . --task \"$SLURM_ARRAY_TASK_ID\" --library \"$2\"\n"
     "status=$?\n"
     "tmp=\"status/.task-$SLURM_ARRAY_TASK_ID.$SLURMD_NODENAME.$$\"\n"
     "printf 'job %s_%s exit %s node %s\\n' \"$SLURM_ARRAY_JOB_ID\" \"$SLURM_ARRAY_TASK_ID\" \"$status\" "
@@ -94,7 +96,7 @@ std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<si
   // Explicit either way: the cluster's own default (JobRequeue) is not the sweep's.
   args.push_back(requeue ? "--requeue" : "--no-requeue");
   if (!submit.partition.empty()) args.insert(args.end(), {"--partition", submit.partition});
-  args.insert(args.end(), {BatchScriptPath(dir), self});
+  args.insert(args.end(), {BatchScriptPath(dir), self, submit.library});
   return args;
 }
 
@@ -211,6 +213,7 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   if (!SlurmCanUseDir(dir, error)) return Fail(error);
   const std::string self = SelfPath();
   if (self.empty()) return Fail("cannot find this vimoratag's own path for the job");
+  if (submit.library.empty()) return Fail("no library for the job's tasks");
   std::error_code ec;
   for (const char* sub : {"/logs", "/status"}) {
     fs::create_directories(dir + sub, ec);

@@ -1,10 +1,11 @@
 // The Slurm sweep engine: the plan's tasks (sweep_plan.h) as one job array on
 // a cluster whose nodes all see the plan directory. The job runs with the
 // plan directory as its working directory, each array task as
-// `vimoratag sweep-task --plan . --task $SLURM_ARRAY_TASK_ID`, its output in
+// `vimoratag sweep-task --plan . --task $SLURM_ARRAY_TASK_ID --library PATH`, its output in
 // logs/task-K.log (by absolute path, the folder's % doubled for Slurm). The batch script is fixed text; the
-// tool's path reaches it as an argument and every name as an argument vector element, so no session, folder
-// or tool name is ever read by a shell.
+// tool's and the library's paths reach it as arguments from the submitting process (never from the shared
+// folder) and every name as an argument vector element, so no session, folder or tool name is ever read by a
+// shell.
 #ifndef VIMORATAG_TOOLS_TUNING_SLURM_ENGINE_H
 #define VIMORATAG_TOOLS_TUNING_SLURM_ENGINE_H
 
@@ -23,6 +24,9 @@ struct SlurmSubmit {
   // --requeue); "no-requeue": it ends NODE_FAIL and --resume runs it; empty:
   // the plan's earlier choice, else requeue.
   std::string requeue;
+  // The libQvVimoraTag.so the tasks load, absolute: the submitting process's
+  // own, never one the plan folder names.
+  std::string library;
 };
 
 // Whether Slurm can keep the tasks' logs in `dir` (absolute): not with a

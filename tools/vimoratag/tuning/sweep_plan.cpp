@@ -66,6 +66,12 @@ bool MakeEmptyDir(const std::string& dir, std::string& error) {
 
 }  // namespace
 
+std::string PlanLibraryPath(const std::string& library) {
+  std::error_code ec;
+  const fs::path path = fs::absolute(library, ec);
+  return ec ? library : path.string();
+}
+
 std::string PlanLabelsPath(const std::string& dir) { return dir + "/labels.jsonl"; }
 
 std::string VariantConfigPath(const std::string& dir, size_t variant) {

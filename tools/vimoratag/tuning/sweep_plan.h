@@ -17,9 +17,9 @@
 //                        script writes when the task's process has ended
 //
 // A task is a share of the sessions and a range of the variants; its entry
-// point is `vimoratag sweep-task --plan DIR --task K` (RunSweepTask), and
-// MergeSweep reads every task's results into the sweep's results, which do
-// not depend on how the plan was split into tasks.
+// point is `vimoratag sweep-task --plan DIR --task K --library PATH`
+// (RunSweepTask), and MergeSweep reads every task's results into the
+// sweep's results, which do not depend on how the plan was split into tasks.
 #ifndef VIMORATAG_TOOLS_TUNING_SWEEP_PLAN_H
 #define VIMORATAG_TOOLS_TUNING_SWEEP_PLAN_H
 
@@ -46,7 +46,11 @@ struct PlanTask {
 struct SweepPlan {
   std::string engine = "local";  // or "slurm": who runs the tasks, and so who resumes them
   std::string labelsName;        // the labels file as given, for messages
-  std::string library;           // absolute path of libQvVimoraTag.so
+  // Absolute path of the libQvVimoraTag.so the sweep was made with: kept for
+  // the record and checked against each task's and each resume's own, never
+  // loaded from here (the folder is shared, so anyone who can write it could
+  // name any library).
+  std::string library;
   std::vector<std::string> keys;
   std::vector<PlanSession> sessions;
   // The SHA-256 of each session's file, when a label names its session by
@@ -55,6 +59,10 @@ struct SweepPlan {
   std::vector<Variant> variants;
   std::vector<PlanTask> tasks;
 };
+
+// `library` as plan.library keeps it and as the tasks compare it: absolute
+// but not resolved, the same path on every node.
+std::string PlanLibraryPath(const std::string& library);
 
 std::string PlanLabelsPath(const std::string& dir);
 std::string VariantConfigPath(const std::string& dir, size_t variant);  // from 0

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/usable_cores.h"
 #include "tools/vimoratag/tuning/evaluate_sessions.h"
 #include "tools/vimoratag/tuning/local_engine.h"
@@ -87,7 +88,7 @@ int PlanSweep(const SweepOptions& options, SweepPlan& plan, BaseConfig& base, st
     return Fail(kExitUsage, error);
   }
   plan.labelsName = options.labels;
-  plan.library = fs::absolute(options.library).string();
+  plan.library = PlanLibraryPath(options.library);
   for (const VaryAxis& axis : axes) plan.keys.push_back(axis.key);
   for (const std::string& s : options.sessions) plan.sessions.push_back({s, fs::absolute(s).string()});
   plan.sessionSha256 = digests;
@@ -186,7 +187,7 @@ namespace {
 
 SlurmSubmit SubmitOptions(const SweepOptions& options) {
   const std::string requeue = options.requeue ? "requeue" : options.noRequeue ? "no-requeue" : "";
-  return {options.partition, options.wait, requeue};
+  return {options.partition, options.wait, requeue, PlanLibraryPath(options.library)};
 }
 
 // --resume DIR: a local plan is finished here; a Slurm plan's tasks are submitted again.
@@ -195,6 +196,13 @@ int ResumeSweepDir(const SweepOptions& options) {
   SweepPlan plan;
   std::string error;
   if (!ReadPlan(dir, plan, error)) return Fail(kExitUsage, error);
+  // The tasks load this process's own library; the folder's is used only
+  // when the user names it.
+  if (plan.library != PlanLibraryPath(options.library)) {
+    const std::string library = ForMessage(plan.library, 4096);
+    return Fail(kExitUsage,
+                "the plan was made with library \"" + library + "\"; resume with --library " + library);
+  }
   if (plan.engine == "local") return ResumeLocalSweep(dir, plan, options);
   if (!options.output.empty() || options.jobs != 0)
     return Fail(

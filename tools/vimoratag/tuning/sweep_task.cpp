@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "tools/vimoratag/common/exit_codes.h"
+#include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/message.h"
 #include "tools/vimoratag/tuning/plan_files.h"
 #include "tools/vimoratag/tuning/sweep_plan.h"
@@ -57,7 +58,7 @@ std::vector<Judged> JudgeSession(const LabelsFile& file, const std::vector<size_
   return judged;
 }
 
-int RunSweepTask(const std::string& dir, size_t task) {
+int RunSweepTask(const std::string& dir, size_t task, const std::string& library) {
   SweepPlan plan;
   LabelsFile labels;
   std::vector<size_t> sessionOf;
@@ -65,6 +66,16 @@ int RunSweepTask(const std::string& dir, size_t task) {
   if (!ReadPlan(dir, plan, error)) return Fail(task, kExitUsage, error);
   if (task >= plan.tasks.size()) {
     return Fail(task, kExitUsage, "the plan holds " + std::to_string(plan.tasks.size()) + " tasks, from 0");
+  }
+  // The library is the one whoever started the task chose, never the plan
+  // folder's; the plan's is only compared, so that one plan's parts never
+  // come from two libraries.
+  const std::string ownLibrary = PlanLibraryPath(library);
+  if (ownLibrary != plan.library) {
+    return Fail(task, kExitUsage,
+                "--library \"" + ForMessage(ownLibrary, 4096) + "\" is not the plan's library \"" +
+                    ForMessage(plan.library, 4096) +
+                    "\"; the tasks of a plan all use the library it was made with");
   }
   std::vector<GivenSession> given;
   for (size_t s = 0; s < plan.sessions.size(); ++s)
@@ -77,7 +88,7 @@ int RunSweepTask(const std::string& dir, size_t task) {
     return Fail(task, kExitUsage, error);
   }
   LibraryApi api;
-  if (!api.Load(plan.library)) return Fail(task, kExitFailed, api.Error());
+  if (!api.Load(ownLibrary)) return Fail(task, kExitFailed, api.Error());
   TaskScratch scratch;
   if (!scratch.Create(dir, task, error)) return Fail(task, kExitFailed, error);
   const PlanTask& share = plan.tasks[task];

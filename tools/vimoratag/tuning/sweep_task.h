@@ -21,9 +21,10 @@ std::vector<Judged> JudgeSession(const LabelsFile& file, const std::vector<size_
                                  const std::vector<size_t>& matched, const std::string& session,
                                  const std::vector<RequestKey>& requests, const std::vector<Answer>& answers);
 
-// Runs task `task` of the plan in `dir`; returns an exit code, with the
-// reason on standard error.
-int RunSweepTask(const std::string& dir, size_t task);
+// Runs task `task` of the plan in `dir` with `library`, the one the process
+// that started the task resolved; a plan made with another library is
+// refused (exit 2). Returns an exit code, with the reason on standard error.
+int RunSweepTask(const std::string& dir, size_t task, const std::string& library);
 
 }  // namespace vimoratag_tool
 
