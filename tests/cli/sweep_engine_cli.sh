@@ -103,6 +103,8 @@ mkdir -p bin
 cat > bin/sbatch <<'SBATCH'
 #!/bin/sh
 printf '%s\n' "$@" >> "$(dirname "$0")/../sbatch-args.txt"
+eval "script=\${$(($# - 2))}"
+cp "$script" "$(dirname "$0")/../sbatch-script.sh"
 echo 42
 SBATCH
 chmod +x bin/sbatch
@@ -111,9 +113,14 @@ lib=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["library"]
 rc=0
 PATH=$work/bin:$PATH "$tool" sweep "${run[@]}" --engine slurm --shared "$work/faked" s.jsonl > out.txt 2> err.txt || rc=$?
 [ "$rc" -eq 0 ] && [ "$(cat out.txt)" = 42 ] || fail "a faked sbatch: exit $rc, $(cat err.txt)"
-[ "$(tail -n 3 sbatch-args.txt)" = "$work/faked/sweep-task.sh
-$(readlink -f "$tool")
+[ "$(tail -n 2 sbatch-args.txt)" = "$(readlink -f "$tool")
 $lib" ] || fail "sbatch's last arguments are not the script, the tool and the library: $(cat sbatch-args.txt)"
+# sbatch reads a private copy of the script, not the one in the shared folder
+# (which anyone who can write there could swap before sbatch reads it).
+given=$(tail -n 3 sbatch-args.txt | head -n 1)
+case "$given" in "$work"/faked/*) fail "sbatch was given the shared folder's script $given" ;; esac
+[ ! -e "$given" ] || fail "the private batch script $given is left behind"
+cmp -s sbatch-script.sh "$work/faked/sweep-task.sh" || fail "the script given to sbatch is not the plan's"
 grep -qxF '"$1" sweep-task --plan . --task "$SLURM_ARRAY_TASK_ID" --library "$2"' "$work/faked/sweep-task.sh" ||
   fail "the batch script does not pass its library: $(cat "$work/faked/sweep-task.sh")"
 bash -n "$work/faked/sweep-task.sh" || fail "the batch script is not valid shell"
@@ -141,7 +148,7 @@ PATH=$work/bin:$PATH "$tool" sweep --resume "$work/faked" > out.txt 2> err.txt |
 [ "$rc" -eq 2 ] || fail "resume of a plan naming another library: exit $rc, expected 2"
 [ "$(cat err.txt)" = 'vimoratag sweep: the plan was made with library "/tmp/elsewhere/libQvVimoraTag.so"; resume with --library /tmp/elsewhere/libQvVimoraTag.so' ] ||
   fail "resume of a plan naming another library: said $(cat err.txt)"
-[ "$(grep -c sweep-task.sh sbatch-args.txt)" -eq 1 ] || fail "resume of a plan naming another library submitted"
+[ "$(grep -c -- --parsable sbatch-args.txt)" -eq 1 ] || fail "resume of a plan naming another library submitted"
 rc=0
 run_array_task "$lib" || rc=$?
 [ "$rc" -eq 2 ] || fail "a task of a plan naming another library: exit $rc, expected 2"

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/temp_file.h"
 #include "tools/vimoratag/tuning/child_process.h"
 #include "tools/vimoratag/tuning/slurm_task_state.h"
 
@@ -67,6 +70,19 @@ bool RecordJob(const std::string& dir, const std::string& job, std::string& erro
   return WriteFileAtomically(JobsPath(dir), text + job + "\n", error);
 }
 
+bool WriteAll(int fd, const std::string& text, std::string& error) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error = std::string("cannot write the batch script: ") + std::strerror(errno);
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
 // sbatch --parsable prints "JOBID" or "JOBID;CLUSTER".
 std::string JobIdOf(const std::string& output) {
   std::string id = output.substr(0, output.find_first_of(";\n"));
@@ -85,7 +101,8 @@ std::string LogPattern(const std::string& dir) {
 }
 
 std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<size_t>& tasks,
-                                    const SlurmSubmit& submit, bool requeue, const std::string& self) {
+                                    const SlurmSubmit& submit, bool requeue, const std::string& self,
+                                    const std::string& script) {
   std::vector<std::string> args = {"sbatch",
                                    "--parsable",
                                    "--job-name=vimoratag-sweep",
@@ -96,7 +113,7 @@ std::vector<std::string> SbatchArgs(const std::string& dir, const std::vector<si
   // Explicit either way: the cluster's own default (JobRequeue) is not the sweep's.
   args.push_back(requeue ? "--requeue" : "--no-requeue");
   if (!submit.partition.empty()) args.insert(args.end(), {"--partition", submit.partition});
-  args.insert(args.end(), {BatchScriptPath(dir), self, submit.library});
+  args.insert(args.end(), {script, self, submit.library});
   return args;
 }
 
@@ -223,14 +240,21 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   for (size_t t : tasks) fs::remove(TaskStatusPath(dir, t), ec);
   bool requeue = true;
   if (!ChooseRequeue(dir, submit.requeue, requeue, error)) return Fail(error);
+  // The copy in the plan folder is for people to read; sbatch is given a
+  // private one, since anyone who can write the shared folder could swap
+  // the script between its writing and sbatch reading it.
   if (!WriteFileAtomically(BatchScriptPath(dir), kBatchScript, error)) return Fail(error);
+  TempFile script;
+  if (!script.Create("vimoratag-sbatch", error) || !WriteAll(script.Fd(), kBatchScript, error))
+    return Fail(error);
   std::fprintf(stderr, "vimoratag sweep: submitting %zu task%s of \"%s\" to Slurm (%s)%s\n", tasks.size(),
                tasks.size() == 1 ? "" : "s", dir.c_str(),
                requeue ? "requeued if their node is lost" : "not requeued if their node is lost",
                submit.wait ? ", waiting for them to end" : "");
   std::string output;
   int code = 0;
-  const bool ok = RunProgram(SbatchArgs(dir, tasks, submit, requeue, self), output, code, error);
+  const bool ok =
+      RunProgram(SbatchArgs(dir, tasks, submit, requeue, self, script.Path()), output, code, error);
   const std::string job = JobIdOf(output);
   if (!ok || job.empty()) {
     return Fail("sbatch did not submit the job: " + (ok ? "no job id in \"" + output + "\"" : error) +
