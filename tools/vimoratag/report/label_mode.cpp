@@ -5,10 +5,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef VIMORATAG_HAVE_STILLS
-#include <turbojpeg.h>
-#endif
-
 #include "config/tables.h"
 #include "tools/vimoratag/common/file_name.h"
 
@@ -36,51 +32,15 @@ std::string ScriptSafe(std::string text) {
   return text;
 }
 
-#ifdef VIMORATAG_HAVE_STILLS
-std::string Base64(const unsigned char* data, size_t size) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  for (size_t i = 0; i < size; i += 3) {
-    const uint32_t n = (uint32_t{data[i]} << 16) | (i + 1 < size ? uint32_t{data[i + 1]} << 8 : 0) |
-                       (i + 2 < size ? uint32_t{data[i + 2]} : 0);
-    out += kAlphabet[(n >> 18) & 63];
-    out += kAlphabet[(n >> 12) & 63];
-    out += i + 1 < size ? kAlphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < size ? kAlphabet[n & 63] : '=';
-  }
-  return out;
-}
-
-// A JPEG of camera footage is about a fifth of the PNG's size, which is what
-// lets a long session's filmstrip stay in one page.
-std::string JpegDataUri(const Thumbnail& picture) {
-  if (picture.Empty()) return "";
-  tjhandle tj = tjInitCompress();
-  if (tj == nullptr) return "";
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  std::string uri;
-  if (tjCompress2(tj, picture.rgb.data(), picture.width, picture.width * 3, picture.height, TJPF_RGB, &jpeg,
-                  &size, TJSAMP_420, kStripPictureQuality, 0) == 0) {
-    uri = "data:image/jpeg;base64," + Base64(jpeg, size);
-  }
-  tjFree(jpeg);
-  tjDestroy(tj);
-  return uri;
-}
-#endif
-
 std::string StripPictureUri(const Thumbnail& thumbnail) {
   const Thumbnail small =
       ScaleRgb(thumbnail.rgb.data(), thumbnail.rgb.size(), static_cast<uint32_t>(thumbnail.width),
                static_cast<uint32_t>(thumbnail.height), static_cast<uint32_t>(thumbnail.width) * 3,
                kStripPictureWidth);
-#ifdef VIMORATAG_HAVE_STILLS
-  const std::string jpeg = JpegDataUri(small);
-  if (!jpeg.empty()) return jpeg;
-#endif
-  return PngDataUri(small);
+  // A JPEG of camera footage is about a fifth of the PNG's size, which is what
+  // lets a long session's filmstrip stay in one page.
+  const std::string jpeg = JpegDataUri(small, kStripPictureQuality);
+  return jpeg.empty() ? PngDataUri(small) : jpeg;
 }
 
 // The filmstrip's pictures by row: each frame of any request's window once,
