@@ -2,9 +2,12 @@
 // the thread CPU time of each detector over every frame (--detect-mode full,
 // on the calling thread), then both modes through the detection queue on
 // one worker thread (process CPU time, so pin the process: taskset -c N), and
-// how far the fast mode's subjects agree with the full mode's.
-//   vimoratag_detect_bench CLIP [WxH] [FRAMES]
-// Prints "key value" lines for bench/video/detect_bench.sh.
+// how far the fast mode's subjects agree with the full mode's (the boxes and
+// person counts of bench/video/detect_bench.sh's figures, here without the
+// library).
+//   vimoratag_detect_bench CLIP [--frames N] [--only full|fast|detectors|none] [--cadence K]...
+// Prints "key value" lines for bench/video/detect_bench.sh; each --cadence
+// adds a fast run at that key frame cadence (default: the mode's own).
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -13,7 +16,6 @@
 #include <vector>
 
 #include "tools/vimoratag/common/frame_size.h"
-#include "tools/vimoratag/session/session.h"
 #include "tools/vimoratag/video/detection_queue.h"
 #include "tools/vimoratag/video/detectors.h"
 #include "tools/vimoratag/video/tracker.h"
@@ -38,14 +40,13 @@ struct Clip {
   const uint8_t* Frame(size_t i) const { return pixels.data() + i * frameBytes; }
 };
 
-bool Decode(const std::string& path, const std::string& sizeText, size_t limit, Clip& clip) {
+bool Decode(const std::string& path, size_t limit, Clip& clip) {
   VideoDecoder decoder;
   if (!decoder.Open(path)) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), decoder.Error().c_str());
     return false;
   }
   clip.size = SizeForLibrary(decoder.SourceSize());
-  if (!sizeText.empty() && !ParseSize(sizeText, clip.size.width, clip.size.height)) return false;
   decoder.SetOutputSize(clip.size);
   clip.frameBytes = uint64_t{clip.size.width} * clip.size.height * 3 / 2;
   DecodedFrame frame;
@@ -58,7 +59,7 @@ bool Decode(const std::string& path, const std::string& sizeText, size_t limit, 
   return clip.frames > 0;
 }
 
-std::vector<FrameDetections> RunQueue(const Clip& clip, DetectMode mode, double& cpu) {
+std::vector<FrameDetections> RunQueue(const Clip& clip, DetectMode mode, int64_t cadence, double& cpu) {
   DetectionPool pool;
   std::string error;
   if (!pool.Start(1, error)) {
@@ -68,7 +69,7 @@ std::vector<FrameDetections> RunQueue(const Clip& clip, DetectMode mode, double&
   std::vector<FrameDetections> found(clip.frames);
   const double start = ProcessCpuSeconds();
   {
-    DetectionQueue queue(pool, mode, clip.size);
+    DetectionQueue queue(pool, mode, clip.size, cadence);
     size_t taken = 0;
     for (size_t i = 0; i < clip.frames; ++i) {
       queue.Push(clip.Frame(i));
@@ -105,46 +106,28 @@ std::vector<PixelBox> SubjectBoxes(const FrameDetections& found) {
   return boxes;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: vimoratag_detect_bench CLIP [WxH] [FRAMES]\n");
-    return 1;
-  }
-  Clip clip;
-  const double decodeStart = ProcessCpuSeconds();
-  if (!Decode(argv[1], argc > 2 ? argv[2] : "", argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1u << 30,
-              clip))
-    return 2;
-  const double decodeCpu = ProcessCpuSeconds() - decodeStart;
-  std::printf("size %ux%u\nframes %zu\ndecode_cpu %.4f\n", clip.size.width, clip.size.height, clip.frames,
-              decodeCpu);
-
-  // Each detector's own thread CPU time, in full mode on this thread.
+void PrintDetectors(const Clip& clip) {
   Detectors detectors;
   std::string error;
   if (!detectors.Load(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+    std::exit(2);
   }
   DetectorTimes times;
   detectors.SetTimes(&times);
   FrameDetections found;
+  const double start = ProcessCpuSeconds();
   for (size_t i = 0; i < clip.frames; ++i) detectors.Run(clip.Frame(i), clip.size, found);
-  const std::pair<const char*, int64_t> parts[] = {{"equalise", times.equalise}, {"faces", times.faces},
-                                                   {"eyes", times.eyes},         {"smiles", times.smiles},
-                                                   {"cats", times.cats},         {"people", times.people},
-                                                   {"measures", times.measures}};
+  std::printf("detectors_cpu %.4f\n", ProcessCpuSeconds() - start);
+  const std::pair<const char*, int64_t> parts[] = {
+      {"faces", times.faces},   {"eyes", times.eyes},         {"smiles", times.smiles},    {"cats", times.cats},
+      {"people", times.people}, {"measures", times.measures}, {"equalise", times.equalise}};
   for (const auto& part : parts)
     std::printf("detector_%s %.4f\n", part.first, static_cast<double>(part.second) / 1e9);
+}
 
-  double fullCpu = 0;
-  double fastCpu = 0;
-  const std::vector<FrameDetections> full = RunQueue(clip, DetectMode::kFull, fullCpu);
-  const std::vector<FrameDetections> fast = RunQueue(clip, DetectMode::kFast, fastCpu);
-  std::printf("full_cpu %.4f\nfast_cpu %.4f\n", fullCpu, fastCpu);
-
+void PrintAgreement(const char* name, const Clip& clip, const std::vector<FrameDetections>& full,
+                    const std::vector<FrameDetections>& fast) {
   Matched fullInFast;
   Matched fastInFull;
   int64_t countsEqual = 0;
@@ -159,9 +142,53 @@ int main(int argc, char** argv) {
     fastFiller.Fill(fast[i], clip.size, b);
     if (a.object.personCnt == b.object.personCnt) ++countsEqual;
   }
-  std::printf("full_boxes %lld\nfull_matched %lld\nfast_boxes %lld\nfast_matched %lld\ncounts_equal %lld\n",
-              static_cast<long long>(fullInFast.boxes), static_cast<long long>(fullInFast.matched),
-              static_cast<long long>(fastInFull.boxes), static_cast<long long>(fastInFull.matched),
-              static_cast<long long>(countsEqual));
+  std::printf("%s_agreement %lld %lld %lld %lld %lld\n", name, static_cast<long long>(fullInFast.matched),
+              static_cast<long long>(fullInFast.boxes), static_cast<long long>(fastInFull.matched),
+              static_cast<long long>(fastInFull.boxes), static_cast<long long>(countsEqual));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vimoratag_detect_bench CLIP [--frames N] [--only full|fast|detectors|none] "
+                         "[--cadence K]...\n");
+    return 1;
+  }
+  size_t limit = size_t{1} << 30;
+  std::string only;
+  std::vector<int64_t> cadences;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--frames") limit = std::strtoul(argv[i + 1], nullptr, 10);
+    if (option == "--only") only = argv[i + 1];
+    if (option == "--cadence") cadences.push_back(std::strtol(argv[i + 1], nullptr, 10));
+  }
+  Clip clip;
+  const double decodeStart = ProcessCpuSeconds();
+  if (!Decode(argv[1], limit, clip)) return 2;
+  std::printf("size %ux%u\nframes %zu\ndecode_cpu %.4f\n", clip.size.width, clip.size.height, clip.frames,
+              ProcessCpuSeconds() - decodeStart);
+  // "none": the decoding alone, which a callgrind count of the modes subtracts.
+  if (only == "none") return 0;
+  if (only.empty() || only == "detectors") PrintDetectors(clip);
+  if (only == "detectors") return 0;
+  double cpu = 0;
+  std::vector<FrameDetections> full;
+  if (only.empty() || only == "full") {
+    full = RunQueue(clip, DetectMode::kFull, KeyFramePlan::kCadence, cpu);
+    std::printf("full_cpu %.4f\n", cpu);
+  }
+  if (only.empty() || only == "fast") {
+    const std::vector<FrameDetections> fast = RunQueue(clip, DetectMode::kFast, KeyFramePlan::kCadence, cpu);
+    std::printf("fast_cpu %.4f\n", cpu);
+    if (!full.empty()) PrintAgreement("fast", clip, full, fast);
+  }
+  for (const int64_t cadence : cadences) {
+    const std::vector<FrameDetections> fast = RunQueue(clip, DetectMode::kFast, cadence, cpu);
+    const std::string name = "cadence" + std::to_string(cadence);
+    std::printf("%s_cpu %.4f\n", name.c_str(), cpu);
+    if (!full.empty()) PrintAgreement(name.c_str(), clip, full, fast);
+  }
   return 0;
 }

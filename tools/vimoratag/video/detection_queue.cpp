@@ -47,8 +47,8 @@ void DetectionPool::Work(Detectors& detectors) {
   }
 }
 
-DetectionQueue::DetectionQueue(DetectionPool& pool, DetectMode mode, FrameSize size)
-    : mPool(pool), mMode(mode), mSize(size) {}
+DetectionQueue::DetectionQueue(DetectionPool& pool, DetectMode mode, FrameSize size, int64_t cadence)
+    : mPool(pool), mMode(mode), mSize(size), mPlan(cadence) {}
 
 DetectionQueue::~DetectionQueue() {
   std::unique_lock<std::mutex> lock(mMutex);

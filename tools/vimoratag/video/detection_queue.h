@@ -55,7 +55,9 @@ class DetectionPool {
 // in the same order. Used from one thread.
 class DetectionQueue {
  public:
-  DetectionQueue(DetectionPool& pool, DetectMode mode, FrameSize size);
+  // `cadence`: the fast mode's key frame cadence (KeyFramePlan).
+  DetectionQueue(DetectionPool& pool, DetectMode mode, FrameSize size,
+                 int64_t cadence = KeyFramePlan::kCadence);
   DetectionQueue(const DetectionQueue&) = delete;
   DetectionQueue& operator=(const DetectionQueue&) = delete;
   // Waits for the jobs of frames not taken.

@@ -24,9 +24,12 @@ PixelBox BoxBetween(const PixelBox& a, const PixelBox& b, int64_t step, int64_t 
   box.x1 = Between(a.x1, b.x1, step, steps);
   box.y1 = Between(a.y1, b.y1, step, steps);
   box.conf = nearerA ? a.conf : b.conf;
-  // Each side is rounded alone, so a box one pixel wide at both ends could
-  // lose its area; the record needs boxes of positive area.
-  if (box.x1 <= box.x0 || box.y1 <= box.y0) return nearerA ? a : b;
+  // Inside the frame and of positive area, as both ends are: each side is
+  // off its exact place by at most one half, so a side of exact length
+  // l >= 1 comes out above l - 1, and only a side that ends off by one half
+  // each way, the left moving right and the right moving left, would reach
+  // l - 1; such a box was longer than l at `a` and shorter than l at `b`,
+  // which a side of at least 1 at `b` rules out.
   return box;
 }
 
@@ -127,7 +130,7 @@ KeyFramePlan::Decision KeyFramePlan::Add(const LumaGrid& frame) {
     decision.key = true;
     decision.previousKey = mSinceKey > 1;
   } else {
-    decision.key = mSinceKey + 1 >= kCadence;
+    decision.key = mSinceKey + 1 >= mCadence;
   }
   if (decision.key) {
     mKeyGrid = frame;

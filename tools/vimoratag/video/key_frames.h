@@ -33,6 +33,9 @@ class KeyFramePlan {
   static constexpr int64_t kCadence = 12;
   static constexpr int32_t kChangeThreshold = 10;
 
+  // Another cadence (at least 1) is for the benchmark's comparison only.
+  explicit KeyFramePlan(int64_t cadence = kCadence) : mCadence(cadence < 1 ? 1 : cadence) {}
+
   struct Decision {
     bool key = false;          // this frame is a key frame
     bool previousKey = false;  // and so is the one before it, which was not
@@ -40,6 +43,7 @@ class KeyFramePlan {
   Decision Add(const LumaGrid& frame);
 
  private:
+  int64_t mCadence;
   LumaGrid mKeyGrid;
   int64_t mSinceKey = 0;  // frames since the last key frame
   bool mStarted = false;

@@ -186,15 +186,12 @@ class VideoSource : public EventSource {
   }
 
 #ifdef VIMORATAG_HAVE_DETECTORS
-  // Frames in flight: in the full mode two per thread, as many as keep the
-  // threads busy; in the fast mode a thread's share of key frames with the
-  // frames between them, and at least a cadence more, which the frame
-  // before the next key frame waits for.
+  // Frames in flight: two per thread, as many as keep the threads busy; in
+  // the fast mode a cadence more, which the frames before the next key frame
+  // wait for.
   static size_t SlotsFor(DetectMode mode, int threads) {
-    const size_t t = static_cast<size_t>(threads);
-    if (mode == DetectMode::kFull) return 2 * t + 1;
-    const size_t cadence = static_cast<size_t>(KeyFramePlan::kCadence);
-    return std::max(2 * t + 1, (t + 2) * cadence / 2) + cadence + 1;
+    const size_t slots = 2 * static_cast<size_t>(threads) + 1;
+    return mode == DetectMode::kFull ? slots : slots + static_cast<size_t>(KeyFramePlan::kCadence) + 1;
   }
 #endif
 
