@@ -44,9 +44,11 @@ ffmpeg -v error -nostdin -y -i "$data/vtest.avi" -vf scale=1920:1080 "${x264[@]}
 
 # "key value" lines: the median over REPEAT runs of each value.
 median_runs() {
-  for _ in $(seq "$repeat"); do "$@"; done | awk '
-    { v[$1] = v[$1] " " $2; order[$1] = order[$1] ? order[$1] : ++n; name[n] = $1 }
-    END { for (i = 1; i <= n; i++) { k = split(v[name[i]], a, " "); asort(a); print name[i], a[int((k + 1) / 2)] } }'
+  for _ in $(seq "$repeat"); do "$@"; done > "$work/runs.txt"
+  for key in $(awk '!seen[$1]++ { print $1 }' "$work/runs.txt"); do
+    awk -v k="$key" '$1 == k { print $2 }' "$work/runs.txt" | sort -n |
+      awk -v k="$key" '{ a[NR] = $1 } END { print k, a[int((NR + 1) / 2)] }'
+  done
 }
 
 # CPU seconds (user + system) of one pinned command.
@@ -82,7 +84,7 @@ for clip in vtest Megamind tree vtest1080; do
       split("faces eyes smiles cats people measures equalise", parts, " ")
       for (i = 1; i <= 7; i++) {
         t = v["detector_" parts[i]]
-        printf "| %s | %.3f | %s | %.1f %% |\n", parts[i], t, t > 0 ? sprintf("%.1f", n / t) : "-", 100 * t / v["detectors_cpu"]
+        printf "| %s | %.3f | %s | %.1f %% |\n", parts[i], t, (t > 0 ? sprintf("%.1f", n / t) : "-"), 100 * t / v["detectors_cpu"]
       }
       printf "| all detectors (full mode) | %.3f | %.2f | |\n", v["detectors_cpu"], n / v["detectors_cpu"]
       printf "| decoding (the rest of the pipeline) | %.3f | %.1f | |\n", v["decode_cpu"], n / v["decode_cpu"]

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """--detect-mode full and fast on a real clip (tests/data/video/megamind-24.mp4,
-faces and bodies of OpenCV's detectors): the fast mode's records are the same
-for any number of threads, its key frames are the full mode's, and its boxes,
-person counts and tags agree with the full mode's at least as far as
-measured when it was built (the figures are printed).
+faces and bodies of OpenCV's detectors): the fast mode's records and results
+are the same for any number of threads, in replay and photos alike, its key
+frames are the full mode's, and its boxes and person counts agree with the
+full mode's at least as far as measured when it was built. The agreement of
+the tags (best frame, scene, repeat flag) is printed, not held: six requests
+on one second of video say little (bench/video/detect_bench.sh measures it).
 
 Usage: detect_modes_test.py TOOL FFMPEG CLIP WORK
 """
@@ -26,12 +28,9 @@ KEY_FRAMES = (0, 12)
 # count on 0.43 of the frames of the whole Megamind.avi), which no mode that
 # skips frames can follow. bench/README.md has the figures of the long clips.
 FLOORS = {
-    "full boxes matched by fast": 0.70,
-    "fast boxes matched by full": 0.62,
+    "full boxes matched by fast": 0.75,
+    "fast boxes matched by full": 0.65,
     "frames with the same person count": 0.30,
-    "best frame within 3 frames": 0.5,
-    "same clip scene": 1.0,
-    "same repeat flag": 1.0,
 }
 failures = []
 
@@ -87,6 +86,7 @@ agreement = Agreement()
 agreement.add_frames(session_frames(os.path.join(WORK, "full", "run.jsonl")),
                      session_frames(os.path.join(WORK, "fast1", "run.jsonl")))
 agreement.add_tags(result_lines(full_out), result_lines(fast_out))
+figures = agreement.figures()
 
 # Moving photos: still + .MOV pairs of the clip's two halves and of the whole.
 photos = os.path.join(WORK, "photos")
@@ -107,8 +107,8 @@ check(len(result_lines(photos_full)) == 3, f"photos: {photos_full}")
 agreement.add_tags(result_lines(photos_full), result_lines(photos_fast))
 
 print(agreement.report())
-for name, value in agreement.figures().items():
-    check(value >= FLOORS[name], f"{name}: {value:.3f}, expected at least {FLOORS[name]}")
+for name, floor in FLOORS.items():
+    check(figures[name] >= floor, f"{name}: {figures[name]:.3f}, expected at least {floor}")
 
 # The option's own errors.
 for args, message in (

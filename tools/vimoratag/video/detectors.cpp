@@ -172,6 +172,22 @@ void Measure(const uint8_t* nv12, FrameSize size, FrameDetections& out) {
   out.luxIndex = kLuxDark - (kLuxDark - kLuxBright) * static_cast<float>(meanLuma / 255.0);
 }
 
+cv::Mat Halve(const cv::Mat& image) {
+  cv::Mat half;
+  cv::resize(image, half, cv::Size(std::max(1, image.cols / 2), std::max(1, image.rows / 2)), 0, 0,
+             cv::INTER_AREA);
+  return half;
+}
+
+// A box found in the halved image, in the pixels of `full`.
+PixelBox Doubled(PixelBox box, const cv::Mat& full) {
+  box.x0 *= 2;
+  box.y0 *= 2;
+  box.x1 = std::min(2 * box.x1, full.cols);
+  box.y1 = std::min(2 * box.y1, full.rows);
+  return box;
+}
+
 cv::Mat Equalise(const cv::Mat& grey, DetectorTimes* times) {
   StageClock clock(Field(times, &DetectorTimes::equalise));
   cv::Mat equalised;
@@ -240,8 +256,7 @@ void DetectorSteps::Faces(Detectors::Models& models, const cv::Mat& equalised, D
   std::vector<PixelBox> boxes;
   {
     StageClock clock(Field(times, &DetectorTimes::faces));
-    boxes =
-        Cascade(models.face, equalised, kFaceScale, kFaceNeighbours, cv::Size(kFaceMinSide, kFaceMinSide));
+    boxes = Cascade(models.face, equalised, kFaceScale, kFaceNeighbours, cv::Size(kFaceMinSide, kFaceMinSide));
   }
   for (const PixelBox& box : boxes) {
     FaceDetection face;
@@ -275,17 +290,9 @@ void DetectorSteps::Cats(Detectors::Models& models, const cv::Mat& equalised, De
   StageClock clock(Field(times, &DetectorTimes::cats));
   // Cats are looked for at half the size in each direction: a quarter of the
   // cost, for faces of at least twice the smallest side.
-  cv::Mat half;
-  cv::resize(equalised, half, cv::Size(std::max(1, equalised.cols / 2), std::max(1, equalised.rows / 2)), 0,
-             0, cv::INTER_AREA);
-  for (PixelBox cat :
-       Cascade(models.cat, half, kCatScale, kCatNeighbours, cv::Size(kFaceMinSide, kFaceMinSide))) {
-    cat.x0 *= 2;
-    cat.y0 *= 2;
-    cat.x1 = std::min(2 * cat.x1, equalised.cols);
-    cat.y1 = std::min(2 * cat.y1, equalised.rows);
-    out.catFaces.push_back(cat);
-  }
+  for (const PixelBox& cat :
+       Cascade(models.cat, Halve(equalised), kCatScale, kCatNeighbours, cv::Size(kFaceMinSide, kFaceMinSide)))
+    out.catFaces.push_back(Doubled(cat, equalised));
 }
 
 void DetectorSteps::People(Detectors::Models& models, const cv::Mat& grey, DetectorTimes* times,
