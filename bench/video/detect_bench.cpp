@@ -119,9 +119,10 @@ void PrintDetectors(const Clip& clip) {
   const double start = ProcessCpuSeconds();
   for (size_t i = 0; i < clip.frames; ++i) detectors.Run(clip.Frame(i), clip.size, found);
   std::printf("detectors_cpu %.4f\n", ProcessCpuSeconds() - start);
-  const std::pair<const char*, int64_t> parts[] = {
-      {"faces", times.faces},   {"eyes", times.eyes},         {"smiles", times.smiles},    {"cats", times.cats},
-      {"people", times.people}, {"measures", times.measures}, {"equalise", times.equalise}};
+  const std::pair<const char*, int64_t> parts[] = {{"faces", times.faces},      {"eyes", times.eyes},
+                                                   {"smiles", times.smiles},    {"cats", times.cats},
+                                                   {"people", times.people},    {"measures", times.measures},
+                                                   {"equalise", times.equalise}};
   for (const auto& part : parts)
     std::printf("detector_%s %.4f\n", part.first, static_cast<double>(part.second) / 1e9);
 }
@@ -151,8 +152,9 @@ void PrintAgreement(const char* name, const Clip& clip, const std::vector<FrameD
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: vimoratag_detect_bench CLIP [--frames N] [--only full|fast|detectors|none] "
-                         "[--cadence K]...\n");
+    std::fprintf(stderr,
+                 "usage: vimoratag_detect_bench CLIP [--frames N] [--only full|fast|detectors|none] "
+                 "[--cadence K]...\n");
     return 1;
   }
   size_t limit = size_t{1} << 30;

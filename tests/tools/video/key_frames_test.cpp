@@ -50,11 +50,11 @@ TEST(LumaGrid, BlockMeansOfTheLumaAlone) {
   for (uint32_t y = 0; y < 18; ++y)
     for (uint32_t x = 0; x < 32; ++x) nv12[y * 32 + x] = static_cast<uint8_t>(x + 10 * y);
   const LumaGrid grid = LumaGridOf(nv12.data(), size);
-  EXPECT_EQ(grid.cells[0], 0);       // x 0..1, row 0: (0 + 1) / 2
-  EXPECT_EQ(grid.cells[15], 30);     // x 30..31, row 0: (30 + 31) / 2
-  EXPECT_EQ(grid.cells[16], 10);     // row 1: (10 + 11) / 2
+  EXPECT_EQ(grid.cells[0], 0);        // x 0..1, row 0: (0 + 1) / 2
+  EXPECT_EQ(grid.cells[15], 30);      // x 30..31, row 0: (30 + 31) / 2
+  EXPECT_EQ(grid.cells[16], 10);      // row 1: (10 + 11) / 2
   EXPECT_EQ(grid.cells[7 * 16], 75);  // rows 7..8: (70 + 71 + 80 + 81) / 4
-  EXPECT_EQ(grid.cells[255], 195);   // x 30..31, rows 16..17: (190 + 191 + 200 + 201) / 4
+  EXPECT_EQ(grid.cells[255], 195);    // x 30..31, rows 16..17: (190 + 191 + 200 + 201) / 4
 }
 
 TEST(LumaGrid, DistanceIsTheMeanAbsoluteDifference) {
@@ -157,7 +157,7 @@ TEST(CarryDetections, EachBoxPairsOnceByFallingOverlap) {
   after.bodies = {Box(22, 0, 122, 100)};
   FrameDetections carried = CarryDetections(before, 10, &after, 20, 12);
   ASSERT_EQ(carried.bodies.size(), 2u);
-  ExpectBox(carried.bodies[0], 0, 0, 100, 100);  // unpaired, nearer the first
+  ExpectBox(carried.bodies[0], 0, 0, 100, 100);   // unpaired, nearer the first
   ExpectBox(carried.bodies[1], 20, 0, 120, 100);  // 20 + 2 * 0.2 rounded
 }
 

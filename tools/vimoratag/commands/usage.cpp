@@ -10,9 +10,9 @@ void PrintUsage(const std::string& command) {
         "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library PATH]\n"
         "                        [--timing] [--fail-on-error] [--compare CAPTURE [--run N]]\n"
         "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
-        "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
-        "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
-        "                        [options]\n",
+        "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE]\n"
+        "                        [--detect [--detect-mode fast|full] [--detect-threads N]]\n"
+        "                        [--save-session FILE [--session-frames raw|ffv1]] [options]\n",
         stderr);
   } else if (command == "import") {
     std::fputs("usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n", stderr);
@@ -39,9 +39,9 @@ void PrintUsage(const std::string& command) {
   } else if (command == "photos") {
     std::fputs(
         "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library PATH] [--fail-on-error]\n"
-        "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
-        "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
-        "                        [--report GALLERY.html]\n",
+        "                        [--size WxH] [--detect [--detect-mode fast|full]] [--threads N]\n"
+        "                        [--save-session FILE] [--separate [--save-sessions DIR]]\n"
+        "                        [--session-frames raw|ffv1] [--report GALLERY.html]\n",
         stderr);
   } else if (command == "check-config") {
     std::fputs("usage: vimoratag check-config FILE [--strict]\n", stderr);

@@ -256,7 +256,8 @@ void DetectorSteps::Faces(Detectors::Models& models, const cv::Mat& equalised, D
   std::vector<PixelBox> boxes;
   {
     StageClock clock(Field(times, &DetectorTimes::faces));
-    boxes = Cascade(models.face, equalised, kFaceScale, kFaceNeighbours, cv::Size(kFaceMinSide, kFaceMinSide));
+    boxes =
+        Cascade(models.face, equalised, kFaceScale, kFaceNeighbours, cv::Size(kFaceMinSide, kFaceMinSide));
   }
   for (const PixelBox& box : boxes) {
     FaceDetection face;
