@@ -6,12 +6,16 @@
 // person counts of bench/video/detect_bench.sh's figures, here without the
 // library).
 //   vimoratag_detect_bench CLIP [--frames N] [--only full|fast|detectors|none] [--cadence K]...
+//   vimoratag_detect_bench CLIP [--frames N] --compare-cascade FILE...
 // Prints "key value" lines for bench/video/detect_bench.sh; each --cadence
-// adds a fast run at that key frame cadence (default: the mode's own).
+// adds a fast run at that key frame cadence (default: the mode's own);
+// --compare-cascade times another face cascade of opencv-data against ours.
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,48 @@ void PrintDetectors(const Clip& clip) {
     std::printf("detector_%s %.4f\n", part.first, static_cast<double>(part.second) / 1e9);
 }
 
+// Another face cascade of opencv-data against the one --detect uses, on the
+// same equalised luma with the same settings: its thread CPU time and how
+// many of the default's faces it finds and of its faces the default finds.
+void CompareCascade(const Clip& clip, const std::string& name) {
+  cv::CascadeClassifier ours;
+  cv::CascadeClassifier other;
+  if (!ours.load(CascadeDirectory() + "/haarcascade_frontalface_default.xml") ||
+      !other.load(CascadeDirectory() + "/" + name)) {
+    std::fprintf(stderr, "cannot load %s\n", name.c_str());
+    std::exit(2);
+  }
+  const auto faces = [](cv::CascadeClassifier& cascade, const cv::Mat& grey, double& cpu) {
+    const double start = ProcessCpuSeconds();
+    std::vector<cv::Rect> rects;
+    cascade.detectMultiScale(grey, rects, 1.1, 5, 0, cv::Size(24, 24));
+    cpu += ProcessCpuSeconds() - start;
+    std::vector<PixelBox> boxes;
+    for (const cv::Rect& r : rects) boxes.push_back(PixelBox{r.x, r.y, r.x + r.width, r.y + r.height, 0.0f});
+    return boxes;
+  };
+  double oursCpu = 0;
+  double otherCpu = 0;
+  Matched oursInOther;
+  Matched otherInOurs;
+  for (size_t i = 0; i < clip.frames; ++i) {
+    const cv::Mat grey(static_cast<int>(clip.size.height), static_cast<int>(clip.size.width), CV_8UC1,
+                       const_cast<uint8_t*>(clip.Frame(i)));
+    cv::Mat equalised;
+    cv::equalizeHist(grey, equalised);
+    const std::vector<PixelBox> a = faces(ours, equalised, oursCpu);
+    const std::vector<PixelBox> b = faces(other, equalised, otherCpu);
+    oursInOther.Add(a, b);
+    otherInOurs.Add(b, a);
+  }
+  std::printf(
+      "cascade %s: %.3f s against %.3f s (%.1fx); default faces found %lld of %lld, its faces found %lld of "
+      "%lld\n",
+      name.c_str(), otherCpu, oursCpu, oursCpu / otherCpu, static_cast<long long>(oursInOther.matched),
+      static_cast<long long>(oursInOther.boxes), static_cast<long long>(otherInOurs.matched),
+      static_cast<long long>(otherInOurs.boxes));
+}
+
 void PrintAgreement(const char* name, const Clip& clip, const std::vector<FrameDetections>& full,
                     const std::vector<FrameDetections>& fast) {
   Matched fullInFast;
@@ -160,17 +206,21 @@ int main(int argc, char** argv) {
   size_t limit = size_t{1} << 30;
   std::string only;
   std::vector<int64_t> cadences;
+  std::vector<std::string> compared;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--frames") limit = std::strtoul(argv[i + 1], nullptr, 10);
     if (option == "--only") only = argv[i + 1];
     if (option == "--cadence") cadences.push_back(std::strtol(argv[i + 1], nullptr, 10));
+    if (option == "--compare-cascade") compared.push_back(argv[i + 1]);
   }
   Clip clip;
   const double decodeStart = ProcessCpuSeconds();
   if (!Decode(argv[1], limit, clip)) return 2;
   std::printf("size %ux%u\nframes %zu\ndecode_cpu %.4f\n", clip.size.width, clip.size.height, clip.frames,
               ProcessCpuSeconds() - decodeStart);
+  for (const std::string& name : compared) CompareCascade(clip, name);
+  if (!compared.empty()) return 0;
   // "none": the decoding alone, which a callgrind count of the modes subtracts.
   if (only == "none") return 0;
   if (only.empty() || only == "detectors") PrintDetectors(clip);
