@@ -14,13 +14,25 @@ DetectionPool::~DetectionPool() {
 }
 
 bool DetectionPool::Start(int threads, std::string& error, DetectorTimes* times) {
-  for (int i = 0; i < threads; ++i) {
-    mDetectors.emplace_back(new Detectors);
-    if (!mDetectors.back()->Load(error)) return false;
-    mDetectors.back()->SetTimes(times);
+  for (int i = 0; i < threads; ++i) mDetectors.emplace_back(new Detectors);
+  // The first load says what is missing; the others, the same files, load
+  // side by side (one at a time they take longer than a short clip's
+  // detection).
+  if (threads > 0 && !mDetectors[0]->Load(error)) return false;
+  std::vector<std::string> errors(mDetectors.size());
+  std::vector<std::thread> loaders;
+  for (size_t i = 1; i < mDetectors.size(); ++i)
+    loaders.emplace_back([this, i, &errors] { mDetectors[i]->Load(errors[i], false); });
+  for (std::thread& loader : loaders) loader.join();
+  for (const std::string& failed : errors) {
+    if (failed.empty()) continue;
+    error = failed;
+    return false;
   }
-  for (int i = 0; i < threads; ++i)
+  for (int i = 0; i < threads; ++i) {
+    mDetectors[static_cast<size_t>(i)]->SetTimes(times);
     mThreads.emplace_back([this, i] { Work(*mDetectors[static_cast<size_t>(i)]); });
+  }
   return true;
 }
 
@@ -75,8 +87,21 @@ void DetectionQueue::Submit(Frame& frame, std::function<void(Detectors&, Frame&)
 
 void DetectionQueue::SubmitKey(Frame& frame) {
   frame.key = true;
-  // The three parts write disjoint members of the frame's detections.
-  for (const DetectorPart part : {DetectorPart::kFaces, DetectorPart::kCats, DetectorPart::kPeople}) {
+  // The parts write disjoint members of the frame's detections; the face
+  // bands each their own hits, and the last band to finish makes the faces.
+  frame.faceBands.assign(Detectors::kFaceBands, {});
+  frame.bandsLeft = Detectors::kFaceBands;
+  for (int band = 0; band < Detectors::kFaceBands; ++band) {
+    Submit(frame, [this, band](Detectors& detectors, Frame& f) {
+      detectors.FaceHits(band, f.pixels, mSize, f.faceBands[static_cast<size_t>(band)]);
+      if (f.bandsLeft.fetch_sub(1) != 1) return;
+      std::vector<PixelBox> hits;
+      for (const std::vector<PixelBox>& bandHits : f.faceBands)
+        hits.insert(hits.end(), bandHits.begin(), bandHits.end());
+      detectors.FacesFromHits(hits, f.pixels, mSize, f.found);
+    });
+  }
+  for (const DetectorPart part : {DetectorPart::kCats, DetectorPart::kPeople}) {
     Submit(frame, [this, part](Detectors& detectors, Frame& f) {
       detectors.RunPart(part, f.pixels, mSize, f.found);
     });

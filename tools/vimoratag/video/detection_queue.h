@@ -6,6 +6,7 @@
 #ifndef VIMORATAG_TOOLS_VIDEO_DETECTION_QUEUE_H
 #define VIMORATAG_TOOLS_VIDEO_DETECTION_QUEUE_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,7 +53,9 @@ class DetectionPool {
 };
 
 // The frames of one clip or stream: pushed in order, their detections taken
-// in the same order. Used from one thread.
+// in the same order. Used from one thread. A full-mode frame is one job; a
+// fast-mode key frame is the face cascade's bands, the cat faces and the
+// people, so that the few key frames of a short clip still fill the threads.
 class DetectionQueue {
  public:
   // `cadence`: the fast mode's key frame cadence (KeyFramePlan).
@@ -83,6 +86,8 @@ class DetectionQueue {
     bool key = false;
     int pending = 0;  // jobs not yet done
     FrameDetections found;
+    std::vector<std::vector<PixelBox>> faceBands;  // the face cascade's hits by band
+    std::atomic<int> bandsLeft{0};
   };
 
   void Submit(Frame& frame, std::function<void(Detectors&, Frame&)> job);

@@ -58,11 +58,10 @@ bool BoxBefore(const PixelBox& a, const PixelBox& b) {
   return a.y1 < b.y1;
 }
 
-std::vector<PixelBox> Cascade(cv::CascadeClassifier& cascade, const cv::Mat& grey, double scale,
-                              int neighbours, cv::Size minSize) {
-  std::vector<cv::Rect> rects;
-  std::vector<int> counts;
-  cascade.detectMultiScale(grey, rects, counts, scale, neighbours, 0, minSize);
+// The boxes of grouped hits, with the confidence of their hit counts, in a
+// fixed order.
+std::vector<PixelBox> Grouped(const std::vector<cv::Rect>& rects, const std::vector<int>& counts,
+                              int neighbours) {
   std::vector<PixelBox> boxes;
   for (size_t i = 0; i < rects.size(); ++i) {
     boxes.push_back(ToBox(rects[i], NeighbourConf(i < counts.size() ? counts[i] : neighbours, neighbours)));
@@ -70,6 +69,23 @@ std::vector<PixelBox> Cascade(cv::CascadeClassifier& cascade, const cv::Mat& gre
   std::stable_sort(boxes.begin(), boxes.end(), BoxBefore);
   return boxes;
 }
+
+std::vector<PixelBox> Cascade(cv::CascadeClassifier& cascade, const cv::Mat& grey, double scale,
+                              int neighbours, cv::Size minSize) {
+  std::vector<cv::Rect> rects;
+  std::vector<int> counts;
+  cascade.detectMultiScale(grey, rects, counts, scale, neighbours, 0, minSize);
+  return Grouped(rects, counts, neighbours);
+}
+
+// The largest window side of each face band but the last: the cascade's
+// sides 24 * 1.1^k rounded (24, 26, 29, 32, 35, 39, 43, 47, 51, 57, 62, 68,
+// 75, 83, 91, ...), cut where the bands cost about alike. Above twice the
+// smallest side the cascade tries every position instead of every second
+// one, so the larger sides cost more than their share of pixels says.
+constexpr int kFaceBandTop[Detectors::kFaceBands - 1] = {26, 35, 47, 57, 68, 91};
+// What detectMultiScale's grouping takes hits within (its own default).
+constexpr double kGroupOverlap = 0.2;
 
 }  // namespace
 
@@ -90,10 +106,10 @@ struct Detectors::Models {
 Detectors::Detectors() : mModels(new Models) {}
 Detectors::~Detectors() = default;
 
-bool Detectors::Load(std::string& error) {
+bool Detectors::Load(std::string& error, bool threadsOff) {
   // The replay runs one detector per worker thread; OpenCV's own threads on
   // top would only compete with them.
-  cv::setNumThreads(0);
+  if (threadsOff) cv::setNumThreads(0);
   const std::string dir = CascadeDirectory();
   const std::pair<cv::CascadeClassifier*, const char*> cascades[] = {
       {&mModels->face, "haarcascade_frontalface_default.xml"},
@@ -200,6 +216,9 @@ cv::Mat Equalise(const cv::Mat& grey, DetectorTimes* times) {
 struct DetectorSteps {
   static void Faces(Detectors::Models& models, const cv::Mat& equalised, DetectorTimes* times,
                     FrameDetections& out);
+  // The eyes and smiles of the faces at `boxes`, added to out.faces.
+  static void Features(Detectors::Models& models, const cv::Mat& equalised,
+                       const std::vector<PixelBox>& boxes, DetectorTimes* times, FrameDetections& out);
   static void Cats(Detectors::Models& models, const cv::Mat& equalised, DetectorTimes* times,
                    FrameDetections& out);
   static void People(Detectors::Models& models, const cv::Mat& grey, DetectorTimes* times,
@@ -251,6 +270,38 @@ void Detectors::Detect(const uint8_t* nv12, FrameSize size, FrameDetections& out
   MeasureFrame(nv12, size, out, mTimes);
 }
 
+void Detectors::FaceHits(int band, const uint8_t* nv12, FrameSize size, std::vector<PixelBox>& hits) {
+  hits.clear();
+  try {
+    StageClock clock(Field(mTimes, &DetectorTimes::faces));
+    const int low = band == 0 ? kFaceMinSide : kFaceBandTop[band - 1] + 1;
+    const cv::Size high =
+        band + 1 < kFaceBands ? cv::Size(kFaceBandTop[band], kFaceBandTop[band]) : cv::Size();
+    std::vector<cv::Rect> rects;
+    // No neighbours asked: the raw hits, left for FacesFromHits to group.
+    mModels->face.detectMultiScale(Equalise(GreyOf(nv12, size), mTimes), rects, kFaceScale, 0, 0,
+                                   cv::Size(low, low), high);
+    for (const cv::Rect& r : rects) hits.push_back(ToBox(r, 0.0f));
+  } catch (const cv::Exception&) {
+    hits.clear();
+  }
+}
+
+void Detectors::FacesFromHits(const std::vector<PixelBox>& hits, const uint8_t* nv12, FrameSize size,
+                              FrameDetections& out) {
+  out.faces.clear();
+  try {
+    std::vector<cv::Rect> rects;
+    for (const PixelBox& hit : hits) rects.emplace_back(hit.x0, hit.y0, hit.x1 - hit.x0, hit.y1 - hit.y0);
+    std::vector<int> counts;
+    cv::groupRectangles(rects, counts, kFaceNeighbours, kGroupOverlap);
+    DetectorSteps::Features(*mModels, Equalise(GreyOf(nv12, size), mTimes),
+                            Grouped(rects, counts, kFaceNeighbours), mTimes, out);
+  } catch (const cv::Exception&) {
+    out.faces.clear();
+  }
+}
+
 void DetectorSteps::Faces(Detectors::Models& models, const cv::Mat& equalised, DetectorTimes* times,
                           FrameDetections& out) {
   std::vector<PixelBox> boxes;
@@ -259,6 +310,11 @@ void DetectorSteps::Faces(Detectors::Models& models, const cv::Mat& equalised, D
     boxes =
         Cascade(models.face, equalised, kFaceScale, kFaceNeighbours, cv::Size(kFaceMinSide, kFaceMinSide));
   }
+  Features(models, equalised, boxes, times, out);
+}
+
+void DetectorSteps::Features(Detectors::Models& models, const cv::Mat& equalised,
+                             const std::vector<PixelBox>& boxes, DetectorTimes* times, FrameDetections& out) {
   for (const PixelBox& box : boxes) {
     FaceDetection face;
     face.box = box;

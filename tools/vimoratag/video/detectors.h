@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/video/detections.h"
@@ -43,7 +44,10 @@ class Detectors {
   ~Detectors();
 
   // Loads the cascades; false with `error` naming the file that is missing.
-  bool Load(std::string& error);
+  // Also turns OpenCV's own threads off for the process, unless told not to
+  // (the loads that run side by side after a first one: that setting is
+  // not for several threads at once).
+  bool Load(std::string& error, bool threadsOff = true);
   // Detects in the NV12 frame at `nv12` (luma only: the detectors work on grey).
   void Run(const uint8_t* nv12, FrameSize size, FrameDetections& out);
   // Writes the part's subjects of the frame into `out` (faces with their eyes
@@ -51,6 +55,16 @@ class Detectors {
   // the detectors cannot take leaves that part empty. Run() is the three
   // parts, DropCatsOnFaces() and Measure().
   void RunPart(DetectorPart part, const uint8_t* nv12, FrameSize size, FrameDetections& out);
+  // The faces of a frame in kFaceBands parts that may run on different
+  // threads: FaceHits() gives the face cascade's raw hits at the window
+  // sizes of one band, FacesFromHits() groups the hits of all bands (band 0
+  // first) into faces with their eyes and smiles. The faces are those of
+  // RunPart(kFaces): the cascade looks at each window size alone and groups
+  // the hits of all sizes together.
+  static constexpr int kFaceBands = 7;
+  void FaceHits(int band, const uint8_t* nv12, FrameSize size, std::vector<PixelBox>& hits);
+  void FacesFromHits(const std::vector<PixelBox>& hits, const uint8_t* nv12, FrameSize size,
+                     FrameDetections& out);
   // Adds the thread CPU time of each detector to `times` from now on (null:
   // no longer).
   void SetTimes(DetectorTimes* times) { mTimes = times; }
