@@ -14,7 +14,8 @@
 #    replay's (decoding, detection and library) with and without --detect.
 # 2. The fast mode against the full mode on the whole clips and on PHOTOS
 #    moving photos (still + .MOV pairs) cut from them, on THREADS threads:
-#    tests/cli/detect_agreement.py's figures.
+#    tests/cli/detect_agreement.py's figures; and the full mode against its
+#    own frame before.
 # 3. photos --detect on two photos on every core: CPU time over wall time.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -156,6 +157,13 @@ for name in clips.split():
         a.add_frames(full_frames, fast_frames)
         a.add_tags(result_lines(full_out), result_lines(fast_out))
     print(f"-- {name}.avi\n{one.report()}")
+    # The full mode against itself one frame later: how far its detections
+    # move from one frame to the next on their own.
+    own = Agreement()
+    own.add_frames(full_frames[1:], full_frames[:-1])
+    figures = own.figures()
+    print(f"full mode against its frame before: boxes matched {figures['full boxes matched by fast']:.3f} and "
+          f"{figures['fast boxes matched by full']:.3f}, person count {figures['frames with the same person count']:.3f}")
 runs = {}
 for mode in ("full", "fast"):
     session = os.path.join(work, f"photos-{mode}.jsonl")

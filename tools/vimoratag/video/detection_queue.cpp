@@ -76,11 +76,11 @@ void DetectionQueue::Submit(Frame& frame, std::function<void(Detectors&, Frame&)
   Frame* target = &frame;
   mPool.Submit([this, target, job = std::move(job)](Detectors& detectors) {
     job(detectors, *target);
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      --target->pending;
-      --mOutstanding;
-    }
+    // Notified under the lock: once the count reaches 0 the queue may go at
+    // once, its condition variable with it.
+    std::lock_guard<std::mutex> lock(mMutex);
+    --target->pending;
+    --mOutstanding;
     mDone.notify_all();
   });
 }
