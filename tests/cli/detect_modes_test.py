@@ -24,8 +24,8 @@ TOOL, FFMPEG, CLIP, WORK = sys.argv[1:5]
 KEY_FRAMES = (0, 12)
 # What the fast mode reached on this clip when it was built, less a little:
 # the full mode's detections change from frame to frame on their own (its
-# frame against the one before matches 0.79 of the boxes and the person
-# count on 0.43 of the frames of the whole Megamind.avi), which no mode that
+# frame against the one before matches 0.76 of the boxes and the person
+# count on 0.41 of the frames of the whole Megamind.avi), which no mode that
 # skips frames can follow. bench/README.md has the figures of the long clips.
 FLOORS = {
     "full boxes matched by fast": 0.75,
