@@ -11,7 +11,7 @@
 set(video_sources video/video_decoder video/video_source)
 set(ffv1_source session/ffv1_video)
 set(ffv1_none_source session/ffv1_video_none)
-set(detector_sources video/detectors)
+set(detector_sources video/detectors video/detection_queue)
 set(photos_sources photos/photo_metadata photos/photo_clip photos/photos_run photos/best_export)
 
 find_path(VIMORATAG_AVFORMAT_INCLUDE libavformat/avformat.h PATH_SUFFIXES ${CMAKE_LIBRARY_ARCHITECTURE})

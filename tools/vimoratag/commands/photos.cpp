@@ -25,6 +25,7 @@ std::string MisplacedOption(const PhotosOptions& options) {
   if (options.sessionFramesGiven && options.saveSession.empty() && options.saveSessions.empty())
     return "--session-frames needs --save-session or --save-sessions";
   if (options.threads < 0) return "--threads must not be negative";
+  if (options.detectModeGiven && !options.detect) return "--detect-mode needs --detect";
   return "";
 }
 
@@ -68,6 +69,7 @@ void RegisterPhotos(CLI::App& app) {
                   "the size to scale each clip to, WxH (default: the upright source's, or the largest of its "
                   "aspect the library takes)");
   cmd->add_flag("--detect", options->detect, "fill the detector fields with the workstation's detectors");
+  RegisterDetectModeOption(*cmd, options->detectMode, options->detectModeGiven);
   cmd->add_option("--threads", options->threads, "decoding and detection threads (default: one per core)");
   cmd->add_flag("--separate", options->separate, "an analyzer of its own for each photo");
   cmd->add_option("--save-session", options->saveSession, "save the whole run as one session FILE");

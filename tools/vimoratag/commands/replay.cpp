@@ -23,6 +23,7 @@ std::string MisplacedVideoOption(const ReplayOptions& options) {
   if (!video && !options.video.saveSession.empty()) return "--save-session needs --video";
   if (!video && options.video.threads != 0) return "--detect-threads needs --video --detect";
   if (video && options.video.threads != 0 && !options.video.detect) return "--detect-threads needs --detect";
+  if (options.video.detectModeGiven && !options.video.detect) return "--detect-mode needs --video --detect";
   if (options.nv12.empty() && !video && !options.size.empty()) return "--size needs --nv12 or --video";
   if (options.nv12.empty() && !video && options.clipEveryGiven) return "--clip-every needs --nv12 or --video";
   if (options.video.threads < 0) return "--detect-threads must not be negative";

@@ -11,9 +11,9 @@ std::string UsageText(const std::string& command) {
     return "usage: vimoratag replay SESSION|- [--config FILE] [--frames] [--log FILE] [--library FILE]\n"
            "                        [--timing] [--fail-on-error] [--progress] [--compare CAPTURE [--run N]]\n"
            "       vimoratag replay --nv12 FILE|- --size WxH [--fps N] [--clip-every N] [options]\n"
-           "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE] [--detect]\n"
-           "                        [--detect-threads N] [--save-session FILE [--session-frames raw|ffv1]]\n"
-           "                        [options]\n";
+           "       vimoratag replay --video FILE|- [--size WxH] [--clip-every N | --clips FILE]\n"
+           "                        [--detect [--detect-mode fast|full] [--detect-threads N]]\n"
+           "                        [--save-session FILE [--session-frames raw|ffv1]] [options]\n";
   } else if (command == "import") {
     return "usage: vimoratag import CAPTURE|- [--dumps DIR] -o SESSION.jsonl|- [--run N]\n";
   } else if (command == "report") {
@@ -40,9 +40,10 @@ std::string UsageText(const std::string& command) {
     return "usage: vimoratag sweep-task --plan DIR --task K --library FILE\n";
   } else if (command == "photos") {
     return "usage: vimoratag photos PATH... [--config FILE] [--log FILE] [--library FILE] [--fail-on-error]\n"
-           "                        [--size WxH] [--detect] [--threads N] [--save-session FILE]\n"
-           "                        [--separate [--save-sessions DIR]] [--session-frames raw|ffv1]\n"
-           "                        [--report GALLERY.html] [--export-best DIR] [--verbose] [--progress]\n";
+           "                        [--size WxH] [--detect [--detect-mode fast|full]] [--threads N]\n"
+           "                        [--save-session FILE] [--separate [--save-sessions DIR]]\n"
+           "                        [--session-frames raw|ffv1] [--report GALLERY.html] [--export-best DIR]\n"
+           "                        [--verbose] [--progress]\n";
   } else if (command == "check-config") {
     return "usage: vimoratag check-config FILE [--strict]\n";
   } else if (command == "version") {

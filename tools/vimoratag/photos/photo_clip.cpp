@@ -19,7 +19,7 @@
 #include "tools/vimoratag/video/tracker.h"
 #include "tools/vimoratag/video/video_decoder.h"
 #ifdef VIMORATAG_HAVE_DETECTORS
-#include "tools/vimoratag/video/detectors.h"
+#include "tools/vimoratag/video/detection_queue.h"
 #endif
 
 namespace vimoratag_tool {
@@ -259,7 +259,8 @@ PhotoEntry InspectPhoto(const PhotoFile& file) {
   return entry;
 }
 
-PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, Detectors* detectors) {
+PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, DetectionPool* detectors,
+                          DetectMode mode) {
   PhotoClip clip;
   VideoDecoder decoder;
   MappedFile mapped;
@@ -319,11 +320,16 @@ PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, Detectors* de
   if (detectors != nullptr) {
 #ifdef VIMORATAG_HAVE_DETECTORS
     RecordFiller filler;
+    DetectionQueue queue(*detectors, mode, clip.size);
+    for (size_t i = 0; i < decodedTimes.size(); ++i) queue.Push(clip.pixels.data() + i * clip.frameBytes);
+    queue.Close();
     for (size_t i = 0; i < decodedTimes.size(); ++i) {
       FrameDetections found;
-      detectors->Run(clip.pixels.data() + i * clip.frameBytes, clip.size, found);
+      queue.Take(found);
       filler.Fill(found, clip.size, clip.records[i]);
     }
+#else
+    (void)mode;
 #endif
   }
   return clip;

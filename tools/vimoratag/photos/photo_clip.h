@@ -12,10 +12,11 @@
 #include "tools/vimoratag/common/frame_size.h"
 #include "tools/vimoratag/photos/container.h"
 #include "tools/vimoratag/photos/photo_metadata.h"
+#include "tools/vimoratag/video/detections.h"
 
 namespace vimoratag_tool {
 
-class Detectors;
+class DetectionPool;
 
 // A still (with the movie of the same name beside it, for a pair).
 struct PhotoFile {
@@ -75,8 +76,9 @@ constexpr size_t kLibraryKeptFrames = 120;
 bool ShutterInWindow(const PhotoClip& clip);
 
 // Decodes the clip: at `size` when given (checked by the caller), else at
-// the size rule's size for its upright source; the detectors run when given.
-PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, Detectors* detectors);
+// the size rule's size for its upright source; the detectors run on the
+// pool's threads in `mode` when a pool is given.
+PhotoClip DecodePhotoClip(const PhotoEntry& entry, FrameSize size, DetectionPool* detectors, DetectMode mode);
 
 }  // namespace vimoratag_tool
 

@@ -40,7 +40,7 @@
 #include "tools/vimoratag/session/library_calls.h"
 #include "tools/vimoratag/session/save_session.h"
 #ifdef VIMORATAG_HAVE_DETECTORS
-#include "tools/vimoratag/video/detectors.h"
+#include "tools/vimoratag/video/detection_queue.h"
 #endif
 
 namespace vimoratag_tool {
@@ -69,24 +69,21 @@ class ClipWorkers {
     for (std::thread& thread : mThreads) thread.join();
   }
 
-  bool Start(int threads, bool detect, std::string& error) {
+  bool Start(int threads, bool detect, DetectMode mode, std::string& error) {
     mAhead = static_cast<size_t>(threads) + 1;
-    for (int i = 0; i < threads; ++i) {
+    mMode = mode;
+    if (detect) {
 #ifdef VIMORATAG_HAVE_DETECTORS
-      if (detect) {
-        mDetectors.emplace_back(new Detectors);
-        if (!mDetectors.back()->Load(error)) return false;
-      } else {
-        mDetectors.emplace_back();
-      }
+      // One pool for all clips: the frames of one clip are detected on every
+      // thread, so a run of few photos uses every core too.
+      mDetectors.reset(new DetectionPool);
+      if (!mDetectors->Start(threads, error)) return false;
 #else
-      if (detect) {
-        error = "--detect: this vimoratag was built without OpenCV's detectors";
-        return false;
-      }
+      error = "--detect: this vimoratag was built without OpenCV's detectors";
+      return false;
 #endif
     }
-    for (int i = 0; i < threads; ++i) mThreads.emplace_back([this, i] { Work(static_cast<size_t>(i)); });
+    for (int i = 0; i < threads; ++i) mThreads.emplace_back([this] { Work(); });
     return true;
   }
 
@@ -102,12 +99,10 @@ class ClipWorkers {
   }
 
  private:
-  void Work(size_t worker) {
-    Detectors* detectors = nullptr;
+  void Work() {
+    DetectionPool* detectors = nullptr;
 #ifdef VIMORATAG_HAVE_DETECTORS
-    detectors = mDetectors[worker].get();
-#else
-    (void)worker;
+    detectors = mDetectors.get();
 #endif
     for (;;) {
       size_t index = 0;
@@ -117,7 +112,7 @@ class ClipWorkers {
         if (mStop) return;
         index = mNext++;
       }
-      PhotoClip clip = DecodePhotoClip(mEntries[index], mSize, detectors);
+      PhotoClip clip = DecodePhotoClip(mEntries[index], mSize, detectors, mMode);
       {
         std::lock_guard<std::mutex> lock(mMutex);
         mClips[index] = std::move(clip);
@@ -130,8 +125,10 @@ class ClipWorkers {
   const std::vector<PhotoEntry>& mEntries;
   FrameSize mSize;
   size_t mAhead = 1;
+  DetectMode mMode = DetectMode::kFast;
 #ifdef VIMORATAG_HAVE_DETECTORS
-  std::vector<std::unique_ptr<Detectors>> mDetectors;
+  // Outlives the decoding threads, which the destructor joins.
+  std::unique_ptr<DetectionPool> mDetectors;
 #endif
   std::vector<std::thread> mThreads;
   std::mutex mMutex;
@@ -220,7 +217,7 @@ class PhotosRun {
   int Run(const std::vector<PhotoEntry>& entries, FrameSize size, int threads, Counters& counters) {
     ClipWorkers workers(entries, size);
     std::string error;
-    if (!workers.Start(threads, mOptions.detect, error)) {
+    if (!workers.Start(threads, mOptions.detect, mOptions.detectMode, error)) {
       std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
       return kExitFailed;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/vimoratag/session/save_session.h"
+#include "tools/vimoratag/video/detections.h"
 
 namespace vimoratag_tool {
 
@@ -19,6 +20,8 @@ struct PhotosOptions {
   std::string library;
   std::string size;  // WxH, or empty for the size rule's size of each clip
   bool detect = false;
+  DetectMode detectMode = DetectMode::kFull;
+  bool detectModeGiven = false;
   bool separate = false;  // an analyzer per photo
   bool failOnError = false;
   bool progress = false;

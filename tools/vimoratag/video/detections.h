@@ -31,6 +31,11 @@ struct FaceDetection {
   float openEyeScore = 0.0f;  // 0, 0.5 (one eye) or 1 (two)
 };
 
+// How the detectors go through a clip: kFull runs every detector on every
+// frame; kFast runs them on key frames (key_frames.h) and carries their
+// subjects to the frames between, with each frame's own image measures.
+enum class DetectMode { kFull, kFast };
+
 struct FrameDetections {
   std::vector<FaceDetection> faces;
   std::vector<PixelBox> bodies;

@@ -18,12 +18,27 @@ void RegisterVideoOptions(CLI::App& replay, VideoOptions& options, CLI::Option* 
       "--detect", options.detect,
       "fill the frame records of a --video replay from OpenCV's face, eye, smile, people and cat-face "
       "detectors");
+  RegisterDetectModeOption(replay, options.detectMode, options.detectModeGiven);
   replay.add_option("--detect-threads", options.threads,
                     "threads that run the detectors (default: one per core)");
   CLI::Option* save = replay.add_option(
       "--save-session", options.saveSession,
       "write a --video replay as a session FILE, its frames into a video beside it (see --session-frames)");
   RegisterSessionFramesOption(replay, options.sessionFrames, save);
+}
+
+CLI::Option* RegisterDetectModeOption(CLI::App& command, DetectMode& mode, bool& given) {
+  return command
+      .add_option("--detect-mode",
+                  "how --detect goes through a clip: full (the default; every detector on every frame) or "
+                  "fast (every detector on key frames, every 12th frame and at a change of picture, their "
+                  "subjects carried to the frames between, the image measures on every frame: about a tenth "
+                  "of the CPU time, with other subjects on the frames between)")
+      ->check(CLI::IsMember({"fast", "full"}))
+      ->each([&mode, &given](const std::string& name) {
+        mode = name == "full" ? DetectMode::kFull : DetectMode::kFast;
+        given = true;
+      });
 }
 
 CLI::Option* RegisterSessionFramesOption(CLI::App& command, SessionFrames& frames, CLI::Option* saveSession) {

@@ -1,10 +1,8 @@
 #include "tools/vimoratag/video/video_source.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "tools/vimoratag/common/frame_size.h"
@@ -15,7 +13,7 @@
 #include "tools/vimoratag/video/tracker.h"
 #include "tools/vimoratag/video/video_decoder.h"
 #ifdef VIMORATAG_HAVE_DETECTORS
-#include "tools/vimoratag/video/detectors.h"
+#include "tools/vimoratag/video/detection_queue.h"
 #endif
 
 namespace vimoratag_tool {
@@ -31,84 +29,16 @@ struct Slot {
   std::vector<uint8_t> pixels;
   DecodedFrame decoded;
   FrameDetections found;
-  bool done = false;
 };
-
-#ifdef VIMORATAG_HAVE_DETECTORS
-// Worker threads that run the detectors on submitted frames, each with its
-// own detectors; frames are independent, so any thread may take any frame.
-class DetectionPool {
- public:
-  ~DetectionPool() {
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      mStop = true;
-    }
-    mWork.notify_all();
-    for (std::thread& thread : mThreads) thread.join();
-  }
-
-  bool Start(int threads, FrameSize size, std::string& error) {
-    mSize = size;
-    for (int i = 0; i < threads; ++i) {
-      mDetectors.emplace_back(new Detectors);
-      if (!mDetectors.back()->Load(error)) return false;
-    }
-    for (int i = 0; i < threads; ++i)
-      mThreads.emplace_back([this, i] { Work(*mDetectors[static_cast<size_t>(i)]); });
-    return true;
-  }
-
-  void Submit(Slot* slot) {
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      slot->done = false;
-      mQueue.push_back(slot);
-    }
-    mWork.notify_one();
-  }
-
-  void Wait(Slot* slot) {
-    std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [slot] { return slot->done; });
-  }
-
- private:
-  void Work(Detectors& detectors) {
-    for (;;) {
-      Slot* slot = nullptr;
-      {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mWork.wait(lock, [this] { return mStop || !mQueue.empty(); });
-        if (mStop) return;
-        slot = mQueue.front();
-        mQueue.pop_front();
-      }
-      detectors.Run(slot->pixels.data(), mSize, slot->found);
-      {
-        std::lock_guard<std::mutex> lock(mMutex);
-        slot->done = true;
-      }
-      mDone.notify_all();
-    }
-  }
-
-  FrameSize mSize;
-  std::vector<std::unique_ptr<Detectors>> mDetectors;
-  std::vector<std::thread> mThreads;
-  std::mutex mMutex;
-  std::condition_variable mWork;
-  std::condition_variable mDone;
-  std::deque<Slot*> mQueue;
-  bool mStop = false;
-};
-#endif
 
 class VideoSource : public EventSource {
  public:
 #ifdef VIMORATAG_HAVE_DETECTORS
   // The workers stop before the frames they may still be reading go away.
-  ~VideoSource() override { mPool.reset(); }
+  ~VideoSource() override {
+    mQueue.reset();
+    mPool.reset();
+  }
 #endif
 
   bool Open(const VideoOptions& options) {
@@ -130,8 +60,9 @@ class VideoSource : public EventSource {
 #ifdef VIMORATAG_HAVE_DETECTORS
       const int threads = options.threads > 0 ? options.threads : UsableCores();
       mPool.reset(new DetectionPool);
-      if (!mPool->Start(threads, mSize, mError)) return false;
-      slots = 2 * static_cast<size_t>(threads) + 1;
+      if (!mPool->Start(threads, mError)) return false;
+      mQueue.reset(new DetectionQueue(*mPool, options.detectMode, mSize));
+      slots = SlotsFor(options.detectMode, threads);
 #else
       mError = "--detect: this vimoratag was built without OpenCV's detectors";
       return false;
@@ -187,7 +118,7 @@ class VideoSource : public EventSource {
       }
       Slot* slot = mInFlight.front();
 #ifdef VIMORATAG_HAVE_DETECTORS
-      if (mPool) mPool->Wait(slot);
+      if (mQueue) mQueue->Take(slot->found);
 #endif
       std::vector<TagInputInfo> due;
       mSchedule->DueBefore(slot->decoded.index, slot->decoded.timeMs, due);
@@ -254,6 +185,16 @@ class VideoSource : public EventSource {
     return true;
   }
 
+#ifdef VIMORATAG_HAVE_DETECTORS
+  // Frames in flight: two per thread, as many as keep the threads busy; in
+  // the fast mode a cadence more, which the frames before the next key frame
+  // wait for.
+  static size_t SlotsFor(DetectMode mode, int threads) {
+    const size_t slots = 2 * static_cast<size_t>(threads) + 1;
+    return mode == DetectMode::kFull ? slots : slots + static_cast<size_t>(KeyFramePlan::kCadence) + 1;
+  }
+#endif
+
   void FillPipeline() {
     while (!mDecodeEnded && !mFree.empty()) {
       Slot* slot = mFree.front();
@@ -261,10 +202,13 @@ class VideoSource : public EventSource {
       if (!mDecoder.Next(slot->pixels.data(), slot->decoded)) {
         mDecodeEnded = true;
         mFree.push_back(slot);
+#ifdef VIMORATAG_HAVE_DETECTORS
+        if (mQueue) mQueue->Close();
+#endif
         return;
       }
 #ifdef VIMORATAG_HAVE_DETECTORS
-      if (mPool) mPool->Submit(slot);
+      if (mQueue) mQueue->Push(slot->pixels.data());
 #endif
       mInFlight.push_back(slot);
     }
@@ -301,6 +245,7 @@ class VideoSource : public EventSource {
   bool mDetect = false;
 #ifdef VIMORATAG_HAVE_DETECTORS
   std::unique_ptr<DetectionPool> mPool;
+  std::unique_ptr<DetectionQueue> mQueue;
 #endif
   std::vector<Slot> mSlots;
   std::deque<Slot*> mFree;
