@@ -55,13 +55,13 @@ cat > expected.txt <<EXPECTED
 {"event":"summary","config":"low-sim.xml",$b
 EXPECTED
 diff expected.txt out.txt || fail "evaluate --against's lines"
-has_line err.txt "1 of 4 labelled requests answered differently (A: base.xml | B: low-sim.xml)"
+has_line err.txt "vimoratag evaluate: 1 of 4 labelled requests answered differently (A: base.xml | B: low-sim.xml)"
 has_line err.txt "  sample.jsonl line 307 id 5: scene 8: 8 | 8; repeats true: false | true"
 has_line err.txt "  repeats     precision 2 of 2 (100.0%, 95% interval 34.2-100.0%), recall 2 of 2 (100.0%, 95% interval 34.2-100.0%), F1 100.0%"
 # The same configuration twice: nothing differs, and that is no failure.
 expect_status 0 "$tool" evaluate --labels labels.jsonl --config base.xml --against base.xml sample.jsonl
 [ "$(grep -c '"event":"differs"' out.txt)" = 0 ] && [ "$(wc -l < out.txt)" = 2 ] || fail "differs lines for one configuration"
-has_line err.txt "0 of 4 labelled requests answered differently (A: base.xml | B: base.xml)"
+has_line err.txt "vimoratag evaluate: 0 of 4 labelled requests answered differently (A: base.xml | B: base.xml)"
 
 # 2. 2 x 2 x 2 variants; simThresh 0.8, mTopK 3 and motionDelayFrame 10 are
 # the base's, so variant 3 is the base.

@@ -127,12 +127,13 @@ int EvaluateAgainst(const EvaluateOptions& options) {
   std::printf("%s\n%s\n", ConfigSummaryLine(options.config, a).c_str(),
               ConfigSummaryLine(options.against, b).c_str());
   std::fflush(stdout);
-  std::fprintf(stderr, "%zu of %zu labelled requests answered differently (A: %s | B: %s)\n", listing.size(),
-               allA.size(), ForMessage(options.config).c_str(), ForMessage(options.against).c_str());
+  std::fprintf(
+      stderr, "vimoratag evaluate: %zu of %zu labelled requests answered differently (A: %s | B: %s)\n",
+      listing.size(), allA.size(), ForMessage(options.config).c_str(), ForMessage(options.against).c_str());
   for (const std::string& line : listing) std::fprintf(stderr, "%s\n", line.c_str());
-  std::fprintf(stderr, "A: %s\n", ForMessage(options.config).c_str());
+  std::fprintf(stderr, "vimoratag evaluate: A: %s\n", ForMessage(options.config).c_str());
   PrintEvaluationTable(stderr, allA, a);
-  std::fprintf(stderr, "B: %s\n", ForMessage(options.against).c_str());
+  std::fprintf(stderr, "vimoratag evaluate: B: %s\n", ForMessage(options.against).c_str());
   PrintEvaluationTable(stderr, allB, b);
   return kExitOk;
 }

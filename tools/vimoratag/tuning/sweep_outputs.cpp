@@ -50,7 +50,7 @@ int WriteSweepOutputs(const std::string& dir, const SweepPlan& plan, const Sweep
   if (IsFullGrid(plan.variants, plan.keys.size()))
     effects = MeasureKeyEffects(plan.keys, plan.variants, results.requests, results.answers);
   if (!effects.empty()) {
-    std::fprintf(stderr, "what each key changed, the other keys fixed:\n");
+    std::fprintf(stderr, "vimoratag sweep: what each key changed, the other keys fixed:\n");
     for (const KeyEffect& effect : effects)
       std::fprintf(stderr, "%s\n", DescribeKeyEffect(effect, results.requests.size()).c_str());
   }
