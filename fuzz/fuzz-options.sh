@@ -14,6 +14,7 @@ fuzz_options() {
     # plan.json of a few sessions, variants and tasks, or one part line.
     sweep_plan_fuzzer) echo "-dict=$root/fuzz/sweep_plan.dict -max_len=8192" ;;
     vary_fuzzer) echo "-dict=$root/fuzz/vary.dict -max_len=512" ;;
+    clips_fuzzer) echo "-max_len=2048" ;;
     # A provenance record, or Slurm's answers with a status line and a log tail.
     sweep_records_fuzzer) echo "-max_len=4096" ;;
     *) echo "" ;;
