@@ -17,6 +17,7 @@
 
 #include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/message.h"
+#include "tools/vimoratag/common/write_all.h"
 #include "tools/vimoratag/photos/capture_time.h"
 #include "tools/vimoratag/photos/photo_timing.h"
 #include "tools/vimoratag/report/report_image.h"
@@ -198,17 +199,11 @@ WriteResult WriteNew(const std::string& path, const std::vector<uint8_t>& bytes,
     error = std::string("cannot create it: ") + std::strerror(errno);
     return WriteResult::kFailed;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = std::string("cannot write it: ") + std::strerror(errno);
-      ::close(fd);
-      ::unlink(path.c_str());
-      return WriteResult::kFailed;
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    error = std::string("cannot write it: ") + std::strerror(errno);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return WriteResult::kFailed;
   }
   if (::close(fd) != 0) {
     error = std::string("cannot write it: ") + std::strerror(errno);

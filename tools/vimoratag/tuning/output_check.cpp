@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tools/vimoratag/common/file_name.h"
+#include "tools/vimoratag/common/write_all.h"
 #include "tools/vimoratag/tuning/sweep_plan.h"
 
 namespace vimoratag_tool {
@@ -69,13 +70,7 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
   const bool asIs = path == "-" || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode));
   if (!asIs) return WriteFileAtomically(path, text, error);
   const int fd = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  bool ok = fd >= 0 && WriteAll(fd, text);
   const int reason = errno;
   if (fd >= 0 && fd != STDOUT_FILENO) ok = ::close(fd) == 0 && ok;
   if (!ok) {

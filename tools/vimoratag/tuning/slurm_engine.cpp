@@ -14,6 +14,7 @@
 #include "tools/vimoratag/common/exit_codes.h"
 #include "tools/vimoratag/common/file_name.h"
 #include "tools/vimoratag/common/temp_file.h"
+#include "tools/vimoratag/common/write_all.h"
 #include "tools/vimoratag/tuning/child_process.h"
 #include "tools/vimoratag/tuning/slurm_task_state.h"
 
@@ -68,19 +69,6 @@ bool RecordJob(const std::string& dir, const std::string& job, std::string& erro
   std::string text;
   for (const std::string& line : ReadLines(JobsPath(dir))) text += line + "\n";
   return WriteFileAtomically(JobsPath(dir), text + job + "\n", error);
-}
-
-bool WriteAll(int fd, const std::string& text, std::string& error) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      error = std::string("cannot write the batch script: ") + std::strerror(errno);
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
 }
 
 // sbatch --parsable prints "JOBID" or "JOBID;CLUSTER".
@@ -245,8 +233,9 @@ int SubmitSlurmTasks(const std::string& dir, const std::vector<size_t>& tasks, c
   // the script between its writing and sbatch reading it.
   if (!WriteFileAtomically(BatchScriptPath(dir), kBatchScript, error)) return Fail(error);
   TempFile script;
-  if (!script.Create("vimoratag-sbatch", error) || !WriteAll(script.Fd(), kBatchScript, error))
-    return Fail(error);
+  if (!script.Create("vimoratag-sbatch", error)) return Fail(error);
+  if (!WriteAll(script.Fd(), kBatchScript))
+    return Fail(std::string("cannot write the batch script: ") + std::strerror(errno));
   std::fprintf(stderr, "vimoratag sweep: submitting %zu task%s of \"%s\" to Slurm (%s)%s\n", tasks.size(),
                tasks.size() == 1 ? "" : "s", dir.c_str(),
                requeue ? "requeued if their node is lost" : "not requeued if their node is lost",

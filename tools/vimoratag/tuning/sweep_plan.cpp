@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/vimoratag/common/write_all.h"
 #include "tools/vimoratag/tuning/plan_files.h"
 
 namespace vimoratag_tool {
@@ -129,13 +130,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
   const std::string temporary = path + ".partial." + host + "." + std::to_string(::getpid());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
+  bool ok = fd >= 0 && WriteAll(fd, text);
   ok = ok && ::fsync(fd) == 0;
   if (fd >= 0) ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
